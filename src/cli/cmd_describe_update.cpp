@@ -1,0 +1,13 @@
+#include <cstdio>
+
+#include "cli/commands.h"
+
+namespace qm::cli {
+
+// Placeholder until the command is built.
+int Cmd_Describe_Update(const Args&) {
+  std::fprintf(stderr, "quillmere-cli: this command is not built yet\n");
+  return 2;
+}
+
+}  // namespace qm::cli

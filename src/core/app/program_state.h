@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/i18n/ui_strings.h"
+
+namespace qm {
+
+// Fixed identity texts of this build.
+inline constexpr const char* kWindowTitle = "Velkor - Configurator RX40516 - DALI / Serial ";
+inline constexpr const char* kSoftwareCode = "RX40516";
+inline constexpr const char* kDeviceCode = "RH40516";
+inline constexpr const char* kSoftwareDescription = "DALI / Serial - Converter";
+inline constexpr const char* kSoftwareVersion = "1.105";
+inline constexpr const char* kDocumentCode = "RM40516";
+inline constexpr const char* kDefaultIpAddress = "192.168.2.205";
+
+// The program-wide state: one instance, owned by the application and handed to
+// every part by reference. Paths are built with the platform's separator.
+struct ProgramState {
+  std::filesystem::path ExeDir;       // the workspace: the folder of the executable
+  std::filesystem::path MasterDir;    // ExeDir/MASTER
+  std::filesystem::path ProjectsDir;  // ExeDir/PROJECTS
+  std::filesystem::path LanguageDir;  // ExeDir/LANGUAGE
+
+  std::string ActiveProjectName;
+  std::filesystem::path ActiveProjectDir;  // empty exactly when no project is active
+
+  std::filesystem::path ParGenFile;
+  std::filesystem::path DaliAccessFile;
+  std::filesystem::path Dali2AccessFile;
+
+  // Persisted in the settings file.
+  std::string LastIpAddress = kDefaultIpAddress;
+  std::string LanguageName = "English";
+  bool EnableInternet = false;
+  bool EnableUpdate = false;
+  bool EnableJumpFieldTables = false;
+  bool DoubleClickAutoSize = false;
+
+  // Update dialog memory, for this run only.
+  int LastUpdateOption = 0;
+  bool LastReadBack = true;
+
+  // Last row copied from a table, and per column whether its cell was a check box.
+  std::vector<std::string> RowClipboard;
+  std::vector<bool> RowClipboardCheckBoxes;
+
+  // Scheme and host of the maker's web server; empty means no web access at all.
+  std::string MakerWebServer = QM_MAKER_WEB_SERVER;
+
+  UiStrings Strings;
+
+  bool Has_Active_Project() const { return !ActiveProjectDir.empty(); }
+};
+
+}  // namespace qm

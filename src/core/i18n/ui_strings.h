@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// The UI string table: exactly Lang_Str_Count texts, read by index everywhere.
+// Entries are replaced in place; the table never grows or shrinks.
+class UiStrings {
+ public:
+  static constexpr int Lang_Str_Count = 2800;
+
+  UiStrings() : texts_(Lang_Str_Count, " ") {}
+
+  // The text at `index`; " " for an index outside the table.
+  const std::string& Text(int index) const {
+    static const std::string kBlank = " ";
+    return In_Range(index) ? texts_[static_cast<size_t>(index)] : kBlank;
+  }
+  const std::string& operator[](int index) const { return Text(index); }
+
+  void Set(int index, std::string text) {
+    if (In_Range(index)) texts_[static_cast<size_t>(index)] = std::move(text);
+  }
+
+  static bool In_Range(int index) { return index >= 0 && index < Lang_Str_Count; }
+
+ private:
+  std::vector<std::string> texts_;
+};
+
+}  // namespace qm

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+namespace qm {
+
+// Starts a program directly (never through a shell) and reports whether it still runs.
+class ProcessLauncher {
+ public:
+  virtual ~ProcessLauncher() = default;
+  // False when the program could not be started.
+  virtual bool Start(const std::filesystem::path& program) = 0;
+  // True while the program last started is running.
+  virtual bool Is_Running() = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,78 @@
+#include "core/platform/xml_document.h"
+
+#include <sstream>
+
+#include "core/platform/atomic_file.h"
+
+namespace qm::xml {
+namespace {
+
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_ws_pcdata_single;
+
+Status To_Status(const pugi::xml_parse_result& result, const std::string& source) {
+  if (result) return Status::Ok();
+  return Status::Failed(source + ": " + result.description() + " at offset " + std::to_string(result.offset));
+}
+
+bool Holds_Plain_Text_Only(pugi::xml_node element) {
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Status Load_File(pugi::xml_document& doc, const std::filesystem::path& path) {
+  return To_Status(doc.load_file(path.c_str(), kParseOptions, pugi::encoding_auto), path.string());
+}
+
+Status Load_Buffer(pugi::xml_document& doc, std::string_view bytes) {
+  return To_Status(doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto), "XML");
+}
+
+pugi::xml_node First_Top_Level_Node(const pugi::xml_document& doc) { return doc.first_child(); }
+
+pugi::xml_node Top_Level_Element(const pugi::xml_document& doc, const char* name) { return doc.child(name); }
+
+pugi::xml_node Child_Element(pugi::xml_node parent, const char* name) { return parent.child(name); }
+
+std::optional<std::string> Element_Text(pugi::xml_node element) {
+  if (element.type() != pugi::node_element || !Holds_Plain_Text_Only(element)) return std::nullopt;
+  std::string text;
+  for (pugi::xml_node child : element.children()) text += child.value();
+  return text;
+}
+
+std::optional<std::string> Child_Text(pugi::xml_node parent, const char* name) {
+  return Element_Text(Child_Element(parent, name));
+}
+
+std::optional<std::string> Attribute_Text(pugi::xml_node element, const char* name) {
+  const pugi::xml_attribute attribute = element.attribute(name);
+  if (!attribute) return std::nullopt;
+  return std::string(attribute.value());
+}
+
+pugi::xml_node Append_Text_Element(pugi::xml_node parent, const char* name, const std::string& text) {
+  pugi::xml_node element = parent.append_child(name);
+  if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.c_str());
+  return element;
+}
+
+void Append_Top_Level_Comment(pugi::xml_document& doc, const std::string& text) {
+  doc.append_child(pugi::node_comment).set_value(text.c_str());
+}
+
+std::string Serialize(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+Status Save_File(const pugi::xml_document& doc, const std::filesystem::path& path) {
+  return Write_File_Atomically(path, Serialize(doc));
+}
+
+}  // namespace qm::xml

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "core/platform/status.h"
+
+namespace qm::xml {
+
+// Loads a whole file. UTF-8, or UTF-16 with a byte-order mark. Declarations and
+// comments are kept as nodes (so the first top-level node may be one of them), and
+// whitespace-only text of an element that holds only text is kept: values are
+// read untrimmed. A failure carries the parser's own error text.
+Status Load_File(pugi::xml_document& doc, const std::filesystem::path& path);
+
+// The same rules for a document held in memory (fuzzers, tests).
+Status Load_Buffer(pugi::xml_document& doc, std::string_view bytes);
+
+// The first node at the top level of the document, whatever its kind; empty when none.
+pugi::xml_node First_Top_Level_Node(const pugi::xml_document& doc);
+
+// The first top-level element of that name; empty when none.
+pugi::xml_node Top_Level_Element(const pugi::xml_document& doc, const char* name);
+
+// The first child element of that name; empty when none.
+pugi::xml_node Child_Element(pugi::xml_node parent, const char* name);
+
+// The text of an element that holds plain text only: "" for an empty element,
+// nothing for a missing element or one with child elements or other content.
+std::optional<std::string> Element_Text(pugi::xml_node element);
+
+// Element_Text of the first child element of that name.
+std::optional<std::string> Child_Text(pugi::xml_node parent, const char* name);
+
+// The value of an attribute; nothing when it is missing.
+std::optional<std::string> Attribute_Text(pugi::xml_node element, const char* name);
+
+// Appends <name>text</name> to parent and returns it.
+pugi::xml_node Append_Text_Element(pugi::xml_node parent, const char* name, const std::string& text);
+
+// Appends a comment node at the top level (after the nodes already there).
+void Append_Top_Level_Comment(pugi::xml_document& doc, const std::string& text);
+
+// The document as UTF-8 without a declaration and without added whitespace.
+std::string Serialize(const pugi::xml_document& doc);
+
+// Serialize, then replace the file atomically (see Write_File_Atomically).
+Status Save_File(const pugi::xml_document& doc, const std::filesystem::path& path);
+
+}  // namespace qm::xml
