@@ -1,0 +1,50 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "support/fakes.h"
+#include "support/temp_workspace.h"
+#include "ui/app_context.h"
+
+namespace qm::test {
+
+// Records every message box and answers Yes/No questions from a queue (No when empty).
+class RecordingBoxes final : public ui::MessageBoxes {
+ public:
+  struct Shown {
+    enum class Kind { Error, Warning, Question } kind;
+    std::string text;
+  };
+  void Error(const std::string& text) override { shown.push_back({Shown::Kind::Error, text}); }
+  void Warning(const std::string& text) override { shown.push_back({Shown::Kind::Warning, text}); }
+  bool Ask_Yes_No(const std::string& text) override {
+    shown.push_back({Shown::Kind::Question, text});
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::string Last_Text() const { return shown.empty() ? std::string() : shown.back().text; }
+
+  std::vector<Shown> shown;
+  std::deque<bool> answers;
+};
+
+// A whole AppContext of doubles over a fresh temporary workspace.
+struct UiTestContext {
+  UiTestContext() { workspace.Apply_To(state); }
+
+  TempWorkspace workspace;
+  ProgramState state;
+  RecordingBoxes boxes;
+  RecordingBrowser browser;
+  FakeHttpClient http;
+  FakeEchoClient echo;
+  FakeProcessLauncher launcher;
+  FakeClock clock;
+  ui::AppContext context{state, boxes, browser, http, echo, launcher, clock};
+};
+
+}  // namespace qm::test
