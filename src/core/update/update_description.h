@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "core/platform/status.h"
+
+namespace qm {
+
+// What the updater is asked to write; the index of the update dialog's options list.
+enum class UpdateOption : int {
+  FirmwareAndConfiguration = 0,
+  Firmware = 1,
+  Configuration = 2,
+};
+
+// The update dialog's state that the update description is built from.
+struct UpdateRequest {
+  std::array<std::string, 4> Address;  // texts of E_IP1 to E_IP4, as typed
+  UpdateOption Option = UpdateOption::FirmwareAndConfiguration;
+  bool ReadBack = true;
+  std::filesystem::path ExeDir;            // the description is written here
+  std::filesystem::path MasterDir;         // firmware and web pages
+  std::filesystem::path ActiveProjectDir;  // its bin folder holds the bank files
+};
+
+inline constexpr const char* kUpdateDescriptionFileName = "Ethernet_Update.xml";
+
+// The option of a list index 0, 1 or 2; false for any other index.
+bool Update_Option_From_Index(int index, UpdateOption& option);
+
+// "0x" followed by this model's protection code (the build setting QM_PROTECTION_CODE).
+std::string Protection_Code();
+
+// ExeDir/Ethernet_Update.xml.
+std::filesystem::path Update_Description_Path(const std::filesystem::path& exe_dir);
+
+// Replaces the content of `doc` with the whole update description of `request`.
+void Build_Update_Description(const UpdateRequest& request, pugi::xml_document& doc);
+
+// Builds the description and replaces ExeDir/Ethernet_Update.xml atomically; a
+// failure carries the error text to show (the updater must then not be started).
+Status Compile_XML_Parameter(const UpdateRequest& request);
+
+}  // namespace qm
