@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <pugixml.hpp>
@@ -29,8 +30,8 @@ struct UpdateRequest {
 
 inline constexpr const char* kUpdateDescriptionFileName = "Ethernet_Update.xml";
 
-// The option of a list index 0, 1 or 2; false for any other index.
-bool Update_Option_From_Index(int index, UpdateOption& option);
+// The option of a list index 0, 1 or 2; nothing for any other index.
+std::optional<UpdateOption> Update_Option_From_Index(int index);
 
 // "0x" followed by this model's protection code (the build setting QM_PROTECTION_CODE).
 std::string Protection_Code();
