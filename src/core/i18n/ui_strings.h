@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,10 @@ class UiStrings {
  private:
   std::vector<std::string> texts_;
 };
+
+// Replaces each "%d" of `text`, from the left, with the next of `numbers` in decimal;
+// a "%d" without a number left stays as it is. Texts come from language files, which
+// are outside input, so they are never handed to printf-style formatting.
+std::string Fill_Numbers(const std::string& text, std::initializer_list<long long> numbers);
 
 }  // namespace qm

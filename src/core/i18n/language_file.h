@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/app/program_state.h"
+#include "core/i18n/ui_strings.h"
+
+namespace qm {
+
+// Fills the table with the built-in English texts, index by index.
+void Init_Lang_Table(UiStrings& strings);
+
+// The built-in English text of `index`; " " for an index without a text of its own
+// and for an index outside the table.
+const std::string& Builtin_Text(int index);
+
+// The bytes of a language file as UTF-8. A byte-order mark selects UTF-8, UTF-16LE
+// or UTF-16BE; without one, bytes that are valid UTF-8 are taken as they are and
+// anything else is read as Windows-1252. Invalid UTF-16 becomes U+FFFD.
+std::string Decode_Language_Bytes(std::string_view bytes);
+
+// Overlays the entries of a language file held in memory (UTF-8, lines ending in
+// CR LF, LF or CR) on the table. Lines that are not entries are skipped silently.
+void Read_Lang_Text(UiStrings& strings, std::string_view utf8_text);
+
+// Reads the language file at `path` whole, decodes it and overlays its entries.
+// False, with the table untouched, when the file cannot be opened or read.
+bool Read_Lang_File(UiStrings& strings, const std::filesystem::path& path);
+
+// LanguageDir/<name>.lng
+std::filesystem::path Language_File_Path(const std::filesystem::path& language_dir, const std::string& name);
+
+// Init_Lang_Table, then the file of LanguageName. When that file is missing or
+// unreadable, LanguageName becomes "English" and LanguageDir/English.lng, if it can
+// be read, corrects the built-in texts.
+void Load_Language(ProgramState& state);
+
+}  // namespace qm
