@@ -20,12 +20,12 @@ enum class UpdateOption : int {
 
 // The update dialog's state that the update description is built from.
 struct UpdateRequest {
-  std::array<std::string, 4> Address;  // texts of E_IP1 to E_IP4, as typed
-  UpdateOption Option = UpdateOption::FirmwareAndConfiguration;
-  bool ReadBack = true;
-  std::filesystem::path ExeDir;            // the description is written here
-  std::filesystem::path MasterDir;         // firmware and web pages
-  std::filesystem::path ActiveProjectDir;  // its bin folder holds the bank files
+  std::array<std::string, 4> address;  // texts of E_IP1 to E_IP4, as typed
+  UpdateOption option = UpdateOption::FirmwareAndConfiguration;
+  bool read_back = true;
+  std::filesystem::path exe_dir;             // the description is written here
+  std::filesystem::path master_dir;          // firmware and web pages
+  std::filesystem::path active_project_dir;  // its bin folder holds the bank files
 };
 
 inline constexpr const char* kUpdateDescriptionFileName = "Ethernet_Update.xml";
@@ -42,7 +42,7 @@ std::filesystem::path Update_Description_Path(const std::filesystem::path& exe_d
 // Replaces the content of `doc` with the whole update description of `request`.
 void Build_Update_Description(const UpdateRequest& request, pugi::xml_document& doc);
 
-// Builds the description and replaces ExeDir/Ethernet_Update.xml atomically; a
+// Builds the description and replaces exe_dir/Ethernet_Update.xml atomically; a
 // failure carries the error text to show (the updater must then not be started).
 Status Compile_XML_Parameter(const UpdateRequest& request);
 
