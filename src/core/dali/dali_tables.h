@@ -1,0 +1,262 @@
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::dali {
+
+// The three tables of the DALI Access window as plain data. Rows are numbered from
+// 1 as in the grids (row 0 is the header row, which the model does not hold);
+// columns are the grid's columns, column 0 included.
+
+inline constexpr int kDeviceRowCount = 64;     // row r is DALI short address r - 1
+inline constexpr int kRuleRowCount = 256;      // row r is DALI-2 input rule r
+inline constexpr int kFunctionRowCount = 250;  // row k is function rule k
+
+// Columns of the device table (`ACG_DALI_Device`); it has no row-number column.
+enum DeviceColumn : int {
+  kDevName = 0,  // "DALI ID Device 0" ... from the UI string table, read-only
+  kDevEnable,    // "Y" / "N", check box bound to the text
+  kDevMinMax,    // "Y" / "N", check box bound to the text
+  kDevRecall,    // one of kRecallLevels
+  kDeviceColumnCount
+};
+
+// Columns of the rule table (`ASG`); column 0 is the row number.
+enum RuleColumn : int {
+  kRuleNumber = 0,
+  kRuleEnable,  // check box: Cell::checked
+  kRuleDevSen,
+  kRuleType,
+  kRuleChNumber,
+  kRuleInstance,
+  kRuleCommand,
+  kRuleTimeSend,
+  kRuleTimeOut,
+  kRuleFunction,
+  kRulePosition,
+  kRuleNumBytes,
+  kRuleMnemonic,
+  kRuleColumnCount
+};
+
+// Columns of the function table (`ACG`); column 0 is the row number.
+enum FunctionColumn : int {
+  kFunNumber = 0,
+  kFunFunction,
+  kFunCondition,
+  kFunValue,  // Event / Value
+  kFunChannel,
+  kFunBrightness,
+  kFunNextFunction,
+  kFunMnemonic,
+  kFunctionColumnCount
+};
+
+// How a column's cells are edited.
+enum class CellEditor : std::uint8_t {
+  RowNumber,       // fixed column 0 showing the row number
+  ReadOnlyText,    // shown, never edited
+  CheckBox,        // a check state (Cell::checked), no text
+  TextCheckBox,    // a check box bound to the cell text: ticked "Y", unticked "N"
+  PickList,        // drop-down list; only its items can be chosen
+  PickListOrText,  // drop-down list that also accepts typed text
+  Text,            // plain text editor
+};
+
+// Which items a list editor offers.
+enum class CellList : std::uint8_t {
+  None,
+  RecallLevels,
+  DevSen,
+  TypesForDevSen,   // depends on the row: Type_List(Dev/Sen cell of that row)
+  FunctionChoices,  // depends on the table: DaliTables::SelFunct
+  NumBytes,
+  FunctionNames,
+  ConditionNames,
+  EventNames,
+  ChannelNames,
+};
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+};
+
+inline constexpr int kNoText = -1;  // no UI text (e.g. a column without a hint)
+
+// One column of a grid: header and hint are UI text indices; the hint is shown over
+// the header cell only. Width in pixels; 0 leaves it to the window.
+struct ColumnDef {
+  int header;
+  int hint;
+  CellEditor editor;
+  CellList list;
+  const char* attribute;  // attribute of the DALI-2 file's row element; nullptr when not saved
+  int width;
+  Rgb background;
+  bool centred;
+};
+
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kLightOrange{255, 216, 176};
+inline constexpr Rgb kLightCyan{224, 250, 254};
+inline constexpr Rgb kLightGreen{168, 255, 168};
+inline constexpr Rgb kLightBlue{213, 213, 255};
+inline constexpr Rgb kLightPink{252, 214, 244};
+inline constexpr Rgb kLightYellow{255, 255, 168};
+
+inline constexpr std::array<ColumnDef, kDeviceColumnCount> kDeviceColumns{{
+    {758, kNoText, CellEditor::ReadOnlyText, CellList::None, nullptr, 180, kWhite, false},
+    {759, kNoText, CellEditor::TextCheckBox, CellList::None, nullptr, 80, kWhite, true},
+    {762, kNoText, CellEditor::TextCheckBox, CellList::None, nullptr, 110, kWhite, true},
+    {763, kNoText, CellEditor::PickList, CellList::RecallLevels, nullptr, 280, kWhite, false},
+}};
+
+inline constexpr std::array<ColumnDef, kRuleColumnCount> kRuleColumns{{
+    {2500, kNoText, CellEditor::RowNumber, CellList::None, nullptr, 40, kWhite, false},
+    {2501, 2515, CellEditor::CheckBox, CellList::None, "Enable", 50, kLightOrange, true},
+    {2502, 2516, CellEditor::PickList, CellList::DevSen, "DeviceSensor", 80, kLightCyan, false},
+    {2503, 2517, CellEditor::PickList, CellList::TypesForDevSen, "Type", 120, kLightCyan, false},
+    {2504, 2518, CellEditor::Text, CellList::None, "ChannelNumber", 80, kLightCyan, false},
+    {2505, 2519, CellEditor::Text, CellList::None, "Instance", 60, kLightCyan, false},
+    {2510, 2524, CellEditor::Text, CellList::None, "Command", 70, kLightGreen, false},
+    {2507, 2521, CellEditor::Text, CellList::None, "TimeSend", 70, kLightGreen, false},
+    {2508, 2522, CellEditor::Text, CellList::None, "TimeOut", 70, kLightGreen, false},
+    {2513, 2527, CellEditor::PickList, CellList::FunctionChoices, "Function", 70, kLightBlue, false},
+    {2509, 2523, CellEditor::Text, CellList::None, "Position", 70, kLightPink, false},
+    {2558, 2559, CellEditor::PickList, CellList::NumBytes, "NumBytes", 70, kLightPink, false},
+    {2514, 2528, CellEditor::Text, CellList::None, "Mnemonic", 130, kWhite, false},
+}};
+
+inline constexpr std::array<ColumnDef, kFunctionColumnCount> kFunctionColumns{{
+    {2539, kNoText, CellEditor::RowNumber, CellList::None, nullptr, 40, kWhite, false},
+    {2540, 2545, CellEditor::PickList, CellList::FunctionNames, "Function", 140, kLightCyan, false},
+    {2541, 2546, CellEditor::PickList, CellList::ConditionNames, "Condition", 140, kLightGreen, false},
+    {2542, 2547, CellEditor::PickListOrText, CellList::EventNames, "Value", 140, kLightGreen, false},
+    {2560, 2562, CellEditor::PickList, CellList::ChannelNames, "Channel", 140, kLightYellow, false},
+    {2561, 2563, CellEditor::Text, CellList::None, "Val", 140, kLightYellow, false},
+    {2543, 2548, CellEditor::Text, CellList::None, "Next_Function", 140, kLightOrange, false},
+    {2544, 2549, CellEditor::Text, CellList::None, "Mnemonic", 200, kWhite, false},
+}};
+
+// The device table's first column shows UI text kDeviceNameText + r in row r.
+inline constexpr int kDeviceNameText = 609;
+
+inline constexpr std::string_view kYes = "Y";
+inline constexpr std::string_view kNo = "N";
+
+inline constexpr std::string_view kRecallNone = "None";
+inline constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Switch";
+inline constexpr std::string_view kRecallOldValue = "Recall Old Value Level for Switch";
+inline constexpr std::array<std::string_view, 3> kRecallLevels{kRecallNone, kRecallMinMax, kRecallOldValue};
+
+inline constexpr std::string_view kDevice = "Device";
+inline constexpr std::string_view kSensor = "Sensor";
+inline constexpr std::array<std::string_view, 2> kDevSenItems{kDevice, kSensor};
+
+inline constexpr std::array<std::string_view, 7> kSensorTypes{
+    "Generic Input", "Push Button", "Absolute Input", "Occupancy Sensor",
+    "Light Sensor",  "Color Sensor", "Relative Input"};
+inline constexpr std::array<std::string_view, 10> kDeviceTypes{
+    "Fluorescent Lamp", "Emergency Lamp", "High Voltage Discharge", "Alogen Lamp", "Dimmer",
+    "Converter",        "Led Lamp",       "Actuator On Off",        "Color Control", "Sequencer"};
+
+inline constexpr std::array<std::string_view, 2> kNumBytesItems{"1", "2"};
+
+inline constexpr std::array<std::string_view, 11> kFunctionNames{
+    "Function Null", "Multiplication", "Division", "Addition", "Subtraction", "Set Out",
+    "Dim Up",        "Dim Down",       "Toggle",   "Ramp Start", "Ramp Stop"};
+
+inline constexpr std::array<std::string_view, 9> kConditionNames{
+    "No Condition",        "When Equal to Value", "When Lower to Value",
+    "When Greater to Value", "AND Logic with Value", "OR Logic with Value",
+    "XOR Logic with Value",  "NAND Logic with Value", "NOR Logic with Value"};
+
+// The nine push-button events first, then the eight occupancy events.
+inline constexpr std::array<std::string_view, 17> kEventNames{
+    "Button Released", "Button Pressed", "Short Press",     "Double Press",   "Long Press Start",
+    "Long Press Repeat", "Long Press Stop", "Button Free",   "Button Stuck",   "No Movement",
+    "Movement",        "Vacant",          "Still Vacant",    "Occupied",       "Still Occupied",
+    "Presence Sensor", "Movement Sensor"};
+
+inline constexpr std::string_view kNoFunctionChoice = "0 - None";
+
+// "DALI Channel 0" to "DALI Channel 63", "DALI Group 1" to "DALI Group 16", "DALI Broadcast".
+std::span<const std::string_view> Channel_Names();
+
+// The items of a list that does not depend on the row; empty for None,
+// TypesForDevSen and FunctionChoices.
+std::span<const std::string_view> Fixed_List_Items(CellList list);
+
+// The Type list for a row whose Dev/Sen cell holds `dev_sen`: the sensor types for
+// exactly "Sensor", the device types for exactly "Device", empty otherwise.
+std::span<const std::string_view> Type_List(std::string_view dev_sen);
+
+// Items of the device table's header menus (fixed texts): picking one sets `value`
+// in `column` of rows 1 to 64.
+struct HeaderMenuItem {
+  int column;
+  std::string_view caption;
+  std::string_view value;
+};
+inline constexpr std::array<HeaderMenuItem, 5> kDeviceHeaderMenu{{
+    {kDevMinMax, "Select All", kYes},
+    {kDevMinMax, "Clear All", kNo},
+    {kDevRecall, "Select All None", kRecallNone},
+    {kDevRecall, "Select All Recall Min-Max Level for Switch", kRecallMinMax},
+    {kDevRecall, "Select All Recall Old Value Level for Switch", kRecallOldValue},
+}};
+
+struct Cell {
+  std::string text;
+  bool checked = false;    // state of a CheckBox cell; meaningless in other columns
+  bool read_only = false;  // the grid refuses to edit the cell
+};
+
+// The cells of one grid below its header row.
+class Table {
+ public:
+  Table(std::span<const ColumnDef> columns, int rows)
+      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(rows) * columns.size()) {}
+
+  int Row_Count() const { return rows_; }
+  int Column_Count() const { return static_cast<int>(columns_.size()); }  // column 0 included
+  std::span<const ColumnDef> Columns() const { return columns_; }
+  bool Is_Check_Box(int column) const { return columns_[static_cast<size_t>(column)].editor == CellEditor::CheckBox; }
+  bool Has_Row(int row) const { return row >= 1 && row <= rows_; }
+
+  // row 1 to Row_Count(), column 0 to Column_Count() - 1.
+  Cell& At(int row, int column) { return cells_[Index(row, column)]; }
+  const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
+  const std::string& Text(int row, int column) const { return At(row, column).text; }
+  void Set_Text(int row, int column, std::string text) { At(row, column).text = std::move(text); }
+
+ private:
+  size_t Index(int row, int column) const {
+    assert(Has_Row(row) && column >= 0 && column < Column_Count());
+    return static_cast<size_t>(row - 1) * columns_.size() + static_cast<size_t>(column);
+  }
+
+  std::span<const ColumnDef> columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+};
+
+// Everything the DALI Access window edits, plus the window state that outlives a
+// showing: the copied-row flags and the function choices.
+struct DaliTables {
+  Table devices{kDeviceColumns, kDeviceRowCount};
+  Table rules{kRuleColumns, kRuleRowCount};
+  Table functions{kFunctionColumns, kFunctionRowCount};
+
+  std::vector<std::string> SelFunct;  // function choices offered by the rule table's Function column
+  bool Do_Copy = false;               // a row was copied from the rule table
+  bool Do_Copy_Fun = false;           // a row was copied from the function table
+};
+
+}  // namespace qm::dali
