@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "core/platform/status.h"
+
+namespace qm {
+
+// The items of the Set Communication window's lists; the file stores positions in them.
+inline constexpr std::array<const char*, 2> kSerialLineItems = {"RS232", "RS485"};
+inline constexpr std::array<const char*, 8> kBaudRateItems = {"1200",  "2400",  "4800",  "9600",
+                                                               "19200", "37400", "57600", "115200"};
+inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN"};
+
+inline constexpr int kNoSelection = -1;
+inline constexpr const char* kParGenFileName = "ParGen.xml";
+
+// The twenty values of the communication parameter file as the Set Communication
+// window holds them: edit texts exactly as typed, list positions (kNoSelection when
+// nothing is selected) and check box states. The initial values are the window's
+// fallbacks for a missing file or element.
+struct ParGenValues {
+  std::array<std::string, 4> ip = {"192", "168", "0", "10"};
+  std::array<std::string, 4> subnet = {"255", "255", "255", "0"};
+  bool gateway_enabled = false;
+  std::array<std::string, 4> gateway = {"192", "168", "0", "1"};
+  int serial_line = 0;  // RS232
+  int baud_rate = 7;    // 115200
+  int parity = 0;       // NONE
+  std::string id_board = "1";
+  std::string console_port = "10001";
+  bool disable_scan = false;
+  bool enable_dali2 = false;
+
+  bool operator==(const ParGenValues&) const = default;
+};
+
+// A decimal signed 32-bit integer: an optional "+" or "-" and digits, nothing else
+// (no blanks, no hex). Nothing for any other text or a value out of range.
+std::optional<std::int32_t> Integer_From_Text(std::string_view text);
+
+// Replaces the content of `doc` with the file's exact form: root Par_Gen with the
+// twenty values in their fixed order, then the top-level comment "SW_VERSION = "
+// followed by the program's version. A list without selection is written as "-1".
+void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc);
+
+// Builds the document and replaces the file atomically; a failure carries the text to show.
+Status Write_ParGen_File(const ParGenValues& values, const std::filesystem::path& path);
+
+// The values the window shows for a loaded document. The first top-level node is the
+// root whatever its name; each value is looked up on its own as the first child of its
+// name. A missing element, one that holds more than text, a list text that is not an
+// integer, all give that value's fallback. A list position outside the list gives no
+// selection; a check box is checked only by the text "1".
+ParGenValues ParGen_Values_For_Window(const pugi::xml_document& doc);
+
+// Reads the file for the window. A missing file gives every fallback. A file that is
+// not well-formed XML fails with the XML layer's text and leaves every fallback in
+// `values`: no value is taken from it.
+Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& values);
+
+}  // namespace qm
