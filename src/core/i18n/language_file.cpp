@@ -1,0 +1,164 @@
+#include "core/i18n/language_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "core/i18n/builtin_texts.h"
+#include "core/i18n/text_encoding.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kPilcrow = "\xC2\xB6";  // U+00B6 in UTF-8
+constexpr std::string_view kCommentMark = "/#/";
+constexpr std::string_view kEntryStart = "STR";
+constexpr int kFirstDeviceRowText = 610;
+constexpr int kDeviceCount = 64;
+
+std::vector<std::string> Build_Builtin_Table() {
+  std::vector<std::string> table(UiStrings::Lang_Str_Count, " ");
+  for (const BuiltinText& entry : Listed_Builtin_Texts()) table[static_cast<size_t>(entry.index)] = entry.text;
+  for (int device = 0; device < kDeviceCount; ++device) {
+    table[static_cast<size_t>(kFirstDeviceRowText + device)] = "DALI ID Device " + std::to_string(device);
+  }
+  return table;
+}
+
+const std::vector<std::string>& Builtin_Table() {
+  static const std::vector<std::string> table = Build_Builtin_Table();
+  return table;
+}
+
+// Removes from both ends every character whose code is 32 or less. In UTF-8 no byte
+// of a multi-byte character is that low, so working on bytes is exact.
+std::string_view Trim_Controls(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
+// A decimal integer with an optional sign and nothing else; none on overflow.
+std::optional<long long> Parse_Decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The index of an entry line, read from between "STR" and the one character just
+// before the first "=" (that character is the separator, whatever it is).
+std::optional<int> Entry_Index(std::string_view line, size_t equals_at) {
+  if (equals_at < kEntryStart.size() + 1) return std::nullopt;
+  const std::string_view index_text = line.substr(kEntryStart.size(), equals_at - 1 - kEntryStart.size());
+  const std::optional<long long> index = Parse_Decimal(Trim_Controls(index_text));
+  if (!index || *index < 0 || *index >= UiStrings::Lang_Str_Count) return std::nullopt;
+  return static_cast<int>(*index);
+}
+
+// The text of an entry: trimmed, cut at a "/#/" comment and trimmed again; none when
+// nothing is left. Then the pilcrow rules: one leading pilcrow is dropped and the text
+// ends before the next one, so that blanks between them survive the trimming.
+std::optional<std::string> Entry_Text(std::string_view raw) {
+  std::string_view text = Trim_Controls(raw);
+  if (const size_t comment = text.find(kCommentMark); comment != std::string_view::npos) {
+    text = Trim_Controls(text.substr(0, comment));
+  }
+  if (text.empty()) return std::nullopt;
+  if (text.starts_with(kPilcrow)) text.remove_prefix(kPilcrow.size());
+  if (const size_t pilcrow = text.find(kPilcrow); pilcrow != std::string_view::npos) text = text.substr(0, pilcrow);
+  return std::string(text);
+}
+
+void Read_Lang_Line(UiStrings& strings, std::string_view line) {
+  line = Trim_Controls(line);
+  if (!line.starts_with(kEntryStart)) return;
+  const size_t equals_at = line.find('=');
+  if (equals_at == std::string_view::npos) return;
+  const std::optional<int> index = Entry_Index(line, equals_at);
+  if (!index) return;
+  std::optional<std::string> text = Entry_Text(line.substr(equals_at + 1));
+  if (text) strings.Set(*index, std::move(*text));
+}
+
+std::optional<std::string> Read_Whole_File(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.emplace();
+    std::array<char, 65536> chunk;
+    for (;;) {
+      const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        bytes.reset();
+        break;
+      }
+      if (got == 0) break;
+      bytes->append(chunk.data(), static_cast<size_t>(got));
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+void Init_Lang_Table(UiStrings& strings) {
+  const std::vector<std::string>& table = Builtin_Table();
+  for (int index = 0; index < UiStrings::Lang_Str_Count; ++index) strings.Set(index, table[static_cast<size_t>(index)]);
+}
+
+const std::string& Builtin_Text(int index) {
+  static const std::string kBlank = " ";
+  return UiStrings::In_Range(index) ? Builtin_Table()[static_cast<size_t>(index)] : kBlank;
+}
+
+std::string Decode_Language_Bytes(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return Repair_Utf8(bytes.substr(3));
+  if (bytes.starts_with("\xFF\xFE")) return Utf16_To_Utf8(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return Utf16_To_Utf8(bytes.substr(2), true);
+  if (Is_Valid_Utf8(bytes)) return std::string(bytes);
+  return Windows1252_To_Utf8(bytes);
+}
+
+void Read_Lang_Text(UiStrings& strings, std::string_view utf8_text) {
+  while (!utf8_text.empty()) {
+    const size_t end = utf8_text.find_first_of("\r\n");
+    Read_Lang_Line(strings, utf8_text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    const bool crlf = utf8_text.substr(end).starts_with("\r\n");
+    utf8_text.remove_prefix(end + (crlf ? 2 : 1));
+  }
+}
+
+bool Read_Lang_File(UiStrings& strings, const std::filesystem::path& path) {
+  const std::optional<std::string> bytes = Read_Whole_File(path);
+  if (!bytes) return false;
+  Read_Lang_Text(strings, Decode_Language_Bytes(*bytes));
+  return true;
+}
+
+std::filesystem::path Language_File_Path(const std::filesystem::path& language_dir, const std::string& name) {
+  // Plain concatenation: a name is never taken as a path of its own.
+  return std::filesystem::path(language_dir.native() + "/" + name + ".lng");
+}
+
+void Load_Language(ProgramState& state) {
+  Init_Lang_Table(state.Strings);
+  if (Read_Lang_File(state.Strings, Language_File_Path(state.LanguageDir, state.LanguageName))) return;
+  state.LanguageName = "English";
+  Read_Lang_File(state.Strings, Language_File_Path(state.LanguageDir, state.LanguageName));
+}
+
+}  // namespace qm

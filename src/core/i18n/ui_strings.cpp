@@ -1,0 +1,21 @@
+#include "core/i18n/ui_strings.h"
+
+namespace qm {
+
+std::string Fill_Numbers(const std::string& text, std::initializer_list<long long> numbers) {
+  static constexpr std::string_view kPattern = "%d";
+  std::string out;
+  out.reserve(text.size() + 8 * numbers.size());
+  auto next = numbers.begin();
+  size_t from = 0;
+  for (size_t at = text.find(kPattern); at != std::string::npos && next != numbers.end();
+       at = text.find(kPattern, from)) {
+    out.append(text, from, at - from);
+    out += std::to_string(*next++);
+    from = at + kPattern.size();
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+}  // namespace qm
