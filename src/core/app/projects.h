@@ -14,9 +14,9 @@ inline constexpr int kTextProjectFolderNotCreated = 105;
 inline constexpr int kTextProjectFolderExists = 106;
 inline constexpr int kTextProjectNameEmpty = 107;
 
-// A project name becomes one folder name under ProjectsDir. Refused: ".", "..",
-// names holding "/" or "\" and names holding a control character, so that a name
-// can never reach outside ProjectsDir. Blanks at the ends are allowed.
+// A project name becomes one folder name under ProjectsDir. Refused: the empty name,
+// ".", "..", names holding "/" or "\" and names holding a control character, so that
+// a name can never reach outside ProjectsDir. Blanks at the ends are allowed.
 bool Is_Safe_Project_Name(const std::string& name);
 
 // Recomputes ParGenFile, DaliAccessFile and Dali2AccessFile from ActiveProjectDir;
