@@ -1,0 +1,77 @@
+#include "core/comm/par_gen_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace qm {
+namespace {
+
+// Each case starts from the window's fallbacks, which pass every check.
+TEST(ControlloDati, FirstFailingCheckNamesItsMessage) {
+  struct Case {
+    const char* what;
+    std::function<void(ParGenValues&)> edit;
+    std::optional<int> message;
+  };
+  const Case cases[] = {
+      {"fallbacks pass", [](ParGenValues&) {}, std::nullopt},
+      {"IP1 256", [](ParGenValues& v) { v.ip[0] = "256"; }, 469},
+      {"IP1 empty", [](ParGenValues& v) { v.ip[0] = ""; }, 469},
+      {"IP2 -1", [](ParGenValues& v) { v.ip[1] = "-1"; }, 470},
+      {"IP3 text", [](ParGenValues& v) { v.ip[2] = "x"; }, 471},
+      {"IP4 ' 5'", [](ParGenValues& v) { v.ip[3] = " 5"; }, 472},
+      {"octets 007, +5, 0 and 255 pass",
+       [](ParGenValues& v) { v.ip = {"007", "+5", "0", "255"}; }, std::nullopt},
+      {"SM1", [](ParGenValues& v) { v.subnet[0] = "1000"; }, 473},
+      {"SM2", [](ParGenValues& v) { v.subnet[1] = ""; }, 474},
+      {"SM3", [](ParGenValues& v) { v.subnet[2] = "256"; }, 475},
+      {"SM4", [](ParGenValues& v) { v.subnet[3] = "-0x1"; }, 476},
+      {"gateway unused: its octets are not checked",
+       [](ParGenValues& v) { v.gateway = {"abc", "", "999", "-5"}; }, std::nullopt},
+      {"GAT1", [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[0] = "abc"; }, 477},
+      {"GAT2", [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[1] = "256"; }, 478},
+      {"GAT3", [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[2] = ""; }, 479},
+      {"GAT4", [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[3] = "-1"; }, 480},
+      {"gateway in use and valid", [](ParGenValues& v) { v.gateway_enabled = true; }, std::nullopt},
+      {"port 10000", [](ParGenValues& v) { v.console_port = "10000"; }, 466},
+      {"port +10000", [](ParGenValues& v) { v.console_port = "+10000"; }, 466},
+      {"port 65536", [](ParGenValues& v) { v.console_port = "65536"; }, 466},
+      {"port -1", [](ParGenValues& v) { v.console_port = "-1"; }, 466},
+      {"port 0", [](ParGenValues& v) { v.console_port = "0"; }, std::nullopt},
+      {"port 65535", [](ParGenValues& v) { v.console_port = "65535"; }, std::nullopt},
+      {"port 9999", [](ParGenValues& v) { v.console_port = "9999"; }, std::nullopt},
+      {"ID 0", [](ParGenValues& v) { v.id_board = "0"; }, 1854},
+      {"ID 248", [](ParGenValues& v) { v.id_board = "248"; }, 1854},
+      {"ID empty", [](ParGenValues& v) { v.id_board = ""; }, 1854},
+      {"ID 247", [](ParGenValues& v) { v.id_board = "247"; }, std::nullopt},
+      {"lists and flags are not checked",
+       [](ParGenValues& v) {
+         v.serial_line = v.baud_rate = v.parity = kNoSelection;
+         v.disable_scan = v.enable_dali2 = true;
+       },
+       std::nullopt},
+      {"IP before subnet", [](ParGenValues& v) { v.ip[3] = ""; v.subnet[0] = ""; }, 472},
+      {"subnet before gateway",
+       [](ParGenValues& v) { v.subnet[3] = ""; v.gateway_enabled = true; v.gateway[0] = ""; }, 476},
+      {"gateway before port",
+       [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[3] = ""; v.console_port = ""; }, 480},
+      {"port before ID", [](ParGenValues& v) { v.console_port = ""; v.id_board = ""; }, 466},
+      {"everything wrong reports IP1",
+       [](ParGenValues& v) {
+         v.ip = v.subnet = v.gateway = {"", "", "", ""};
+         v.gateway_enabled = true;
+         v.console_port = v.id_board = "";
+       },
+       469},
+  };
+  for (const Case& c : cases) {
+    ParGenValues values;
+    c.edit(values);
+    EXPECT_EQ(Controllo_Dati(values), c.message) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qm
