@@ -149,6 +149,28 @@ bool Read_Lang_File(UiStrings& strings, const std::filesystem::path& path) {
   return true;
 }
 
+std::string Lang_File_Text(const UiStrings& strings) {
+  std::string out;
+  for (int index = 0; index < UiStrings::Lang_Str_Count; ++index) {
+    const std::string& text = strings[index];
+    if (text == " ") continue;
+    out += kEntryStart;
+    out += std::to_string(index);
+    out += " = ";
+    if (text.empty()) {
+      out += kPilcrow;
+    } else if (Trim_Controls(text).size() != text.size()) {
+      out += kPilcrow;
+      out += text;
+      out += kPilcrow;
+    } else {
+      out += text;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 std::filesystem::path Language_File_Path(const std::filesystem::path& language_dir, const std::string& name) {
   // Plain concatenation: a name is never taken as a path of its own.
   return std::filesystem::path(language_dir.native() + "/" + name + ".lng");

@@ -29,6 +29,12 @@ void Read_Lang_Text(UiStrings& strings, std::string_view utf8_text);
 // False, with the table untouched, when the file cannot be opened or read.
 bool Read_Lang_File(UiStrings& strings, const std::filesystem::path& path);
 
+// The table in language-file form (UTF-8, LF line ends): one "STRn = text" line per
+// index whose text is not " ", in index order. A text with a character of code 32 or
+// less at either end is written between pilcrows, an empty text as a lone pilcrow,
+// so that Read_Lang_Text of the result on a table of blanks rebuilds the same table.
+std::string Lang_File_Text(const UiStrings& strings);
+
 // LanguageDir/<name>.lng
 std::filesystem::path Language_File_Path(const std::filesystem::path& language_dir, const std::string& name);
 
