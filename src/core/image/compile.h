@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/image/project_documents.h"
 #include "core/platform/status.h"
 
 namespace qm::image {
@@ -18,10 +19,25 @@ struct BankImages {
   std::vector<std::uint8_t> Bank, Esp32_1, Esp32_2;
 };
 
+inline constexpr std::size_t kBankSize = 10496;
+inline constexpr std::size_t kEsp32_1Size = 2048;
+inline constexpr std::size_t kEsp32_2Size = 8448;
+inline constexpr const char* kBankFileName = "bank.bin";
+inline constexpr const char* kEsp32_1FileName = "bank_ESP32_1.bin";
+inline constexpr const char* kEsp32_2FileName = "bank_ESP32_2.bin";
+
+// The files of the project in `project_dir`: ParGen.xml, DALI_Access.xml, DALI2_Access.xml.
+ProjectFiles Project_Files_In(const std::filesystem::path& project_dir);
+
 // Reads the project files afresh; a file that is not well-formed XML fails with the XML layer's text.
+// On failure `images` is left empty, so nothing stale can be written.
 Status Compile_Configuration(const ProjectFiles& files, BankImages& images);
 
+// The compile proper, from documents already loaded: no file access, the same bytes for the same input.
+BankImages Build_Bank_Images(const ProjectDocuments& documents);
+
 // Writes the three files into project_dir/bin, each whole (temporary file and rename); reports path and reason.
+// The folder is not created. Stops at the first file that cannot be written.
 Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images);
 
 }  // namespace qm::image

@@ -1,0 +1,252 @@
+#include "core/image/dali_sections.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/image/byte_order.h"
+#include "core/image/dali_codes.h"
+#include "core/image/number_text.h"
+#include "core/image/parameter_block.h"
+#include "core/image/project_documents.h"
+#include "core/platform/xml_document.h"
+
+namespace qm::image {
+namespace {
+
+constexpr std::string_view kDevicePrefix = "DALI_ID_DEVICE_";
+constexpr std::array<std::string_view, 4> kDeviceSuffixes{"", "_MIN_MAN_VALUE", "_RECALL_LEVEL", "_DIMMING_MODE"};
+enum DeviceElement : std::size_t { kEnable, kMinMax, kRecall, kDimming };
+
+struct DeviceName {
+  std::size_t device;
+  std::size_t element;
+};
+
+// "DALI_ID_DEVICE_" + i (decimal, no leading zeros, 0 to 63) + one of the suffixes.
+std::optional<DeviceName> Parse_Device_Name(std::string_view name) {
+  if (!name.starts_with(kDevicePrefix)) return std::nullopt;
+  name.remove_prefix(kDevicePrefix.size());
+  std::size_t digits = 0;
+  std::size_t device = 0;
+  while (digits < name.size() && digits < 3 && name[digits] >= '0' && name[digits] <= '9') {
+    device = device * 10 + static_cast<std::size_t>(name[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || (digits > 1 && name[0] == '0') || device >= kDaliDevices) return std::nullopt;
+  const std::string_view suffix = name.substr(digits);
+  for (std::size_t element = 0; element < kDeviceSuffixes.size(); ++element) {
+    if (suffix == kDeviceSuffixes[element]) return DeviceName{device, element};
+  }
+  return std::nullopt;
+}
+
+bool Text_Is(pugi::xml_node element, std::string_view expected) {
+  const std::optional<std::string> text = xml::Element_Text(element);
+  return text && *text == expected;
+}
+
+std::uint16_t Flag_Word(const std::array<pugi::xml_node, kDeviceSuffixes.size()>& elements) {
+  std::uint16_t word = 0;
+  if (Text_Is(elements[kEnable], "1")) word |= kDeviceEnabled;
+  if (Text_Is(elements[kRecall], "Recall Old Value Level for Switch")) word |= kRecallOldValue;
+  if (Text_Is(elements[kRecall], "Recall Min-Max Level for Switch")) word |= kRecallMinMax;
+  if (Text_Is(elements[kMinMax], "1")) word |= kMinMaxValue;
+  if (Text_Is(elements[kDimming], "Start Break")) word |= kStartBreak;
+  return word;
+}
+
+// An attribute of a DALI-2 row; a missing attribute reads as empty text.
+std::string Attribute(pugi::xml_node row, const char* name) {
+  return xml::Attribute_Text(row, name).value_or(std::string());
+}
+
+std::int32_t Whole_Attribute(pugi::xml_node row, const char* name) {
+  return Parse_Whole_Number(Attribute(row, name)).value_or(0);
+}
+
+std::string_view Trim_Blanks(std::string_view text) {
+  const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// "7 - Mnemonic" refers to function rule 7: the number is the text before the first blank.
+std::uint32_t Function_Rule_Reference(std::string_view text) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return 0;
+  return static_cast<std::uint32_t>(Parse_Whole_Number(Trim_Blanks(text.substr(0, blank))).value_or(0));
+}
+
+// The rows of one section of the DALI-2 file: its child elements in document order. A
+// file without the root DALI2_Access or without the section has no rows.
+pugi::xml_object_range<pugi::xml_node_iterator> Section_Rows(const pugi::xml_document* dali2_access,
+                                                             const char* section) {
+  if (dali2_access == nullptr) return pugi::xml_node().children();
+  return xml::Child_Element(xml::Top_Level_Element(*dali2_access, "DALI2_Access"), section).children();
+}
+
+struct RuleRead {
+  Dali2RuleEntry entry;
+  std::optional<std::uint16_t> position;  // set when the position counts towards the span
+};
+
+RuleRead Read_Rule(pugi::xml_node row) {
+  PackedRuleFields fields;
+  fields.device_sensor = Device_Sensor_Code(Attribute(row, "DeviceSensor"));
+  fields.type_code = Type_Code(fields.device_sensor, Attribute(row, "Type"));
+  fields.channel_number = static_cast<std::uint8_t>(Whole_Attribute(row, "ChannelNumber"));
+  fields.instance = static_cast<std::uint8_t>(Whole_Attribute(row, "Instance"));
+  fields.event_code = Event_Code(Attribute(row, "Event"));
+  if (fields.device_sensor == 1 && Whole_Attribute(row, "NumBytes") == 2) fields.two_byte_flags = 1;
+
+  RuleRead read;
+  read.entry.packed_word = Pack_Rule_Word(fields);
+  read.entry.send_time_ms = static_cast<std::uint32_t>(Whole_Attribute(row, "TimeSend"));
+  read.entry.time_out_ms = static_cast<std::uint32_t>(Whole_Attribute(row, "TimeOut"));
+  const std::optional<std::int32_t> position = Parse_Whole_Number(Attribute(row, "Position"));
+  if (position && *position >= 0) read.position = static_cast<std::uint16_t>(*position);
+  read.entry.position = read.position.value_or(0);
+  read.entry.command = static_cast<std::uint8_t>(Whole_Attribute(row, "Command"));
+  read.entry.function_rule = Function_Rule_Reference(Attribute(row, "Function"));
+  return read;
+}
+
+FunctionRuleEntry Read_Function(pugi::xml_node row) {
+  FunctionRuleEntry entry;
+  entry.function_code = static_cast<std::uint8_t>(Code_Of(kFunctionCodes, Attribute(row, "Function")));
+  entry.condition_code = static_cast<std::uint8_t>(Code_Of(kConditionCodes, Attribute(row, "Condition")));
+  entry.value = Function_Value(Attribute(row, "Value"));
+  entry.channel_code = Channel_Code(Attribute(row, "Channel"));
+  entry.brightness = static_cast<std::uint8_t>(Whole_Attribute(row, "Val"));
+  entry.next_function_rule = static_cast<std::uint8_t>(Whole_Attribute(row, "Next_Function"));
+  return entry;
+}
+
+}  // namespace
+
+std::uint32_t Pack_Rule_Word(const PackedRuleFields& fields) {
+  std::uint32_t word = fields.instance;
+  word += static_cast<std::uint32_t>(fields.channel_number) << 8;
+  word += static_cast<std::uint32_t>(fields.type_code) << 14;
+  word += static_cast<std::uint32_t>(fields.device_sensor) << 18;
+  word += static_cast<std::uint32_t>(fields.event_code) << 19;
+  word += static_cast<std::uint32_t>(fields.two_byte_flags) << 29;
+  return word;
+}
+
+PackedRuleFields Unpack_Rule_Word(std::uint32_t word) {
+  PackedRuleFields fields;
+  fields.instance = static_cast<std::uint8_t>(word & 0xFF);
+  fields.channel_number = static_cast<std::uint8_t>((word >> 8) & 0x3F);
+  fields.type_code = static_cast<std::uint8_t>((word >> 14) & 0x0F);
+  fields.device_sensor = static_cast<std::uint8_t>((word >> 18) & 0x01);
+  fields.event_code = static_cast<std::uint16_t>((word >> 19) & 0x3FF);
+  fields.two_byte_flags = static_cast<std::uint8_t>((word >> 29) & 0x01);
+  return fields;
+}
+
+void Read_Device_Flags(const pugi::xml_document* dali_access, DaliSections& sections, ParameterBlock& block) {
+  block.Set_Integer(kDeviceStepWord1, 0);
+  block.Set_Integer(kDeviceStepWord2, 0);
+  if (dali_access == nullptr) return;
+  // One pass over the root's children; the first element of each name counts, as a
+  // lookup by name would find it.
+  std::array<std::array<pugi::xml_node, kDeviceSuffixes.size()>, kDaliDevices> elements{};
+  for (pugi::xml_node child : Root_Element(*dali_access).children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::optional<DeviceName> name = Parse_Device_Name(child.name());
+    if (name && !elements[name->device][name->element]) elements[name->device][name->element] = child;
+  }
+  for (std::size_t device = 0; device < kDaliDevices; ++device) {
+    sections.device_flags[device] |= Flag_Word(elements[device]);
+  }
+}
+
+void Read_Dali2_Rules(const pugi::xml_document* dali2_access, DaliSections& sections, ParameterBlock& block) {
+  std::size_t count = 0;
+  std::optional<std::uint32_t> span;
+  for (pugi::xml_node row : Section_Rows(dali2_access, "DALI2_SetAccess_Rules")) {
+    if (count == kDali2RuleEntries) break;
+    if (row.type() != pugi::node_element || xml::Attribute_Text(row, "Enable") != "Y") continue;
+    const RuleRead read = Read_Rule(row);
+    sections.rules[count++] = read.entry;
+    if (read.position) span = std::max<std::uint32_t>(span.value_or(0), *read.position + 1U);
+  }
+  block.Set_Integer(kDali2RuleCount, static_cast<std::uint32_t>(count));
+  if (span) block.Set_Integer(kDali2PositionSpan, *span);
+}
+
+void Read_Function_Rules(const pugi::xml_document* dali2_access, DaliSections& sections) {
+  sections.functions[0] = FunctionRuleEntry{};
+  std::size_t entry = 1;
+  for (pugi::xml_node row : Section_Rows(dali2_access, "DALI2_Functions_Rules")) {
+    if (entry == kFunctionRuleEntries) break;
+    if (row.type() == pugi::node_element) sections.functions[entry++] = Read_Function(row);
+  }
+}
+
+std::size_t Serialise_Rule_Table(const DaliSections& sections, std::span<std::uint8_t> image, std::size_t position) {
+  LittleEndianWriter writer(image, position);
+  for (const Dali2RuleEntry& entry : sections.rules) {
+    writer.Put_U32(entry.packed_word);
+    writer.Put_U32(entry.send_time_ms);
+    writer.Put_U32(entry.time_out_ms);
+    writer.Put_U16(entry.position);
+    writer.Put_U8(entry.command);
+    writer.Put_U8(0);
+    writer.Put_U32(entry.function_rule);
+  }
+  return writer.Ok() ? writer.Position() : position;
+}
+
+std::size_t Serialise_Function_Table(const DaliSections& sections, std::span<std::uint8_t> image,
+                                     std::size_t position) {
+  LittleEndianWriter writer(image, position);
+  for (const FunctionRuleEntry& entry : sections.functions) {
+    writer.Put_U8(entry.next_function_rule);
+    writer.Put_U8(entry.function_code);
+    writer.Put_U8(entry.condition_code);
+    writer.Put_U8(0);
+    writer.Put_F32(entry.value);
+    writer.Put_U8(entry.channel_code);
+    writer.Put_U8(entry.brightness);
+    writer.Put_U16(0);
+  }
+  return writer.Ok() ? writer.Position() : position;
+}
+
+std::size_t Serialise_Device_Flags(const DaliSections& sections, std::span<std::uint8_t> image, std::size_t position) {
+  LittleEndianWriter writer(image, position);
+  writer.Put_U32(0);
+  for (const std::uint16_t word : sections.device_flags) writer.Put_U16(word);
+  writer.Put_Zeros(kDeviceFlagsSize - 4 - 2 * kDeviceFlagWords);
+  return writer.Ok() ? writer.Position() : position;
+}
+
+Dali2RuleEntry Decode_Rule_Entry(std::span<const std::uint8_t> table, std::size_t entry) {
+  const std::size_t at = entry * kDali2RuleEntrySize;
+  return {Read_Le(table, at, 4),     Read_Le(table, at + 4, 4),
+          Read_Le(table, at + 8, 4), static_cast<std::uint16_t>(Read_Le(table, at + 12, 2)),
+          static_cast<std::uint8_t>(Read_Le(table, at + 14, 1)), Read_Le(table, at + 16, 4)};
+}
+
+FunctionRuleEntry Decode_Function_Entry(std::span<const std::uint8_t> table, std::size_t entry) {
+  const std::size_t at = entry * kFunctionRuleEntrySize;
+  FunctionRuleEntry decoded;
+  decoded.next_function_rule = static_cast<std::uint8_t>(Read_Le(table, at, 1));
+  decoded.function_code = static_cast<std::uint8_t>(Read_Le(table, at + 1, 1));
+  decoded.condition_code = static_cast<std::uint8_t>(Read_Le(table, at + 2, 1));
+  decoded.value = Read_F32(table, at + 4);
+  decoded.channel_code = static_cast<std::uint8_t>(Read_Le(table, at + 8, 1));
+  decoded.brightness = static_cast<std::uint8_t>(Read_Le(table, at + 9, 1));
+  return decoded;
+}
+
+std::uint16_t Decode_Flag_Word(std::span<const std::uint8_t> flags_section, std::size_t channel_code) {
+  return static_cast<std::uint16_t>(Read_Le(flags_section, 4 + 2 * channel_code, 2));
+}
+
+}  // namespace qm::image
