@@ -62,8 +62,10 @@ class FakeProcessLauncher final : public ProcessLauncher {
     return can_start;
   }
   bool Is_Running() override { return running; }
+  std::optional<int> Exit_Code() override { return running ? std::nullopt : exit_code; }
   bool can_start = true;
   bool running = false;
+  std::optional<int> exit_code = 0;
   std::vector<std::filesystem::path> started;
 };
 

@@ -8,12 +8,13 @@ namespace qm {
 struct EchoResult {
   enum class Kind { Reply, Timeout, Error };
   Kind kind = Kind::Timeout;
-  int bytes = 0;        // bytes of the reply's data; 0 on timeout
-  std::string reason;   // the system's reason, for Kind::Error
+  int bytes = 0;       // bytes of the reply's data; 0 on timeout
+  std::string reason;  // for Kind::Error when the system permits no ICMP socket: its reason; else empty
 };
 
 // Sends one echo request carrying `data` to an IPv4 host (dotted address or name)
-// and waits for its reply at most `timeout_ms`.
+// and waits for its reply at most `timeout_ms`. A host that cannot be resolved and a
+// request that cannot be sent are errors.
 class EchoClient {
  public:
   virtual ~EchoClient() = default;

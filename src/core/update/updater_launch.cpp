@@ -1,0 +1,22 @@
+#include "core/update/updater_launch.h"
+
+namespace qm {
+
+ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, const std::filesystem::path& program,
+                         std::int64_t max_wait_ms) {
+  ProgramRun run;
+  if (!launcher.Start(program)) return run;
+  const std::int64_t start_us = clock.Now_Us();
+  while (launcher.Is_Running()) {
+    if (clock.Now_Us() - start_us >= max_wait_ms * 1000) {
+      run.kind = ProgramRun::Kind::StillRunning;
+      return run;
+    }
+    clock.Sleep_Us(kUpdaterPollMs * 1000);
+  }
+  run.kind = ProgramRun::Kind::Ended;
+  run.exit_code = launcher.Exit_Code();
+  return run;
+}
+
+}  // namespace qm

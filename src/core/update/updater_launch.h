@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "core/platform/clock.h"
+#include "core/platform/process_launcher.h"
+
+namespace qm {
+
+inline constexpr const char* kUpdaterFileName = "Ethernet_Update.exe";
+inline constexpr std::int64_t kUpdaterWaitMs = 150000;
+inline constexpr std::int64_t kUpdaterPollMs = 10;
+
+// How the wait for a started program ended.
+struct ProgramRun {
+  enum class Kind { NotStarted, Ended, StillRunning };
+  Kind kind = Kind::NotStarted;
+  std::optional<int> exit_code;  // for Kind::Ended, when the program exited normally
+};
+
+// Starts `program` without arguments and waits for its end, looking every kUpdaterPollMs,
+// at most `max_wait_ms`; a program still running then is left to go on by itself. The
+// windows are not serviced while it waits.
+ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, const std::filesystem::path& program,
+                         std::int64_t max_wait_ms = kUpdaterWaitMs);
+
+}  // namespace qm

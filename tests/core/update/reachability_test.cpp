@@ -1,0 +1,154 @@
+#include "core/update/reachability.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace qm {
+namespace {
+
+struct SplitCase {
+  const char* text;
+  bool accepted;
+  std::array<std::string, 4> parts;
+};
+
+TEST(SplitIpAddress, AcceptsFourBytesAndHandsOutTrimmedTexts) {
+  const std::vector<SplitCase> cases = {
+      {"192.168.2.205", true, {"192", "168", "2", "205"}},
+      {" 10 . 0 . 0 . 7 ", true, {"10", "0", "0", "7"}},
+      {"\t127.0.0.1\r\n", true, {"127", "0", "0", "1"}},
+      {"0.0.0.0", true, {"0", "0", "0", "0"}},
+      {"255.255.255.255", true, {"255", "255", "255", "255"}},
+      {"010.1.1.1", true, {"010", "1", "1", "1"}},  // decimal: a leading zero is no octal mark
+      {"192.168.2", false, {}},
+      {"192.168.2.256", false, {}},
+      {"1.2.3.4.5", false, {}},  // the fourth part is "4.5"
+      {"192..2.205", false, {}},
+      {"", false, {}},
+      {"   ", false, {}},
+      {"a.b.c.d", false, {}},
+      {"1.2.3.-1", false, {}},
+      {"1.2.3.4x", false, {}},
+      {"1.2.3.99999999999999999999", false, {}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::array<std::string, 4> parts = {"kept", "kept", "kept", "kept"};
+    EXPECT_EQ(Split_IP_Address(c.text, parts), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(parts, c.parts);
+    } else {
+      EXPECT_EQ(parts, (std::array<std::string, 4>{"kept", "kept", "kept", "kept"})) << "a refused text changes nothing";
+    }
+  }
+}
+
+class CountingPump final : public MessagePump {
+ public:
+  void Process_Events() override { ++calls; }
+  int calls = 0;
+};
+
+constexpr std::int64_t kMs = 1000;
+
+// An echo client whose attempts take time on the fake clock: an answered one `reply_ms`,
+// an unanswered one the whole timeout.
+class SendPingTest : public ::testing::Test {
+ protected:
+  void Answer_When(std::function<bool(int attempt)> answered, std::int64_t reply_ms = 1) {
+    echo.answer = [this, answered, reply_ms](const std::string&, int timeout_ms) {
+      const int attempt = static_cast<int>(starts_ms.size());
+      starts_ms.push_back(clock.now_us / kMs);
+      if (answered(attempt)) {
+        clock.now_us += reply_ms * kMs;
+        return EchoResult{EchoResult::Kind::Reply, 9, {}};
+      }
+      clock.now_us += timeout_ms * kMs;
+      return EchoResult{EchoResult::Kind::Timeout, 0, {}};
+    };
+  }
+  PingOutcome Run() { return Send_Ping(echo, clock, pump, "127.0.0.1"); }
+
+  test::FakeEchoClient echo;
+  test::FakeClock clock;
+  CountingPump pump;
+  std::vector<std::int64_t> starts_ms;
+};
+
+TEST_F(SendPingTest, DeviceThatAlwaysAnswersPassesAfterTwoAttempts) {
+  Answer_When([](int) { return true; });
+  const PingOutcome outcome = Run();
+  EXPECT_TRUE(outcome.reachable);
+  EXPECT_EQ(outcome.ping_res, 1);
+  EXPECT_EQ(starts_ms.size(), 2u);
+  EXPECT_LT(clock.now_us, 100 * kMs);
+  EXPECT_EQ(echo.payloads, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"})) << "the request carries the host text";
+  EXPECT_EQ(echo.hosts, echo.payloads);
+}
+
+TEST_F(SendPingTest, SilentDeviceIsAskedAbout410MsApartUntilPast5000Ms) {
+  Answer_When([](int) { return false; });
+  const PingOutcome outcome = Run();
+  EXPECT_FALSE(outcome.reachable);
+  EXPECT_EQ(outcome.ping_res, 2);
+  ASSERT_GE(starts_ms.size(), 2u);
+  for (size_t i = 1; i < starts_ms.size(); ++i) EXPECT_EQ(starts_ms[i] - starts_ms[i - 1], 410);
+  EXPECT_LE(starts_ms.back(), 5000) << "no attempt starts after the budget";
+  EXPECT_GT(clock.now_us, 5000 * kMs);
+  EXPECT_LT(clock.now_us, 5500 * kMs);
+  EXPECT_EQ(pump.calls, static_cast<int>(starts_ms.size())) << "the windows are serviced after every attempt";
+}
+
+TEST_F(SendPingTest, OnlyTheLastAttemptDecides) {
+  // Attempt 12 starts at 4920 ms; its reply comes late and ends it past 5000 ms, so it is
+  // the last attempt, and its answer alone passes the check.
+  const int last = 12;
+  Answer_When([](int attempt) { return attempt == last; }, 390);
+  EXPECT_TRUE(Run().reachable);
+  EXPECT_EQ(starts_ms.size(), static_cast<size_t>(last + 1));
+
+  // One early answer is not enough when later attempts go unanswered.
+  starts_ms.clear();
+  clock.now_us = 0;
+  Answer_When([](int attempt) { return attempt == 0; });
+  const PingOutcome outcome = Run();
+  EXPECT_FALSE(outcome.reachable);
+  EXPECT_EQ(outcome.ping_res, 2);
+}
+
+TEST_F(SendPingTest, ErrorEndsTheCheckAtOnceAndKeepsTheLastResult) {
+  echo.answer = [](const std::string&, int) { return EchoResult{EchoResult::Kind::Error, 0, {}}; };
+  PingOutcome outcome = Run();
+  EXPECT_FALSE(outcome.reachable);
+  EXPECT_EQ(outcome.ping_res, 0);
+  EXPECT_EQ(echo.hosts.size(), 1u);
+
+  // An error after an answered attempt: still unreachable, ping_res as the attempt left it.
+  int attempt = 0;
+  echo.answer = [&attempt](const std::string&, int) {
+    return attempt++ == 0 ? EchoResult{EchoResult::Kind::Reply, 9, {}}
+                          : EchoResult{EchoResult::Kind::Error, 0, "The system does not permit it"};
+  };
+  outcome = Run();
+  EXPECT_FALSE(outcome.reachable);
+  EXPECT_EQ(outcome.ping_res, 1);
+  EXPECT_EQ(outcome.reason, "The system does not permit it");
+}
+
+TEST_F(SendPingTest, ReplyWithoutDataCountsAsUnanswered) {
+  echo.answer = [this](const std::string&, int) {
+    clock.now_us += kMs;
+    return EchoResult{EchoResult::Kind::Reply, 0, {}};
+  };
+  const PingOutcome outcome = Run();
+  EXPECT_FALSE(outcome.reachable);
+  EXPECT_EQ(outcome.ping_res, 2);
+}
+
+}  // namespace
+}  // namespace qm
