@@ -1,5 +1,7 @@
 #include "core/dali/dali_tables.h"
 
+#include "core/dali/cell_text.h"
+
 namespace qm::dali {
 namespace {
 
@@ -47,6 +49,12 @@ std::span<const std::string_view> Type_List(std::string_view dev_sen) {
   if (dev_sen == kSensor) return kSensorTypes;
   if (dev_sen == kDevice) return kDeviceTypes;
   return {};
+}
+
+int Rows_In_Use(const Table& table, int key_column) {
+  int row = 1;
+  while (table.Has_Row(row) && !Trim(table.Text(row, key_column)).empty()) ++row;
+  return row - 1;
 }
 
 }  // namespace qm::dali

@@ -247,6 +247,11 @@ class Table {
   std::vector<Cell> cells_;
 };
 
+// The rows in use of a rule or function table: rows 1 to the last one before the
+// first row whose cell in `key_column` is blank (Dev/Sen for rules, Function for
+// function rules). Rows after that gap are neither checked nor saved.
+int Rows_In_Use(const Table& table, int key_column);
+
 // Everything the DALI Access window edits, plus the window state that outlives a
 // showing: the copied-row flags and the function choices.
 struct DaliTables {

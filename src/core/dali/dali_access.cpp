@@ -1,0 +1,54 @@
+#include "core/dali/dali_access.h"
+
+#include "core/dali/dali_files.h"
+#include "core/dali/function_rules.h"
+
+namespace qm::dali {
+namespace {
+
+void Reset_Devices(Table& devices, const UiStrings& strings) {
+  Apply_Device_Names(devices, strings);
+  Set_Device_Column(devices, kDevEnable, kNo);
+  Set_Device_Column(devices, kDevMinMax, kNo);
+  Set_Device_Column(devices, kDevRecall, kRecallNone);
+}
+
+// Column 0 numbered, every other cell empty and editable; check boxes take `ticked`.
+void Reset_Numbered_Rows(Table& table, bool ticked) {
+  for (int row = 1; row <= table.Row_Count(); ++row) {
+    table.At(row, 0) = Cell{std::to_string(row), false, true};
+    for (int column = 1; column < table.Column_Count(); ++column) {
+      table.At(row, column) = Cell{std::string(), ticked && table.Is_Check_Box(column), false};
+    }
+  }
+}
+
+}  // namespace
+
+void Apply_Device_Names(Table& devices, const UiStrings& strings) {
+  for (int row = 1; row <= devices.Row_Count(); ++row) {
+    devices.At(row, kDevName) = Cell{strings[kDeviceNameText + row], false, true};
+  }
+}
+
+void Set_Device_Column(Table& devices, int column, std::string_view value) {
+  for (int row = 1; row <= devices.Row_Count(); ++row) devices.Set_Text(row, column, std::string(value));
+}
+
+Status Open_Dali_Tables(DaliTables& tables, const ProgramState& state) {
+  Reset_Devices(tables.devices, state.Strings);
+  Status device_file = Read_Device_File(state.DaliAccessFile, tables.devices);
+  Reset_Numbered_Rows(tables.rules, true);
+  Reset_Numbered_Rows(tables.functions, false);
+  Status dali2_file = Read_Dali2_File(state.Dali2AccessFile, tables.functions, tables.rules);
+  tables.Do_Copy = false;
+  Compile_Function(tables);
+  return device_file ? dali2_file : device_file;
+}
+
+Status Save_Dali_Tables(const DaliTables& tables, const ProgramState& state) {
+  if (Status saved = Write_Device_File(tables.devices, state.DaliAccessFile); !saved) return saved;
+  return Write_Dali2_File(tables.functions, tables.rules, state.Dali2AccessFile);
+}
+
+}  // namespace qm::dali

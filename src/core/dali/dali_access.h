@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/app/program_state.h"
+#include "core/dali/dali_tables.h"
+#include "core/platform/status.h"
+
+namespace qm::dali {
+
+// Column 0 of the device table: UI text 610 "DALI ID Device 0" to 673, read-only.
+// Runs at opening and whenever the language changes.
+void Apply_Device_Names(Table& devices, const UiStrings& strings);
+
+// Select All / Clear All and the device table's header menus: `value` into `column`
+// of rows 1 to 64.
+void Set_Device_Column(Table& devices, int column, std::string_view value);
+
+// What the window shows every time it opens, in this order: every device disabled
+// with Min-Max "N" and Recall "None"; the device file; 256 empty rules, each ticked;
+// 250 empty function rows; the DALI-2 file; the rule table's copied-row flag cleared
+// (the function table's stays); the function choices rebuilt. Missing files leave the
+// defaults. A file that cannot be parsed is skipped and its XML error is returned
+// (the first one when both fail); the tables are complete in every case.
+Status Open_Dali_Tables(DaliTables& tables, const ProgramState& state);
+
+// OK after the checks have passed: the device file, then the DALI-2 file, each
+// replaced whole. Stops at the first file that cannot be saved.
+Status Save_Dali_Tables(const DaliTables& tables, const ProgramState& state);
+
+}  // namespace qm::dali

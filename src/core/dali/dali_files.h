@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+
+#include <pugixml.hpp>
+
+#include "core/dali/dali_tables.h"
+#include "core/platform/status.h"
+
+namespace qm::dali {
+
+// The device file DALI_Access.xml: the root DALI_Access holds, for each device
+// index i from 0 to 63, the elements DALI_ID_DEVICE_<i> (enable, "1"/"0"),
+// DALI_ID_DEVICE_<i>_MIN_MAN_VALUE ("1"/"0") and DALI_ID_DEVICE_<i>_RECALL_LEVEL
+// (the recall text), followed at the top level by the comment "SW_VERSION = <version>".
+//
+// The DALI-2 file DALI2_Access.xml: the root DALI2_Access holds the sections
+// DALI2_Functions_Rules and DALI2_SetAccess_Rules, one empty element per row whose
+// attributes carry the cell texts, then the same comment.
+
+// Builds the device file from rows 1 to 64 of the device table.
+void Build_Device_Document(pugi::xml_document& doc, const Table& devices);
+
+// Builds the DALI-2 file: function rows up to the first one whose Function cell is
+// blank, then rule rows up to the first one whose Dev/Sen cell is blank. Texts are
+// written untrimmed; a rule's Enable is "Y" or "N" from its check box.
+void Build_Dali2_Document(pugi::xml_document& doc, const Table& functions, const Table& rules);
+
+Status Write_Device_File(const Table& devices, const std::filesystem::path& path);
+Status Write_Dali2_File(const Table& functions, const Table& rules, const std::filesystem::path& path);
+
+// Sets the device rows from a loaded device file. The root is the first node of the
+// document, whatever its name. Enable: exactly "1" is "Y", anything else or a missing
+// element "N". Min-Max: exactly "1" is "Y", any other text "N", a missing element
+// leaves the cell. Recall: one of the two recall texts is taken over, any other text
+// is "None", a missing element leaves the cell.
+void Read_Device_Document(const pugi::xml_document& doc, Table& devices);
+
+// Fills function row k + 1 from the k-th element of DALI2_Functions_Rules and rule row
+// k + 1 from the k-th element of DALI2_SetAccess_Rules; a missing attribute leaves an
+// empty cell, and a rule is unticked only by an Enable of exactly "N". Elements beyond
+// the table's rows are ignored. A missing root or section reads as an empty section.
+void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table& rules);
+
+// Load the file and read it as above. A missing file is not an error and changes
+// nothing; a file that cannot be parsed changes nothing and fails with the XML
+// layer's text.
+Status Read_Device_File(const std::filesystem::path& path, Table& devices);
+Status Read_Dali2_File(const std::filesystem::path& path, Table& functions, Table& rules);
+
+}  // namespace qm::dali

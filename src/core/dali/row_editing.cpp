@@ -1,0 +1,128 @@
+#include "core/dali/row_editing.h"
+
+#include "core/dali/cell_text.h"
+
+namespace qm::dali {
+namespace {
+
+constexpr int kFirstColumn = 1;
+
+enum class Variant { Plain, CheckBoxes };
+
+void Move_Row(Table& table, int from, int to) {
+  for (int column = kFirstColumn; column < table.Column_Count(); ++column) {
+    table.At(to, column) = std::move(table.At(from, column));
+  }
+}
+
+// Every cell of the row cleared, unticked and editable.
+void Clear_Row(Table& table, int row) {
+  for (int column = kFirstColumn; column < table.Column_Count(); ++column) table.At(row, column) = Cell{};
+}
+
+void Shift_Up_From(Table& table, int row) {
+  for (int r = row; r < table.Row_Count(); ++r) Move_Row(table, r + 1, r);
+  Clear_Row(table, table.Row_Count());
+}
+
+void Shift_Down_From(Table& table, int row) {
+  for (int r = table.Row_Count() - 1; r >= row; --r) Move_Row(table, r, r + 1);
+  Clear_Row(table, row);
+}
+
+bool Row_In_Use(const Table& table, int row, Variant variant) {
+  for (int column = kFirstColumn; column < table.Column_Count(); ++column) {
+    if (table.Is_Check_Box(column)) continue;
+    const std::string& text = table.Text(row, column);
+    if (variant == Variant::Plain ? !Trim(text).empty() : !text.empty()) return true;
+  }
+  return false;
+}
+
+bool Copied_From_Check_Box(const ProgramState& state, size_t index) {
+  return index < state.RowClipboardCheckBoxes.size() && state.RowClipboardCheckBoxes[index];
+}
+
+PasteOutcome Paste(Table& table, int row, bool copied, const ProgramState& state, Overwrite overwrite,
+                   Variant variant) {
+  if (!table.Has_Row(row)) return PasteOutcome::NoSuchRow;
+  if (!copied) return PasteOutcome::NothingCopied;
+  const std::vector<std::string>& texts = state.RowClipboard;
+  if (static_cast<size_t>(table.Column_Count()) != texts.size() + 1) return PasteOutcome::ColumnMismatch;
+  if (overwrite == Overwrite::Ask && Row_In_Use(table, row, variant)) return PasteOutcome::NeedsConfirmation;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    Cell& cell = table.At(row, static_cast<int>(i) + kFirstColumn);
+    if (variant == Variant::CheckBoxes && Copied_From_Check_Box(state, i)) {
+      cell.checked = texts[i] == kYes;
+    } else {
+      cell.text = texts[i];
+    }
+  }
+  return PasteOutcome::Pasted;
+}
+
+}  // namespace
+
+void Copy_Row(const Table& table, int row, ProgramState& state) {
+  if (!table.Has_Row(row)) return;
+  state.RowClipboard.clear();
+  for (int column = kFirstColumn; column < table.Column_Count(); ++column) {
+    state.RowClipboard.push_back(table.Text(row, column));
+  }
+}
+
+void Copy_Row_With_Check_Boxes(const Table& table, int row, ProgramState& state) {
+  if (!table.Has_Row(row)) return;
+  state.RowClipboard.clear();
+  state.RowClipboardCheckBoxes.clear();
+  for (int column = kFirstColumn; column < table.Column_Count(); ++column) {
+    const bool check_box = table.Is_Check_Box(column);
+    const Cell& cell = table.At(row, column);
+    state.RowClipboard.push_back(check_box ? std::string(cell.checked ? kYes : kNo) : cell.text);
+    state.RowClipboardCheckBoxes.push_back(check_box);
+  }
+}
+
+int Paste_Message(PasteOutcome outcome) {
+  switch (outcome) {
+    case PasteOutcome::NothingCopied: return 902;
+    case PasteOutcome::ColumnMismatch: return 901;
+    case PasteOutcome::NeedsConfirmation: return 900;
+    case PasteOutcome::Pasted:
+    case PasteOutcome::NoSuchRow: break;
+  }
+  return kNoText;
+}
+
+PasteOutcome Paste_Row(Table& table, int row, bool copied, const ProgramState& state, Overwrite overwrite) {
+  return Paste(table, row, copied, state, overwrite, Variant::Plain);
+}
+
+PasteOutcome Paste_Row_With_Check_Boxes(Table& table, int row, bool copied, const ProgramState& state,
+                                        Overwrite overwrite) {
+  return Paste(table, row, copied, state, overwrite, Variant::CheckBoxes);
+}
+
+void Delete_Row(Table& table, int row) {
+  if (table.Has_Row(row)) Shift_Up_From(table, row);
+}
+
+void Delete_Row_With_Check_Boxes(Table& table, int row, bool tick_first) {
+  if (!table.Has_Row(row)) return;
+  Shift_Up_From(table, row);
+  table.At(table.Row_Count(), kFirstColumn).checked = tick_first;
+}
+
+void Insert_Row(Table& table, int row, bool mark_first) {
+  if (!table.Has_Row(row)) return;
+  Shift_Down_From(table, row);
+  if (mark_first) table.Set_Text(row, kFirstColumn, std::string(kYes));
+}
+
+void Insert_Row_With_Check_Boxes(Table& table, int row, bool tick_first) {
+  if (!table.Has_Row(row)) return;
+  Shift_Down_From(table, row);
+  table.At(row, kFirstColumn).checked = tick_first;
+}
+
+}  // namespace qm::dali

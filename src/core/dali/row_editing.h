@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/app/program_state.h"
+#include "core/dali/dali_tables.h"
+
+namespace qm::dali {
+
+// Row operations shared by the rule table (the variants with check boxes) and the
+// function table (the plain ones). Rows are grid rows from 1; column 0, the row
+// number, is never touched. A row outside the table is left alone.
+//
+// The clipboard is the program-wide ProgramState::RowClipboard (one text per column
+// from column 1) with RowClipboardCheckBoxes (per text, whether it came from a check box).
+
+// RowClipboard := the texts of columns 1 to the last.
+void Copy_Row(const Table& table, int row, ProgramState& state);
+
+// RowClipboard := "Y"/"N" for a check-box cell and the text of any other, column 1
+// to the last; RowClipboardCheckBoxes := which of them were check boxes.
+void Copy_Row_With_Check_Boxes(const Table& table, int row, ProgramState& state);
+
+enum class PasteOutcome {
+  Pasted,
+  NothingCopied,      // UI text 902: no row was copied from this table
+  ColumnMismatch,     // UI text 901: the copied row has another column count
+  NeedsConfirmation,  // UI text 900: the row is in use; paste again with Overwrite::Confirmed on Yes
+  NoSuchRow,          // the row is outside the table
+};
+
+// The UI text to show for an outcome; kNoText for Pasted and NoSuchRow.
+int Paste_Message(PasteOutcome outcome);
+
+enum class Overwrite { Ask, Confirmed };
+
+// Pastes RowClipboard into `row`. `copied` is the table's copied-row flag. Refused,
+// with nothing changed, before a copy from the table and on a column-count mismatch;
+// over a row in use (a non-check-box cell whose text, trimmed, is not empty) it asks
+// unless the overwrite is confirmed.
+PasteOutcome Paste_Row(Table& table, int row, bool copied, const ProgramState& state, Overwrite overwrite);
+
+// As Paste_Row, but a row is in use when a non-check-box cell holds any text (blanks
+// count), and a column whose RowClipboardCheckBoxes flag is set is ticked by exactly
+// "Y" and unticked by any other text.
+PasteOutcome Paste_Row_With_Check_Boxes(Table& table, int row, bool copied, const ProgramState& state,
+                                        Overwrite overwrite);
+
+// Rows below `row` move up one with their texts, check states and read-only marks;
+// the last row is emptied and editable (a read-only last row could never be filled
+// again). The check-box variant ticks column 1 of the emptied row when `tick_first`
+// is set and leaves its other check boxes unticked.
+void Delete_Row(Table& table, int row);
+void Delete_Row_With_Check_Boxes(Table& table, int row, bool tick_first);
+
+// Rows from `row` down move down one the same way; what stood in the last row is
+// lost. Row `row` is emptied and editable; the plain variant puts "Y" in column 1
+// when `mark_first` is set, the check-box variant ticks column 1 when `tick_first` is.
+void Insert_Row(Table& table, int row, bool mark_first);
+void Insert_Row_With_Check_Boxes(Table& table, int row, bool tick_first);
+
+}  // namespace qm::dali
