@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "core/i18n/ui_strings.h"
+
+namespace qm {
+namespace {
+
+TEST(FillNumbers, EachPatternTakesTheNextNumberAndNothingElseIsInterpreted) {
+  struct Case {
+    const char* text;
+    std::initializer_list<long long> numbers;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {"Error Row %d!! Position Must be Between 0 and %d", {3, 127}, "Error Row 3!! Position Must be Between 0 and 127"},
+      {"Row %d", {-12}, "Row -12"},
+      {"%d%d", {1, 2}, "12"},
+      {"Row %d of %d", {7}, "Row 7 of %d"},
+      {"no pattern", {1, 2}, "no pattern"},
+      {"%s %n %x %%d", {5}, "%s %n %x %5"},
+      {"%d", {100000000000LL}, "100000000000"},
+      {"", {}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fill_Numbers(c.text, c.numbers), c.filled) << c.text;
+}
+
+TEST(UiStrings, AnIndexOutsideTheTableReadsAsABlankAndIsNeverWritten) {
+  UiStrings strings;
+  strings.Set(UiStrings::Lang_Str_Count, "x");
+  strings.Set(-1, "x");
+  EXPECT_EQ(strings[UiStrings::Lang_Str_Count], " ");
+  EXPECT_EQ(strings[-1], " ");
+  EXPECT_EQ(strings[UiStrings::Lang_Str_Count - 1], " ");
+}
+
+}  // namespace
+}  // namespace qm
