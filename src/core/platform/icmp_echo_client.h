@@ -1,15 +1,49 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include "core/platform/icmp_echo.h"
 
 namespace qm {
 
-// Placeholder until the ICMP client is built: every attempt fails.
+// What a received echo reply must match to answer the attempt in flight.
+struct EchoExpectation {
+  std::uint32_t target = 0;  // IPv4 address of the host asked, network byte order
+  std::uint16_t identifier = 0;
+  bool check_identifier = true;  // false on an ICMP datagram socket: the kernel sets the identifier
+  std::uint16_t sequence = 0;    // the one request outstanding
+  std::string_view payload;
+};
+
+// An ICMP echo request (type 8, code 0) with its checksum; identifier and sequence in
+// network byte order, as on the wire.
+std::vector<std::uint8_t> Build_Echo_Request(std::uint16_t identifier, std::uint16_t sequence,
+                                             std::string_view payload);
+
+// The ICMP message inside a received datagram: a raw socket delivers the IPv4 header in
+// front of it, a datagram socket does not. Empty when the header is broken or not ICMP.
+std::span<const std::uint8_t> Icmp_Message(std::span<const std::uint8_t> datagram, bool has_ip_header);
+
+// True only for an intact echo reply (type 0) from the host asked, with the outstanding
+// sequence number, our payload and, where checked, our identifier. A raw socket also sees
+// our own request on loopback and every other program's replies; none of them counts.
+bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t source,
+                            const EchoExpectation& expected);
+
+// Echo over IPv4. Uses an unprivileged ICMP datagram socket where the system allows it
+// (net.ipv4.ping_group_range), else a raw socket; when neither may be opened the attempt
+// is an error whose reason is the system's.
 class IcmpEchoClient final : public EchoClient {
  public:
-  EchoResult Echo(const std::string&, const std::string&, int) override {
-    return {EchoResult::Kind::Error, 0, "ICMP echo is not available"};
-  }
+  IcmpEchoClient();
+  EchoResult Echo(const std::string& host, const std::string& data, int timeout_ms) override;
+
+ private:
+  std::uint16_t identifier_;
+  std::uint16_t next_sequence_ = 1;
 };
 
 }  // namespace qm

@@ -1,14 +1,33 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <vector>
+
 #include "core/platform/process_launcher.h"
 
 namespace qm {
 
-// Placeholder until the launcher is built: nothing can be started.
+// Starts programs with posix_spawn, so that no shell ever reads the path. A program that
+// is still running when the caller stops waiting is reaped later (at the next start or
+// poll, or when the launcher goes), so no zombie stays behind.
 class PosixProcessLauncher final : public ProcessLauncher {
  public:
-  bool Start(const std::filesystem::path&) override { return false; }
-  bool Is_Running() override { return false; }
+  PosixProcessLauncher() = default;
+  ~PosixProcessLauncher() override;
+  PosixProcessLauncher(const PosixProcessLauncher&) = delete;
+  PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
+
+  bool Start(const std::filesystem::path& program) override;
+  bool Is_Running() override;
+  std::optional<int> Exit_Code() override;
+
+ private:
+  void Reap_Ended();
+
+  pid_t current_ = -1;
+  std::optional<int> exit_code_;
+  std::vector<pid_t> left_running_;
 };
 
 }  // namespace qm

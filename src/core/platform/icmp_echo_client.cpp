@@ -1,0 +1,176 @@
+#include "core/platform/icmp_echo_client.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+namespace qm {
+namespace {
+
+constexpr std::uint8_t kEchoReply = 0;
+constexpr std::uint8_t kEchoRequest = 8;
+constexpr size_t kIcmpHeaderSize = 8;
+constexpr size_t kMinIpHeaderSize = 20;
+constexpr std::uint8_t kProtocolIcmp = 1;
+
+std::uint16_t Read_Be16(std::span<const std::uint8_t> bytes, size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+}
+
+// The Internet checksum: ones' complement of the ones' complement sum of 16-bit words.
+std::uint16_t Internet_Checksum(std::span<const std::uint8_t> bytes) {
+  std::uint32_t sum = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) sum += Read_Be16(bytes, i);
+  if (bytes.size() % 2 != 0) sum += static_cast<std::uint32_t>(bytes.back()) << 8;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint16_t>(~sum);
+}
+
+std::string System_Reason(int error) { return std::strerror(error); }
+
+// A socket that closes itself.
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+struct OpenedSocket {
+  int fd = -1;
+  bool raw = false;
+  std::string refusal;  // set when no ICMP socket may be opened
+};
+
+// The datagram socket needs no privilege but only works for the groups the system names;
+// it refuses with EACCES (or is missing: EPROTONOSUPPORT), and then a raw socket is tried.
+OpenedSocket Open_Icmp_Socket() {
+  OpenedSocket opened;
+  opened.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+  if (opened.fd >= 0) return opened;
+  const int datagram_error = errno;
+  if (datagram_error != EACCES && datagram_error != EPROTONOSUPPORT && datagram_error != EPERM) {
+    opened.refusal = "no ICMP socket: " + System_Reason(datagram_error);
+    return opened;
+  }
+  opened.fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+  opened.raw = true;
+  if (opened.fd >= 0) return opened;
+  opened.refusal = "The system does not permit ICMP echo (ping) for this user: " + System_Reason(datagram_error) +
+                   " for an ICMP datagram socket (net.ipv4.ping_group_range), " + System_Reason(errno) +
+                   " for a raw socket";
+  return opened;
+}
+
+std::optional<in_addr> Resolve_Ipv4(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return std::nullopt;
+  const in_addr address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+  ::freeaddrinfo(found);
+  return address;
+}
+
+std::uint16_t Fresh_Identifier() {
+  static std::atomic<unsigned> instances{0};
+  return static_cast<std::uint16_t>((static_cast<unsigned>(::getpid()) * 31u + instances++) & 0xFFFFu);
+}
+
+int Milliseconds_Left(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Build_Echo_Request(std::uint16_t identifier, std::uint16_t sequence,
+                                             std::string_view payload) {
+  std::vector<std::uint8_t> packet(kIcmpHeaderSize + payload.size(), 0);
+  packet[0] = kEchoRequest;
+  packet[4] = static_cast<std::uint8_t>(identifier >> 8);
+  packet[5] = static_cast<std::uint8_t>(identifier);
+  packet[6] = static_cast<std::uint8_t>(sequence >> 8);
+  packet[7] = static_cast<std::uint8_t>(sequence);
+  std::memcpy(packet.data() + kIcmpHeaderSize, payload.data(), payload.size());
+  const std::uint16_t checksum = Internet_Checksum(packet);
+  packet[2] = static_cast<std::uint8_t>(checksum >> 8);
+  packet[3] = static_cast<std::uint8_t>(checksum);
+  return packet;
+}
+
+std::span<const std::uint8_t> Icmp_Message(std::span<const std::uint8_t> datagram, bool has_ip_header) {
+  if (!has_ip_header) return datagram;
+  if (datagram.size() < kMinIpHeaderSize || (datagram[0] >> 4) != 4) return {};
+  const size_t header_size = static_cast<size_t>(datagram[0] & 0x0F) * 4;
+  if (header_size < kMinIpHeaderSize || header_size > datagram.size() || datagram[9] != kProtocolIcmp) return {};
+  return datagram.subspan(header_size);
+}
+
+bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t source,
+                            const EchoExpectation& expected) {
+  if (icmp.size() < kIcmpHeaderSize || source != expected.target) return false;
+  if (icmp[0] != kEchoReply || icmp[1] != 0) return false;
+  if (Internet_Checksum(icmp) != 0) return false;
+  if (expected.check_identifier && Read_Be16(icmp, 4) != expected.identifier) return false;
+  if (Read_Be16(icmp, 6) != expected.sequence) return false;
+  const std::span<const std::uint8_t> data = icmp.subspan(kIcmpHeaderSize);
+  return data.size() == expected.payload.size() &&
+         std::memcmp(data.data(), expected.payload.data(), data.size()) == 0;
+}
+
+IcmpEchoClient::IcmpEchoClient() : identifier_(Fresh_Identifier()) {}
+
+EchoResult IcmpEchoClient::Echo(const std::string& host, const std::string& data, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const std::optional<in_addr> target = Resolve_Ipv4(host);
+  if (!target) return {EchoResult::Kind::Error, 0, {}};
+  const OpenedSocket opened = Open_Icmp_Socket();
+  if (opened.fd < 0) return {EchoResult::Kind::Error, 0, opened.refusal};
+  const Socket socket(opened.fd);
+
+  const EchoExpectation expected{target->s_addr, identifier_, opened.raw, next_sequence_++, data};
+  const std::vector<std::uint8_t> request = Build_Echo_Request(expected.identifier, expected.sequence, data);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr = *target;
+  if (::sendto(socket.fd(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+    return {EchoResult::Kind::Error, 0, {}};
+  }
+
+  std::vector<std::uint8_t> buffer(65536);
+  while (true) {
+    pollfd waiting{socket.fd(), POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, Milliseconds_Left(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return {EchoResult::Kind::Timeout, 0, {}};
+    sockaddr_in from{};
+    socklen_t from_size = sizeof from;
+    const ssize_t got =
+        ::recvfrom(socket.fd(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_size);
+    if (got < 0) continue;
+    const auto icmp = Icmp_Message(std::span(buffer.data(), static_cast<size_t>(got)), opened.raw);
+    if (Is_Expected_Echo_Reply(icmp, from.sin_addr.s_addr, expected)) {
+      return {EchoResult::Kind::Reply, static_cast<int>(icmp.size() - kIcmpHeaderSize), {}};
+    }
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,86 @@
+#include "core/platform/posix_process_launcher.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+extern char** environ;
+
+namespace qm {
+namespace {
+
+// The child starts with no signal blocked and every signal at its default action,
+// whatever the configurator set up for itself.
+class CleanSignalAttributes {
+ public:
+  CleanSignalAttributes() {
+    ::posix_spawnattr_init(&attr_);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr_, &none);
+    ::posix_spawnattr_setsigdefault(&attr_, &all);
+    ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~CleanSignalAttributes() { ::posix_spawnattr_destroy(&attr_); }
+  CleanSignalAttributes(const CleanSignalAttributes&) = delete;
+  CleanSignalAttributes& operator=(const CleanSignalAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
+
+// True when `pid` has ended (and is now reaped); `status` then holds its wait status.
+bool Has_Ended(pid_t pid, int& status) {
+  const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+  return waited == pid || waited < 0;
+}
+
+}  // namespace
+
+PosixProcessLauncher::~PosixProcessLauncher() {
+  if (current_ > 0) left_running_.push_back(current_);
+  Reap_Ended();
+}
+
+bool PosixProcessLauncher::Start(const std::filesystem::path& program) {
+  Reap_Ended();
+  if (current_ > 0) left_running_.push_back(current_);
+  current_ = -1;
+  exit_code_.reset();
+
+  std::string path = program.string();
+  char* argv[] = {path.data(), nullptr};
+  const CleanSignalAttributes attributes;
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, path.c_str(), nullptr, attributes.get(), argv, environ) != 0) return false;
+  current_ = pid;
+  return true;
+}
+
+bool PosixProcessLauncher::Is_Running() {
+  Reap_Ended();
+  if (current_ <= 0) return false;
+  int status = 0;
+  if (!Has_Ended(current_, status)) return true;
+  if (WIFEXITED(status)) exit_code_ = WEXITSTATUS(status);
+  current_ = -1;
+  return false;
+}
+
+std::optional<int> PosixProcessLauncher::Exit_Code() {
+  if (Is_Running()) return std::nullopt;
+  return exit_code_;
+}
+
+void PosixProcessLauncher::Reap_Ended() {
+  int status = 0;
+  std::erase_if(left_running_, [&status](pid_t pid) { return Has_Ended(pid, status); });
+}
+
+}  // namespace qm

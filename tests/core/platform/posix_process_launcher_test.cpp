@@ -1,0 +1,126 @@
+#include "core/platform/posix_process_launcher.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "core/update/updater_launch.h"
+#include "support/temp_workspace.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Write_Script(const fs::path& path, const std::string& body, fs::perms perms = fs::perms::owner_all) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(path, perms);
+  return path;
+}
+
+std::string Read_Text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Process_Exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Waits (bounded) for a file the script writes; a loaded machine may start it late.
+bool Wait_For_File(const fs::path& path) {
+  for (int i = 0; i < 1000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return fs::exists(path);
+}
+
+class StartProgramTest : public ::testing::Test {
+ protected:
+  ProgramRun Run(const fs::path& program, std::int64_t max_wait_ms = kUpdaterWaitMs) {
+    return Start_Program(launcher, clock, program, max_wait_ms);
+  }
+  test::TempWorkspace workspace;
+  PosixProcessLauncher launcher;
+  SteadyClock clock;
+};
+
+TEST_F(StartProgramTest, WaitsForTheEndAndHandsBackTheExitCode) {
+  const fs::path script = Write_Script(workspace.Root() / kUpdaterFileName, "sleep 0.3\nexit 3");
+  const std::int64_t start_us = clock.Now_Us();
+  const ProgramRun run = Run(script);
+  EXPECT_GE(clock.Now_Us() - start_us, 250000) << "returns only once the program has ended";
+  EXPECT_EQ(run.kind, ProgramRun::Kind::Ended);
+  EXPECT_EQ(run.exit_code, 3);
+}
+
+TEST_F(StartProgramTest, StopsWaitingAtTheBoundAndLeavesTheProgramRunningWithoutAZombie) {
+  const fs::path pid_file = workspace.Root() / "pid";
+  const fs::path script = Write_Script(workspace.Root() / kUpdaterFileName, "echo $$ > '" + pid_file.string() +
+                                                                                ".tmp'\nmv '" + pid_file.string() +
+                                                                                ".tmp' '" + pid_file.string() +
+                                                                                "'\nexec sleep 30");
+  const ProgramRun run = Run(script, 200);
+  EXPECT_EQ(run.kind, ProgramRun::Kind::StillRunning);
+  ASSERT_TRUE(Wait_For_File(pid_file));
+  const pid_t pid = std::stoi(Read_Text(pid_file));
+  EXPECT_TRUE(Process_Exists(pid)) << "the program goes on by itself";
+
+  ::kill(pid, SIGKILL);
+  // The next start reaps the program that outlived the wait, so it leaves no zombie.
+  EXPECT_EQ(Run(Write_Script(workspace.Root() / "quick", "exit 0")).kind, ProgramRun::Kind::Ended);
+  for (int i = 0; i < 500 && Process_Exists(pid); ++i) {
+    launcher.Is_Running();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(Process_Exists(pid));
+}
+
+TEST_F(StartProgramTest, ProgramThatCannotStartCountsAsEndedAtOnce) {
+  const struct {
+    const char* what;
+    fs::path program;
+  } cases[] = {
+      {"missing", workspace.Root() / "missing" / kUpdaterFileName},
+      {"not executable", Write_Script(workspace.Root() / "plain", "exit 0", fs::perms::owner_read)},
+      {"unknown interpreter", [this] {
+         const fs::path path = workspace.Root() / "bad_interpreter";
+         std::ofstream(path) << "#!/nonexistent/interpreter\n";
+         fs::permissions(path, fs::perms::owner_all);
+         return path;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int64_t start_us = clock.Now_Us();
+    const ProgramRun run = Run(c.program, 20000);
+    EXPECT_NE(run.kind, ProgramRun::Kind::StillRunning);
+    EXPECT_LT(clock.Now_Us() - start_us, 10000000) << "no wait for a program that never ran";
+  }
+}
+
+TEST_F(StartProgramTest, PathIsNeverReadByAShell) {
+  // Blanks, quotes and ";" in the workspace path: the program itself runs, and nothing else.
+  const fs::path dir = workspace.Root() / "work space 'a' \"b\"; touch INJECTED; $(touch INJECTED2)";
+  const fs::path marker = workspace.Root() / "ran";
+  const fs::path script = Write_Script(dir / kUpdaterFileName, "echo ran >> '" + marker.string() + "'");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(workspace.Root());
+  const ProgramRun run = Run(script);
+  fs::current_path(cwd);
+  EXPECT_EQ(run.kind, ProgramRun::Kind::Ended);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Read_Text(marker), "ran\n");
+  EXPECT_FALSE(fs::exists(workspace.Root() / "INJECTED"));
+  EXPECT_FALSE(fs::exists(workspace.Root() / "INJECTED2"));
+}
+
+}  // namespace
+}  // namespace qm
