@@ -1,0 +1,47 @@
+#include <QApplication>
+#include <filesystem>
+
+#include "core/app/program_state.h"
+#include "core/app/startup.h"
+#include "core/platform/clock.h"
+#include "core/platform/curl_http_client.h"
+#include "core/platform/icmp_echo_client.h"
+#include "core/platform/posix_process_launcher.h"
+#include "ui/app_context.h"
+#include "ui/main_window.h"
+#include "ui/qt_browser.h"
+#include "ui/qt_message_boxes.h"
+#include "ui/termination_signals.h"
+
+namespace {
+
+// The workspace is the folder of the executable.
+std::filesystem::path Workspace_Folder() {
+  std::filesystem::path folder = qm::Executable_Folder();
+  if (folder.empty()) folder = QCoreApplication::applicationDirPath().toStdString();
+  return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First of all, so that a termination signal during start-up still closes the
+  // window the normal way once it is shown.
+  qm::ui::Install_Termination_Handlers();
+  QApplication application(argc, argv);
+
+  qm::ProgramState state;
+  state.ExeDir = Workspace_Folder();
+  qm::ui::QtMessageBoxes boxes;
+  qm::ui::QtBrowser browser;
+  qm::CurlHttpClient http;
+  qm::IcmpEchoClient echo;
+  qm::PosixProcessLauncher launcher;
+  qm::SteadyClock clock;
+  qm::ui::AppContext context{state, boxes, browser, http, echo, launcher, clock};
+
+  qm::ui::TFQuillmereFirmWare window(context);
+  qm::ui::TerminationWatcher watcher(window);
+  window.show();
+  return application.exec();
+}

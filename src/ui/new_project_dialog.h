@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/app_context.h"
+#include "ui/title_area.h"
+
+namespace qm::ui {
+
+// "Create New Configuration": asks for the name of a new project. On OK the project
+// folder and its bin folder exist and the project is the active one.
+class TFNew_Project : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFNew_Project(AppContext& context, QWidget* parent = nullptr);
+
+  void Set_Lang();
+
+  // Creates the project named by the field (also run by Enter in the field); a
+  // refused name is reported and the dialog stays open with the name unchanged.
+  void Btn_OKClick();
+
+  TitleArea* const Title;
+  QLabel* const L_New_Proj;
+  QLineEdit* const E_New_Proj;
+  QPushButton* const Btn_OK;
+  QPushButton* const Btn_Cancel;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormShow();
+
+  AppContext& context_;
+};
+
+}  // namespace qm::ui

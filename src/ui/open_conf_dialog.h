@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "ui/app_context.h"
+#include "ui/title_area.h"
+
+namespace qm::ui {
+
+// "Open Configuration": lists the project folders and lets the user pick one.
+// The dialog only chooses; the main window opens the chosen project after OK.
+class TFOpenConf : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFOpenConf(AppContext& context, QWidget* parent = nullptr);
+
+  void Set_Lang();
+
+  // The name chosen in the list; empty while nothing is chosen.
+  std::string Name_Conf;
+
+  TitleArea* const Title;
+  QLabel* const L_List;
+  QListWidget* const ListBox1;
+  QPushButton* const Btn_OK;
+  QPushButton* const Btn_Cancel;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Rebuilds the list from the project folders and preselects the active project.
+  void FormShow();
+  void ListBox1Click(int row);
+
+  AppContext& context_;
+  std::vector<std::string> names_;  // the project names, row by row, as the file system spells them
+};
+
+}  // namespace qm::ui
