@@ -1,9 +1,415 @@
 #include "ui/dali_access_window.h"
 
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMetaObject>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "core/dali/cell_text.h"
+#include "core/dali/dali_access.h"
+#include "core/dali/dali_checks.h"
+#include "core/dali/function_rules.h"
+#include "core/dali/row_editing.h"
+#include "ui/ui_text.h"
+
 namespace qm::ui {
+namespace {
 
-TFDALI_Access::TFDALI_Access(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {}
+constexpr int kClientWidth = 1200;
+constexpr int kClientHeight = 496;
 
-void TFDALI_Access::Set_Lang() {}
+CellEditor Grid_Editor(dali::CellEditor editor) {
+  switch (editor) {
+    case dali::CellEditor::CheckBox:
+    case dali::CellEditor::TextCheckBox: return CellEditor::Check_Box;
+    case dali::CellEditor::PickList: return CellEditor::List;
+    case dali::CellEditor::PickListOrText: return CellEditor::List_Or_Text;
+    case dali::CellEditor::Text: return CellEditor::Text;
+    case dali::CellEditor::RowNumber:
+    case dali::CellEditor::ReadOnlyText: break;
+  }
+  return CellEditor::Read_Only;
+}
+
+QStringList To_List(std::span<const std::string_view> items) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(items.size()));
+  for (std::string_view item : items) list.append(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
+  return list;
+}
+
+QStringList To_List(const std::vector<std::string>& items) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(items.size()));
+  for (const std::string& item : items) list.append(QString::fromStdString(item));
+  return list;
+}
+
+// A check box bound to a text shows "Y" as ticked; a plain check box shows its state.
+void Show_Table(GridTable& grid, const dali::Table& table) {
+  GridModel& model = grid.Model();
+  model.Begin_Update();
+  for (int col = 0; col < table.Column_Count(); ++col) {
+    const dali::CellEditor editor = table.Columns()[static_cast<size_t>(col)].editor;
+    for (int row = 1; row <= table.Row_Count(); ++row) {
+      const dali::Cell& cell = table.At(row, col);
+      if (editor == dali::CellEditor::CheckBox) {
+        model.Set_Checked(col, row, cell.checked);
+      } else if (editor == dali::CellEditor::TextCheckBox) {
+        model.Set_Checked(col, row, dali::Is_Yes(cell.text));
+      } else {
+        model.Set_Cell(col, row, QString::fromStdString(cell.text));
+      }
+      model.Set_Read_Only(col, row, cell.read_only);
+    }
+  }
+  model.End_Update();
+}
+
+void Take_Table(const GridTable& grid, dali::Table& table) {
+  const GridModel& model = grid.Model();
+  for (int col = 0; col < table.Column_Count(); ++col) {
+    const dali::CellEditor editor = table.Columns()[static_cast<size_t>(col)].editor;
+    for (int row = 1; row <= table.Row_Count(); ++row) {
+      dali::Cell& cell = table.At(row, col);
+      if (editor == dali::CellEditor::CheckBox) {
+        cell.checked = model.Checked(col, row);
+      } else if (editor == dali::CellEditor::TextCheckBox) {
+        cell.text = model.Checked(col, row) ? dali::kYes : dali::kNo;
+      } else {
+        cell.text = model.Cell(col, row).toStdString();
+      }
+      cell.read_only = model.Read_Only(col, row);
+    }
+  }
+}
+
+void Apply_Grid_Texts(GridTable& grid, std::span<const dali::ColumnDef> columns, const ProgramState& state) {
+  for (size_t col = 0; col < columns.size(); ++col) {
+    const dali::ColumnDef& def = columns[col];
+    grid.Set_Header(static_cast<int>(col), Ui_Text(state, def.header));
+    grid.Set_Hint(static_cast<int>(col), def.hint == dali::kNoText ? QString() : Ui_Text(state, def.hint));
+  }
+}
+
+QWidget* Page_With(GridTable* grid) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(grid);
+  return page;
+}
+
+QPushButton* Button(const char* name, const QString& caption = {}) {
+  auto* button = new QPushButton(caption);
+  button->setObjectName(name);
+  // Enter belongs to the tables (jump to the next cell); no button takes it.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setMinimumWidth(100);
+  return button;
+}
+
+}  // namespace
+
+TFDALI_Access::TFDALI_Access(AppContext& context, QWidget* parent)
+    : QDialog(parent),
+      Title(new TitleArea(this)),
+      L_SW_Code(Title->L_SW_Code),
+      L_SW_Desc(Title->L_Line),
+      PC_DALI(new QTabWidget(this)),
+      ACG_DALI_Device(new GridTable(context.State)),
+      ASG(new GridTable(context.State)),
+      ACG(new GridTable(context.State)),
+      TS_Select_Device(Page_With(ACG_DALI_Device)),
+      TS_Set_Access(Page_With(ASG)),
+      TS_Functions(Page_With(ACG)),
+      Btn_OK(Button("Btn_OK")),
+      Btn_Cancel(Button("Btn_Cancel")),
+      Btn_SelectAll(Button("Btn_SelectAll")),
+      Btn_ClearAll(Button("Btn_ClearAll")),
+      // These four captions are fixed texts, not translated.
+      Btn_DelRow(Button("Btn_DelRow", "Delete Row")),
+      Btn_InsRow(Button("Btn_InsRow", "Insert Row")),
+      Btn_CopyRow(Button("Btn_CopyRow", "Copy Row")),
+      Btn_PasteRow(Button("Btn_PasteRow", "Paste Row")),
+      context_(context) {
+  FormCreate();
+}
+
+void TFDALI_Access::FormCreate() {
+  setObjectName("TFDALI_Access");
+  PC_DALI->setObjectName("PC_DALI");
+  TS_Select_Device->setObjectName("TS_Select_Device");
+  TS_Set_Access->setObjectName("TS_Set_Access");
+  TS_Functions->setObjectName("TS_Functions");
+  ACG_DALI_Device->setObjectName("ACG_DALI_Device");
+  ASG->setObjectName("ASG");
+  ACG->setObjectName("ACG");
+  PC_DALI->addTab(TS_Select_Device, QString());
+  PC_DALI->addTab(TS_Set_Access, QString());
+  PC_DALI->addTab(TS_Functions, QString());
+
+  Lay_Out_Grid(*ACG_DALI_Device, dali::kDeviceColumns, dali::kDeviceRowCount);
+  Lay_Out_Grid(*ASG, dali::kRuleColumns, dali::kRuleRowCount);
+  Lay_Out_Grid(*ACG, dali::kFunctionColumns, dali::kFunctionRowCount);
+  ASG->Set_List_Source(dali::kRuleType, [this](int row) {
+    return To_List(dali::Type_List(ASG->Cell(dali::kRuleDevSen, row).toStdString()));
+  });
+  ASG->Set_List_Source(dali::kRuleFunction, [this](int) { return To_List(tables_.SelFunct); });
+  for (const dali::HeaderMenuItem& item : dali::kDeviceHeaderMenu) {
+    ACG_DALI_Device->Add_Header_Menu_Item(
+        item.column, QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())), [this, item] {
+          Edit_Table(*ACG_DALI_Device, tables_.devices,
+                     [item](dali::Table& devices) { dali::Set_Device_Column(devices, item.column, item.value); });
+        });
+  }
+  connect(ACG, &GridTable::Item_Picked, this, &TFDALI_Access::ACGItemPicked);
+
+  Lay_Out_Buttons();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 8);
+  layout->addWidget(Title);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(8, 0, 8, 0);
+  body->addWidget(PC_DALI, 1);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_SelectAll, Btn_ClearAll, Btn_DelRow, Btn_InsRow, Btn_CopyRow,
+                              Btn_PasteRow}) {
+    buttons->addWidget(button);
+  }
+  buttons->addStretch();
+  body->addLayout(buttons);
+  layout->addLayout(body, 1);
+  resize(kClientWidth, kClientHeight);
+
+  Set_Lang();
+  PC_DALI->setCurrentWidget(TS_Select_Device);
+  connect(PC_DALI, &QTabWidget::currentChanged, this, &TFDALI_Access::PC_DALIChange);
+}
+
+void TFDALI_Access::Lay_Out_Grid(GridTable& grid, std::span<const dali::ColumnDef> columns, int rows) {
+  grid.Set_Size(static_cast<int>(columns.size()), rows);
+  grid.Set_Fixed_First_Column(columns[0].editor == dali::CellEditor::RowNumber);
+  for (size_t index = 0; index < columns.size(); ++index) {
+    const dali::ColumnDef& def = columns[index];
+    const int col = static_cast<int>(index);
+    grid.Set_Editor(col, Grid_Editor(def.editor));
+    grid.Set_Background(col, QColor(def.background.red, def.background.green, def.background.blue));
+    if (def.width > 0) grid.Set_Width(col, def.width);
+    if (const auto items = dali::Fixed_List_Items(def.list); !items.empty()) grid.Set_List(col, To_List(items));
+  }
+}
+
+void TFDALI_Access::Lay_Out_Buttons() {
+  connect(Btn_OK, &QPushButton::clicked, this, &TFDALI_Access::Btn_OKClick);
+  connect(Btn_Cancel, &QPushButton::clicked, this, &TFDALI_Access::Btn_CancelClick);
+  connect(Btn_SelectAll, &QPushButton::clicked, this, &TFDALI_Access::Btn_SelectAllClick);
+  connect(Btn_ClearAll, &QPushButton::clicked, this, &TFDALI_Access::Btn_ClearAllClick);
+  connect(Btn_DelRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_DelRowClick);
+  connect(Btn_InsRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_InsRowClick);
+  connect(Btn_CopyRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_CopyRowClick);
+  connect(Btn_PasteRow, &QPushButton::clicked, this, &TFDALI_Access::Btn_PasteRowClick);
+}
+
+void TFDALI_Access::Set_Lang() {
+  const ProgramState& state = context_.State;
+  setWindowTitle(Ui_Text(state, 600));
+  L_SW_Desc->setText(Ui_Text(state, 601));
+  PC_DALI->setTabText(PC_DALI->indexOf(TS_Select_Device), Ui_Text(state, 2555));
+  PC_DALI->setTabText(PC_DALI->indexOf(TS_Set_Access), Ui_Text(state, 2556));
+  PC_DALI->setTabText(PC_DALI->indexOf(TS_Functions), Ui_Text(state, 2557));
+  Btn_OK->setText(Ui_Text(state, 602));
+  Btn_Cancel->setText(Ui_Text(state, 603));
+  Btn_SelectAll->setText(Ui_Text(state, 604));
+  Btn_ClearAll->setText(Ui_Text(state, 605));
+  Btn_OK->setToolTip(Ui_Text(state, 606));
+  Btn_Cancel->setToolTip(Ui_Text(state, 607));
+  Btn_SelectAll->setToolTip(Ui_Text(state, 608));
+  Btn_ClearAll->setToolTip(Ui_Text(state, 609));
+  Apply_Grid_Texts(*ACG_DALI_Device, dali::kDeviceColumns, state);
+  Apply_Grid_Texts(*ASG, dali::kRuleColumns, state);
+  Apply_Grid_Texts(*ACG, dali::kFunctionColumns, state);
+
+  // Only the device names change; every other cell stays as the user left it.
+  dali::Apply_Device_Names(tables_.devices, state.Strings);
+  ACG_DALI_Device->Begin_Update();
+  for (int row = 1; row <= tables_.devices.Row_Count(); ++row) {
+    ACG_DALI_Device->Set_Cell(dali::kDevName, row, QString::fromStdString(tables_.devices.Text(row, dali::kDevName)));
+  }
+  ACG_DALI_Device->End_Update();
+}
+
+void TFDALI_Access::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+// Every showing starts from the project files. A file that cannot be read is
+// reported and the window closes again, so that OK can never replace a file the
+// user may still want to repair with the defaults shown in its place.
+void TFDALI_Access::FormShow() {
+  const Status opened = dali::Open_Dali_Tables(tables_, context_.State);
+  Show_Table(*ACG_DALI_Device, tables_.devices);
+  Show_Table(*ASG, tables_.rules);
+  Show_Table(*ACG, tables_.functions);
+  for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Set_Current(grid == ACG_DALI_Device ? 0 : 1, 1);
+  if (Current_Page() == dali::DaliPage::Devices) ACG_DALI_Device->setFocus();
+  PC_DALIChange();
+  if (!opened) {
+    context_.Boxes.Error(opened.message());
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+  }
+}
+
+dali::DaliPage TFDALI_Access::Current_Page() const {
+  return static_cast<dali::DaliPage>(PC_DALI->currentIndex());
+}
+
+GridTable* TFDALI_Access::Page_Grid() {
+  switch (Current_Page()) {
+    case dali::DaliPage::Rules: return ASG;
+    case dali::DaliPage::Functions: return ACG;
+    case dali::DaliPage::Devices: break;
+  }
+  return nullptr;
+}
+
+dali::Table* TFDALI_Access::Page_Table() {
+  switch (Current_Page()) {
+    case dali::DaliPage::Rules: return &tables_.rules;
+    case dali::DaliPage::Functions: return &tables_.functions;
+    case dali::DaliPage::Devices: break;
+  }
+  return nullptr;
+}
+
+// The device page shows Select All and Clear All, the other pages the row buttons,
+// each set in the places right after OK and Cancel.
+void TFDALI_Access::PC_DALIChange() {
+  const bool devices = Current_Page() == dali::DaliPage::Devices;
+  Btn_SelectAll->setVisible(devices);
+  Btn_ClearAll->setVisible(devices);
+  for (QPushButton* button : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow}) button->setVisible(!devices);
+  Compile_Function();
+}
+
+void TFDALI_Access::Compile_Function() {
+  Take_Table(*ACG, tables_.functions);
+  dali::Compile_Function(tables_);
+}
+
+void TFDALI_Access::ACGItemPicked(int col, int row, const QString& text) {
+  if (col != dali::kFunValue) return;
+  Edit_Table(*ACG, tables_.functions,
+             [&](dali::Table& functions) { dali::SetConditionOnEvent(functions, text.toStdString(), row); });
+}
+
+void TFDALI_Access::Edit_Table(GridTable& grid, dali::Table& table, const std::function<void(dali::Table&)>& change) {
+  Take_Table(grid, table);
+  change(table);
+  Show_Table(grid, table);
+}
+
+void TFDALI_Access::Btn_OKClick() {
+  Take_Table(*ACG_DALI_Device, tables_.devices);
+  Take_Table(*ASG, tables_.rules);
+  Take_Table(*ACG, tables_.functions);
+  const char separator = dali::Decimal_Separator(QLocale().decimalPoint().toStdString());
+  if (const auto failure = dali::Controllo_dati(tables_, context_.State.Strings, separator)) {
+    context_.Boxes.Error(failure->message);
+    GridTable* grid = failure->page == dali::DaliPage::Rules ? ASG : ACG;
+    grid->Set_Current(failure->column, failure->row);
+    return;
+  }
+  if (const Status saved = dali::Save_Dali_Tables(tables_, context_.State); !saved) {
+    context_.Boxes.Error(saved.message());
+    return;
+  }
+  accept();
+}
+
+void TFDALI_Access::Btn_CancelClick() { reject(); }
+
+void TFDALI_Access::Btn_SelectAllClick() {
+  Edit_Table(*ACG_DALI_Device, tables_.devices,
+             [](dali::Table& devices) { dali::Set_Device_Column(devices, dali::kDevEnable, dali::kYes); });
+}
+
+void TFDALI_Access::Btn_ClearAllClick() {
+  Edit_Table(*ACG_DALI_Device, tables_.devices,
+             [](dali::Table& devices) { dali::Set_Device_Column(devices, dali::kDevEnable, dali::kNo); });
+}
+
+void TFDALI_Access::Btn_DelRowClick() {
+  GridTable* grid = Page_Grid();
+  if (!grid) return;
+  const int row = grid->Current_Row();
+  if (!context_.Boxes.Ask_Yes_No(Fill_Numbers(context_.State.Strings[2554], {row}))) return;
+  const bool rules = grid == ASG;
+  Edit_Table(*grid, *Page_Table(), [rules, row](dali::Table& table) {
+    if (rules) {
+      dali::Delete_Row_With_Check_Boxes(table, row, true);
+    } else {
+      dali::Delete_Row(table, row);
+    }
+  });
+}
+
+void TFDALI_Access::Btn_InsRowClick() {
+  GridTable* grid = Page_Grid();
+  if (!grid) return;
+  const int row = grid->Current_Row();
+  const bool rules = grid == ASG;
+  Edit_Table(*grid, *Page_Table(), [rules, row](dali::Table& table) {
+    if (rules) {
+      dali::Insert_Row_With_Check_Boxes(table, row, true);
+    } else {
+      dali::Insert_Row(table, row, false);
+    }
+  });
+}
+
+void TFDALI_Access::Btn_CopyRowClick() {
+  GridTable* grid = Page_Grid();
+  if (!grid) return;
+  dali::Table& table = *Page_Table();
+  Take_Table(*grid, table);
+  if (grid == ASG) {
+    dali::Copy_Row_With_Check_Boxes(table, grid->Current_Row(), context_.State);
+    tables_.Do_Copy = true;
+  } else {
+    dali::Copy_Row(table, grid->Current_Row(), context_.State);
+    tables_.Do_Copy_Fun = true;
+  }
+}
+
+void TFDALI_Access::Btn_PasteRowClick() {
+  GridTable* grid = Page_Grid();
+  if (!grid) return;
+  const bool rules = grid == ASG;
+  Paste_Into(*grid, *Page_Table(), rules ? tables_.Do_Copy : tables_.Do_Copy_Fun, rules);
+}
+
+// A row in use is overwritten only after the user says Yes.
+void TFDALI_Access::Paste_Into(GridTable& grid, dali::Table& table, bool copied, bool with_check_boxes) {
+  const int row = grid.Current_Row();
+  const auto paste = [&](dali::Overwrite overwrite) {
+    return with_check_boxes ? dali::Paste_Row_With_Check_Boxes(table, row, copied, context_.State, overwrite)
+                            : dali::Paste_Row(table, row, copied, context_.State, overwrite);
+  };
+  Take_Table(grid, table);
+  dali::PasteOutcome outcome = paste(dali::Overwrite::Ask);
+  if (outcome == dali::PasteOutcome::NeedsConfirmation) {
+    if (!context_.Boxes.Ask_Yes_No(context_.State.Strings[dali::Paste_Message(outcome)])) return;
+    outcome = paste(dali::Overwrite::Confirmed);
+  }
+  if (outcome == dali::PasteOutcome::Pasted) {
+    Show_Table(grid, table);
+  } else if (const int text = dali::Paste_Message(outcome); text != dali::kNoText) {
+    context_.Boxes.Error(context_.State.Strings[text]);
+  }
+}
 
 }  // namespace qm::ui

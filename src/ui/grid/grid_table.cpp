@@ -1,0 +1,139 @@
+#include "ui/grid/grid_table.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "ui/grid/grid_delegate.h"
+
+namespace qm::ui {
+
+GridTable::GridTable(const ProgramState& state, QWidget* parent)
+    : QTableView(parent), state_(state), delegate_(new GridDelegate(*this)) {
+  setModel(&model_);
+  setItemDelegate(delegate_);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                  QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+
+  // Rows have one fixed height, so the view never measures them.
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setDefaultSectionSize(fontMetrics().height() + 6);
+
+  QHeaderView* header = horizontalHeader();
+  header->setHighlightSections(false);
+  header->setSectionsClickable(true);
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The view fits a column on a double-click of its header edge by itself; here that
+  // depends on the DoubleClickAutoSize setting, so the built-in reaction is removed.
+  disconnect(header, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+  connect(header, &QHeaderView::sectionHandleDoubleClicked, this, &GridTable::Header_Double_Click);
+  connect(header, &QHeaderView::sectionDoubleClicked, this, &GridTable::Header_Double_Click);
+  connect(header, &QHeaderView::customContextMenuRequested, this, &GridTable::Show_Header_Menu);
+
+  connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+    if (index.column() == 0 && model_.Fixed_First_Column()) Select_Row(index.row() + 1);
+  });
+  connect(delegate_, &GridDelegate::Item_Picked, this, [this](const QModelIndex& index, const QString& text) {
+    emit Item_Picked(index.column(), index.row() + 1, text);
+  });
+}
+
+void GridTable::Set_Size(int columns, int rows) { model_.Resize(columns, rows); }
+
+void GridTable::Set_List(int col, const QStringList& items) { lists_[col] = items; }
+
+void GridTable::Set_List_Source(int col, List_Source source) { list_sources_[col] = std::move(source); }
+
+QStringList GridTable::List_For(int col, int row) const {
+  if (auto source = list_sources_.find(col); source != list_sources_.end()) return source->second(row);
+  if (auto list = lists_.find(col); list != lists_.end()) return list->second;
+  return {};
+}
+
+void GridTable::Add_Header_Menu_Item(int col, const QString& caption, std::function<void()> action) {
+  QMenu*& menu = header_menus_[col];
+  if (!menu) menu = new QMenu(this);
+  connect(menu->addAction(caption), &QAction::triggered, this, std::move(action));
+}
+
+QMenu* GridTable::Header_Menu(int col) const {
+  const auto menu = header_menus_.find(col);
+  return menu == header_menus_.end() ? nullptr : menu->second;
+}
+
+// `position` is in the coordinates of the header's viewport.
+void GridTable::Show_Header_Menu(const QPoint& position) {
+  QHeaderView* header = horizontalHeader();
+  if (QMenu* menu = Header_Menu(header->logicalIndexAt(position))) {
+    menu->popup(header->viewport()->mapToGlobal(position));
+  }
+}
+
+int GridTable::Current_Col() const {
+  const QModelIndex current = currentIndex();
+  if (current.isValid()) return current.column();
+  return model_.Fixed_First_Column() ? 1 : 0;
+}
+
+int GridTable::Current_Row() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() + 1 : 1;
+}
+
+void GridTable::Set_Current(int col, int row) {
+  if (col < 0 || col >= Col_Count() || row < 1 || row > Row_Count()) return;
+  setCurrentIndex(Model_Index(col, row));
+}
+
+void GridTable::Select_Row(int row) {
+  if (row < 1 || row > Row_Count() || Col_Count() == 0) return;
+  selectionModel()->setCurrentIndex(Model_Index(0, row), QItemSelectionModel::NoUpdate);
+  selectionModel()->select(QItemSelection(Model_Index(0, row), Model_Index(Col_Count() - 1, row)),
+                           QItemSelectionModel::ClearAndSelect);
+}
+
+void GridTable::Jump_To_Next_Cell() {
+  const int col = Current_Col();
+  const int row = Current_Row();
+  if (col <= 0 || row <= 0) return;
+  int next = col + 1;
+  while (next < Col_Count() && isColumnHidden(next)) ++next;
+  if (next < Col_Count()) {
+    Set_Current(next, row);
+  } else {
+    Set_Current(1, row < Row_Count() ? row + 1 : 1);
+  }
+}
+
+void GridTable::Header_Double_Click(int col) {
+  if (state_.DoubleClickAutoSize && col >= 0 && col < Col_Count()) resizeColumnToContents(col);
+}
+
+// With jumping on, Enter is always consumed, even where there is no next cell.
+void GridTable::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && Jump_Enabled()) {
+    Jump_To_Next_Cell();
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+// A list opened with the mouse shows its entries at once.
+bool GridTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (!QTableView::edit(index, trigger, event)) return false;
+  const bool by_mouse = trigger == QAbstractItemView::DoubleClicked || trigger == QAbstractItemView::SelectedClicked;
+  if (auto* combo = qobject_cast<GridComboBox*>(indexWidget(index)); combo && by_mouse) {
+    QTimer::singleShot(0, combo, &QComboBox::showPopup);
+  }
+  return true;
+}
+
+}  // namespace qm::ui
