@@ -1,0 +1,180 @@
+#include "core/dali/row_editing.h"
+
+#include <gtest/gtest.h>
+
+#include "core/dali/dali_test_support.h"
+
+namespace qm::dali {
+namespace {
+
+using test::kValidFunction;
+using test::kValidRule;
+
+// Row numbers in column 0 and "r<row>" in the Mnemonic of every row, so that moved
+// rows can be told apart.
+Table Numbered(std::span<const ColumnDef> columns, int rows, int mnemonic_column) {
+  Table table(columns, rows);
+  for (int row = 1; row <= rows; ++row) {
+    table.Set_Text(row, 0, std::to_string(row));
+    table.Set_Text(row, mnemonic_column, "r" + std::to_string(row));
+  }
+  return table;
+}
+
+TEST(RowEditing, PasteIsRefusedBeforeACopyFromTheSameTable) {
+  ProgramState state;
+  Table rules(kRuleColumns, kRuleRowCount);
+  Table functions(kFunctionColumns, kFunctionRowCount);
+  test::Set_Rule_Row(rules, 1, true, kValidRule);
+  Copy_Row_With_Check_Boxes(rules, 1, state);
+
+  // The clipboard holds a rule, but nothing was copied from the function table.
+  EXPECT_EQ(Paste_Row(functions, 1, false, state, Overwrite::Ask), PasteOutcome::NothingCopied);
+  EXPECT_EQ(Paste_Message(PasteOutcome::NothingCopied), 902);
+  // A rule pasted into the function table has the wrong column count.
+  EXPECT_EQ(Paste_Row(functions, 1, true, state, Overwrite::Ask), PasteOutcome::ColumnMismatch);
+  EXPECT_EQ(Paste_Message(PasteOutcome::ColumnMismatch), 901);
+  EXPECT_EQ(functions.Text(1, kFunFunction), "");
+
+  test::Set_Function_Row(functions, 1, kValidFunction);
+  Copy_Row(functions, 1, state);
+  EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, state, Overwrite::Ask), PasteOutcome::ColumnMismatch);
+  EXPECT_EQ(Paste_Row(functions, 0, true, state, Overwrite::Ask), PasteOutcome::NoSuchRow);
+  EXPECT_EQ(Paste_Row(functions, kFunctionRowCount + 1, true, state, Overwrite::Ask), PasteOutcome::NoSuchRow);
+}
+
+TEST(RowEditing, PasteAsksOnlyOverARowInUse) {
+  struct Case {
+    const char* what;
+    const char* text_in_target;  // in the Mnemonic of the target row
+    bool target_ticked;
+    PasteOutcome plain;
+    PasteOutcome check_boxes;
+  };
+  const Case cases[] = {
+      {"empty row", "", false, PasteOutcome::Pasted, PasteOutcome::Pasted},
+      {"only a ticked box", "", true, PasteOutcome::Pasted, PasteOutcome::Pasted},
+      {"blanks only", "  ", true, PasteOutcome::Pasted, PasteOutcome::NeedsConfirmation},
+      {"a text", "x", false, PasteOutcome::NeedsConfirmation, PasteOutcome::NeedsConfirmation},
+  };
+  for (const Case& c : cases) {
+    ProgramState state;
+    Table functions(kFunctionColumns, kFunctionRowCount);
+    test::Set_Function_Row(functions, 1, kValidFunction);
+    functions.Set_Text(2, kFunMnemonic, c.text_in_target);
+    Copy_Row(functions, 1, state);
+    EXPECT_EQ(Paste_Row(functions, 2, true, state, Overwrite::Ask), c.plain) << c.what;
+
+    Table rules(kRuleColumns, kRuleRowCount);
+    test::Set_Rule_Row(rules, 1, true, kValidRule);
+    rules.Set_Text(2, kRuleMnemonic, c.text_in_target);
+    rules.At(2, kRuleEnable).checked = c.target_ticked;
+    Copy_Row_With_Check_Boxes(rules, 1, state);
+    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, state, Overwrite::Ask), c.check_boxes) << c.what;
+    // A refused paste changes nothing; a confirmed one writes.
+    const bool asked = c.check_boxes == PasteOutcome::NeedsConfirmation;
+    EXPECT_EQ(rules.Text(2, kRuleDevSen), asked ? "" : "Sensor") << c.what;
+    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, state, Overwrite::Confirmed), PasteOutcome::Pasted);
+    EXPECT_EQ(rules.Text(2, kRuleMnemonic), "m") << c.what;
+  }
+  EXPECT_EQ(Paste_Message(PasteOutcome::NeedsConfirmation), 900);
+  EXPECT_EQ(Paste_Message(PasteOutcome::Pasted), kNoText);
+}
+
+TEST(RowEditing, CopiedTickTravelsAsYOrN) {
+  for (const bool ticked : {false, true}) {
+    ProgramState state;
+    Table rules(kRuleColumns, kRuleRowCount);
+    test::Set_Rule_Row(rules, 3, ticked, kValidRule);
+    rules.Set_Text(3, kRuleEnable, "stale text under the box");
+    rules.At(7, kRuleEnable).checked = !ticked;
+    Copy_Row_With_Check_Boxes(rules, 3, state);
+
+    ASSERT_EQ(state.RowClipboard.size(), 12u);
+    EXPECT_EQ(state.RowClipboard[0], ticked ? "Y" : "N");
+    EXPECT_EQ(state.RowClipboard[1], "Sensor");
+    EXPECT_EQ(state.RowClipboardCheckBoxes, std::vector<bool>({true, false, false, false, false, false, false, false,
+                                                               false, false, false, false}));
+    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 7, true, state, Overwrite::Ask), PasteOutcome::Pasted);
+    EXPECT_EQ(rules.At(7, kRuleEnable).checked, ticked);
+    EXPECT_EQ(rules.Text(7, kRuleEnable), "");
+    EXPECT_EQ(rules.Text(7, kRuleTimeSend), "0");
+    EXPECT_EQ(rules.Text(7, kRuleNumber), "");
+  }
+}
+
+TEST(RowEditing, InsertAtRowOneOfAFullTableLosesTheLastRow) {
+  Table functions = Numbered(kFunctionColumns, kFunctionRowCount, kFunMnemonic);
+  Insert_Row(functions, 1, false);
+  EXPECT_EQ(functions.Text(1, kFunMnemonic), "");
+  EXPECT_EQ(functions.Text(1, kFunFunction), "");
+  EXPECT_EQ(functions.Text(2, kFunMnemonic), "r1");
+  EXPECT_EQ(functions.Text(kFunctionRowCount, kFunMnemonic), "r249");
+  EXPECT_EQ(functions.Text(1, 0), "1");  // row numbers stay
+  EXPECT_EQ(functions.Text(kFunctionRowCount, 0), "250");
+
+  Insert_Row(functions, 3, true);
+  EXPECT_EQ(functions.Text(3, kFunFunction), "Y");
+
+  Table rules = Numbered(kRuleColumns, kRuleRowCount, kRuleMnemonic);
+  rules.At(1, kRuleEnable).checked = false;
+  rules.At(1, kRuleType).read_only = true;
+  Insert_Row_With_Check_Boxes(rules, 1, true);
+  EXPECT_TRUE(rules.At(1, kRuleEnable).checked);
+  EXPECT_FALSE(rules.At(1, kRuleType).read_only);
+  EXPECT_FALSE(rules.At(2, kRuleEnable).checked);
+  EXPECT_TRUE(rules.At(2, kRuleType).read_only);
+  EXPECT_EQ(rules.Text(kRuleRowCount, kRuleMnemonic), "r255");
+}
+
+TEST(RowEditing, DeleteRowOneOfThreeMovesTheOthersUp) {
+  Table functions(kFunctionColumns, kFunctionRowCount);
+  for (int row = 1; row <= 3; ++row) {
+    test::Set_Function_Row(functions, row, kValidFunction);
+    functions.Set_Text(row, kFunMnemonic, "f" + std::to_string(row));
+  }
+  functions.Set_Text(1, kFunNextFunction, "3");
+  Delete_Row(functions, 1);
+  EXPECT_EQ(functions.Text(1, kFunMnemonic), "f2");
+  EXPECT_EQ(functions.Text(2, kFunMnemonic), "f3");
+  EXPECT_EQ(functions.Text(3, kFunFunction), "");
+  EXPECT_EQ(functions.Text(1, kFunNextFunction), "0");  // references are not renumbered
+}
+
+TEST(RowEditing, DeleteKeepsTheFreedLastRowEditable) {
+  for (const bool tick_first : {false, true}) {
+    Table rules = Numbered(kRuleColumns, kRuleRowCount, kRuleMnemonic);
+    rules.At(2, kRuleEnable).checked = true;
+    rules.At(2, kRuleCommand).read_only = true;
+    rules.At(kRuleRowCount, kRuleCommand).read_only = true;
+    Delete_Row_With_Check_Boxes(rules, 1, tick_first);
+
+    EXPECT_EQ(rules.Text(1, kRuleMnemonic), "r2");
+    EXPECT_TRUE(rules.At(1, kRuleEnable).checked);
+    EXPECT_TRUE(rules.At(1, kRuleCommand).read_only);
+    EXPECT_EQ(rules.Text(kRuleRowCount - 1, kRuleMnemonic), "r256");
+    for (int column = 1; column < kRuleColumnCount; ++column) {
+      EXPECT_FALSE(rules.At(kRuleRowCount, column).read_only) << column;
+      EXPECT_EQ(rules.Text(kRuleRowCount, column), "") << column;
+    }
+    EXPECT_EQ(rules.At(kRuleRowCount, kRuleEnable).checked, tick_first);
+    EXPECT_EQ(rules.Text(kRuleRowCount, 0), "256");
+  }
+}
+
+TEST(RowEditing, RowsOutsideTheTableAreLeftAlone) {
+  ProgramState state;
+  state.RowClipboard = {"kept"};
+  Table functions = Numbered(kFunctionColumns, kFunctionRowCount, kFunMnemonic);
+  for (const int row : {0, -1, kFunctionRowCount + 1}) {
+    Delete_Row(functions, row);
+    Insert_Row(functions, row, true);
+    Copy_Row(functions, row, state);
+  }
+  EXPECT_EQ(state.RowClipboard, std::vector<std::string>{"kept"});
+  EXPECT_EQ(functions.Text(1, kFunMnemonic), "r1");
+  EXPECT_EQ(functions.Text(kFunctionRowCount, kFunMnemonic), "r250");
+}
+
+}  // namespace
+}  // namespace qm::dali
