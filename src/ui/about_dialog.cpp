@@ -1,9 +1,140 @@
 #include "ui/about_dialog.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "core/app/version_check.h"
+
 namespace qm::ui {
 
-TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {}
+namespace {
 
-void TFAbout::Set_Lang() {}
+// The maker's logo, drawn rather than shipped: a dark blue badge with a white "V"
+// and the maker's name beside it.
+QPixmap Maker_Logo() {
+  QPixmap logo(180, 56);
+  logo.fill(Qt::transparent);
+  QPainter painter(&logo);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor navy(16, 52, 110);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(navy);
+  painter.drawRoundedRect(QRectF(2, 2, 52, 52), 10, 10);
+
+  QPainterPath letter;
+  letter.moveTo(13, 14);
+  letter.lineTo(28, 44);
+  letter.lineTo(43, 14);
+  painter.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(letter);
+
+  QFont name_font = painter.font();
+  name_font.setPixelSize(26);
+  name_font.setBold(true);
+  painter.setFont(name_font);
+  painter.setPen(navy);
+  painter.drawText(QRectF(62, 0, 118, 56), Qt::AlignVCenter | Qt::AlignLeft, "Velkor");
+  return logo;
+}
+
+QFont Bold(QFont font, double factor) {
+  font.setPointSizeF(font.pointSizeF() * factor);
+  font.setBold(true);
+  return font;
+}
+
+}  // namespace
+
+TFAbout::TFAbout(AppContext& context, QWidget* parent)
+    : QDialog(parent),
+      Label1(new QLabel(this)),
+      Label2(new QLabel(this)),
+      Label6(new QLabel(this)),
+      Label9(new QLabel(this)),
+      Label3(new QLabel(this)),
+      Label10(new QLabel(this)),
+      Label8(new QLabel(this)),
+      Label12(new QLabel(this)),
+      Image2(new QToolButton(this)),
+      Label4(new QLabel(this)),
+      Btn_OK(new QPushButton(this)),
+      context_(context) {
+  Label1->setFont(Bold(font(), 1.6));
+  Label2->setFont(Bold(font(), 1.1));
+
+  const QPixmap logo = Maker_Logo();
+  Image2->setIcon(QIcon(logo));
+  Image2->setIconSize(logo.size());
+  Image2->setAutoRaise(true);
+  Image2->setCursor(Qt::PointingHandCursor);
+  Label4->setCursor(Qt::PointingHandCursor);
+  Label4->setTextFormat(Qt::RichText);
+  Label4->setOpenExternalLinks(false);
+
+  auto* identity = new QGridLayout;
+  identity->setHorizontalSpacing(8);
+  identity->addWidget(Label6, 0, 0);
+  identity->addWidget(Label9, 0, 1);
+  identity->addWidget(Label3, 1, 0);
+  identity->addWidget(Label10, 1, 1);
+  identity->addWidget(Label8, 2, 0);
+  identity->addWidget(Label12, 2, 1);
+  identity->setColumnStretch(1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(Btn_OK);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 16, 16, 12);
+  layout->addWidget(Label1);
+  layout->addWidget(Label2);
+  layout->addSpacing(12);
+  layout->addLayout(identity);
+  layout->addSpacing(12);
+  layout->addWidget(Image2, 0, Qt::AlignLeft);
+  layout->addWidget(Label4);
+  layout->addSpacing(8);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(Image2, &QToolButton::clicked, this, &TFAbout::Label4Click);
+  connect(Label4, &QLabel::linkActivated, this, &TFAbout::Label4Click);
+  connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+  Set_Lang();
+}
+
+void TFAbout::Set_Lang() {
+  setWindowTitle("Software Quillmere");
+  Label1->setText("Software Quillmere ");
+  Label2->setText(QString::fromUtf8(kSoftwareDescription));
+  Label6->setText("Software Code : ");
+  Label9->setText(QString::fromUtf8(kSoftwareCode));
+  Label3->setText("Version :");
+  Label10->setText(QString::fromUtf8(kSoftwareVersion));
+  Label8->setText("Document Code :");
+  Label12->setText(QString::fromUtf8(kDocumentCode));
+  Btn_OK->setText("OK");
+  // The web address is the maker's web server; without one configured there is none to show.
+  const QString address = QString::fromStdString(context_.State.MakerWebServer);
+  Label4->setText(QString("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()));
+  Label4->setVisible(!address.isEmpty());
+}
+
+void TFAbout::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) Set_Lang();
+}
+
+void TFAbout::Label4Click() {
+  const std::string address = Home_Page_Address(context_.State);
+  if (!address.empty()) context_.Web_Browser.Open_Url(address);
+}
 
 }  // namespace qm::ui

@@ -1,20 +1,99 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "ui/app_context.h"
+#include "ui/title_area.h"
 
 namespace qm::ui {
 
-// Placeholder window until it is built; keeps the agreed interface.
+// The options dialog: the user-interface language (the language files of
+// LanguageDir, six to a page), the Internet use and the periodic version check with
+// a check at once, and two behaviours of the tables.
+//
+// With the main window:
+// - Set_Change_Language takes the main window's Change_Language, which re-texts every
+//   window, this one included. A confirmed language choice rebuilds the UI string
+//   table and runs it at once. Without one, only this dialog is re-texted.
+// - OK stores LanguageName and the four options in the program state and closes with
+//   Accepted; the main window then runs Save_Setting and runs Timer_Update exactly when
+//   Version_Check_Enabled(state) holds. Cancel (or closing the window) changes no
+//   option; a language chosen on the visit stays in force for the texts of this run.
 class TFSoftOptions : public QDialog {
   Q_OBJECT
  public:
+  static constexpr int kSlotsPerPage = 6;
+
   explicit TFSoftOptions(AppContext& context, QWidget* parent = nullptr);
+
+  void Set_Change_Language(std::function<void()> change_language);
+
   void Set_Lang();
 
+  // Rebuilds SL_Languages from LanguageDir and shows page 1.
+  void Create_Lang_List();
+  // Shows page Num_Page (from 1) of the language list.
+  void Update_Lang_Page(int Num_Page);
+  // CB_Update is usable only with CB_En_Con ticked, Btn_Check_Update only with both.
+  void Update_CheckBox();
+
+  const std::vector<std::string>& SL_Languages() const { return sl_languages_; }
+  int Show_Page() const { return show_page_; }
+  const std::string& Language_In_Use() const { return language_in_use_; }
+
+  TitleArea* const Title;
+  QTabWidget* const PC_Options;
+  QWidget* const TS_Language;
+  QWidget* const TS_Con_Options;
+  QWidget* const TS_Soft_Settings;
+  QLabel* const L_Sel_Lang;
+  // Slot k of the page (0 to 5): its flag picture and its language name, both clickable.
+  std::array<QToolButton*, kSlotsPerPage> I_L;
+  std::array<QToolButton*, kSlotsPerPage> L_L;
+  QLabel* const L_Page_Lang;
+  QPushButton* const Btn_Prev;
+  QPushButton* const Btn_Next;
+  QCheckBox* const CB_En_Con;
+  QCheckBox* const CB_Update;
+  QPushButton* const Btn_Check_Update;
+  QLabel* const LL_Check_Update;
+  QCheckBox* const CB_Soft_Set_Jump_Table;
+  QCheckBox* const CB_DoubleClick_Auto_Size;
+  QPushButton* const Btn_OK;
+  QPushButton* const Btn_Cancel;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  QWidget* Lay_Out_Language_Tab();
+  QWidget* Lay_Out_Connection_Tab();
+  QWidget* Lay_Out_Settings_Tab();
+  void Connect_Controls();
+  void FormShow();
+  void Show_Page_Texts();
+  void Show_Slot(int slot, const std::string& name);
+  void LangClick(int slot);
+  void Btn_NextClick(bool forward);
+  void Btn_Check_UpdateClick();
+  void LL_Check_UpdateLinkClick(const QString& link);
+  void Btn_OKClick();
+  int Page_Count() const;
+
   AppContext& context_;
+  std::function<void()> change_language_;
+  std::vector<std::string> sl_languages_;
+  int show_page_ = 1;
+  std::string language_in_use_;
 };
 
 }  // namespace qm::ui

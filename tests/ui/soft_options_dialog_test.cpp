@@ -1,0 +1,309 @@
+#include "ui/soft_options_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/i18n/language_file.h"
+#include "support/ui_context.h"
+#include "ui/shell_test_support.h"
+
+namespace qm::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A language file that sets the options dialog's caption, tabs and page texts.
+constexpr const char* kItaliano =
+    "STR300 = Opzioni Software\n"
+    "STR302 = Lingua\n"
+    "STR303 = Opzioni di Connessione\n"
+    "STR304 = ¶Lingua Selezionata : ¶\n"
+    "STR305 = ¶Pagina ¶\n"
+    "STR306 = ¶ di ¶\n"
+    "STR309 = Abilita la Connessione a Internet\n"
+    "STR316 = ¶Vuoi cambiare la lingua da ¶\n"
+    "STR317 = ¶ a ¶\n";
+
+class SoftOptionsTest : public ::testing::Test {
+ protected:
+  SoftOptionsTest() {
+    Init_Lang_Table(ui.state.Strings);
+    fs::create_directories(ui.state.LanguageDir);
+    dialog.Set_Change_Language([this] {
+      ++change_language_calls;
+      dialog.Set_Lang();
+    });
+  }
+
+  void Add_Language(const std::string& name, const std::string& content = "") {
+    test::Write_File(ui.state.LanguageDir / (name + ".lng"), content);
+  }
+
+  void Add_Picture(const std::string& file_name, QColor colour) {
+    QImage picture(40, 27, QImage::Format_RGB888);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(QString::fromStdString((ui.state.LanguageDir / file_name).string()), "BMP"));
+  }
+
+  // The names on the slots that are showing, in slot order.
+  std::vector<std::string> Shown_Names() const {
+    std::vector<std::string> names;
+    for (QToolButton* name : dialog.L_L) {
+      if (!name->isHidden()) names.push_back(name->text().toStdString());
+    }
+    return names;
+  }
+
+  QApplication& application = test::Test_Application();  // before any widget
+  test::UiTestContext ui;
+  TFSoftOptions dialog{ui.context};
+  int change_language_calls = 0;
+};
+
+TEST_F(SoftOptionsTest, SevenLanguagesMakeTwoPagesOfSixAndOne) {
+  for (const char* name : {"Zulu", "alpha", "Eta", "Beta", "gamma", "Delta", "epsilon"}) Add_Language(name);
+  fs::create_directories(ui.state.LanguageDir / "Folder.lng");  // not a file
+  test::Write_File(ui.state.LanguageDir / "Notes.txt", "");
+  test::Write_File(ui.state.LanguageDir / "Upper.LNG", "");  // would not be found by its name
+  test::Write_File(ui.state.LanguageDir / ".lng", "");       // names no language
+
+  dialog.show();
+  EXPECT_EQ(dialog.SL_Languages(), (std::vector<std::string>{"alpha.lng", "Beta.lng", "Delta.lng", "epsilon.lng",
+                                                             "Eta.lng", "gamma.lng", "Zulu.lng"}));
+  EXPECT_EQ(Shown_Names(), (std::vector<std::string>{"alpha", "Beta", "Delta", "epsilon", "Eta", "gamma"}));
+  EXPECT_EQ(dialog.L_Page_Lang->text(), "Page 1 / 2");
+  EXPECT_TRUE(dialog.Btn_Prev->isHidden());
+  EXPECT_FALSE(dialog.Btn_Next->isHidden());
+
+  dialog.Btn_Next->click();
+  EXPECT_EQ(dialog.Show_Page(), 2);
+  EXPECT_EQ(Shown_Names(), (std::vector<std::string>{"Zulu"}));
+  EXPECT_TRUE(dialog.L_L[0]->isVisible());
+  EXPECT_FALSE(dialog.L_L[1]->isVisible());
+  EXPECT_EQ(dialog.L_Page_Lang->text(), "Page 2 / 2");
+  EXPECT_FALSE(dialog.Btn_Prev->isHidden());
+  EXPECT_TRUE(dialog.Btn_Next->isHidden());
+
+  dialog.Btn_Prev->click();
+  EXPECT_EQ(dialog.Show_Page(), 1);
+  EXPECT_EQ(Shown_Names().size(), 6u);
+}
+
+TEST_F(SoftOptionsTest, NoLanguageFilesShowPageOneOfNone) {
+  dialog.show();
+  EXPECT_EQ(dialog.L_Page_Lang->text(), "Page 1 / 0");
+  EXPECT_TRUE(Shown_Names().empty());
+  EXPECT_TRUE(dialog.Btn_Prev->isHidden());
+  EXPECT_FALSE(dialog.Btn_Next->isHidden());
+  dialog.Btn_Next->click();
+  EXPECT_EQ(dialog.Show_Page(), 1);
+  EXPECT_EQ(dialog.L_Sel_Lang->text(), "Selected Language : English");
+}
+
+TEST_F(SoftOptionsTest, FlagIsTheLanguagesOwnPictureElseTheDefaultElseNone) {
+  const struct {
+    const char* name;
+    bool own;
+    bool fallback;
+    QColor shown;  // invalid: no picture
+  } cases[] = {
+      {"own over default", true, true, Qt::red},
+      {"only own", true, false, Qt::red},
+      {"default", false, true, Qt::blue},
+      {"neither", false, false, QColor()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(ui.state.LanguageDir);
+    fs::create_directories(ui.state.LanguageDir);
+    Add_Language("Italiano");
+    if (c.own) Add_Picture("Italiano.bmp", Qt::red);
+    if (c.fallback) Add_Picture("DefaultFlag.bmp", Qt::blue);
+    dialog.hide();
+    dialog.show();
+    EXPECT_FALSE(dialog.L_L[0]->isHidden());
+    ASSERT_EQ(dialog.I_L[0]->isHidden(), !c.shown.isValid());
+    if (c.shown.isValid()) {
+      const QImage flag = dialog.I_L[0]->icon().pixmap(40, 27).toImage();
+      EXPECT_EQ(flag.pixelColor(20, 13), c.shown);
+    }
+  }
+}
+
+TEST_F(SoftOptionsTest, ConfirmedLanguageRetextsAtOnceAndIsStoredOnlyOnOk) {
+  Add_Language("Deutsch");
+  Add_Language("Italiano", kItaliano);
+  ui.boxes.answers = {true};
+  dialog.show();
+  ASSERT_EQ(Shown_Names(), (std::vector<std::string>{"Deutsch", "Italiano"}));
+
+  dialog.L_L[1]->click();
+  EXPECT_EQ(ui.boxes.Last_Text(), "Do you want to change the Language from English to Italiano?");
+  EXPECT_EQ(change_language_calls, 1);
+  EXPECT_EQ(dialog.Language_In_Use(), "Italiano");
+  EXPECT_EQ(ui.state.LanguageName, "English");
+  EXPECT_EQ(dialog.windowTitle(), "Opzioni Software");
+  EXPECT_EQ(dialog.PC_Options->tabText(0), "Lingua");
+  EXPECT_EQ(dialog.PC_Options->tabText(1), "Opzioni di Connessione");
+  EXPECT_EQ(dialog.CB_En_Con->text(), "Abilita la Connessione a Internet");
+  EXPECT_EQ(dialog.L_Sel_Lang->text(), "Lingua Selezionata : Italiano");
+  EXPECT_EQ(dialog.L_Page_Lang->text(), "Pagina 1 di 1");
+
+  // The next question is asked in the new language, from the language now in use.
+  ui.boxes.answers = {false};
+  dialog.L_L[0]->click();
+  EXPECT_EQ(ui.boxes.Last_Text(), "Vuoi cambiare la lingua da Italiano a Deutsch?");
+  EXPECT_EQ(change_language_calls, 1);
+  EXPECT_EQ(dialog.Language_In_Use(), "Italiano");
+
+  dialog.Btn_OK->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(ui.state.LanguageName, "Italiano");
+}
+
+TEST_F(SoftOptionsTest, CancelKeepsTheNewTextsButNotTheStoredLanguage) {
+  Add_Language("Italiano", kItaliano);
+  ui.boxes.answers = {true};
+  dialog.show();
+  dialog.L_L[0]->click();
+  dialog.Btn_Cancel->click();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(ui.state.LanguageName, "English");
+  EXPECT_EQ(ui.state.Strings.Text(300), "Opzioni Software");
+  EXPECT_EQ(dialog.windowTitle(), "Opzioni Software");
+
+  // Shown again, the dialog starts from the stored language.
+  dialog.show();
+  EXPECT_EQ(dialog.Language_In_Use(), "English");
+  EXPECT_EQ(dialog.L_Sel_Lang->text(), "Lingua Selezionata : English");
+}
+
+TEST_F(SoftOptionsTest, AChosenLanguageWhoseFileVanishedGivesEnglishTextsAndKeepsTheStoredName) {
+  ui.state.LanguageName = "Deutsch";
+  Add_Language("Deutsch");
+  Add_Language("Italiano", kItaliano);
+  ui.boxes.answers = {true};
+  dialog.show();
+  fs::remove(ui.state.LanguageDir / "Italiano.lng");
+  dialog.L_L[1]->click();
+  EXPECT_EQ(dialog.windowTitle(), "Software Options");
+  EXPECT_EQ(ui.state.LanguageName, "Deutsch");
+  EXPECT_EQ(dialog.Language_In_Use(), "Italiano");
+}
+
+TEST_F(SoftOptionsTest, UpdateCheckBoxEnabling) {
+  const struct {
+    bool internet, update;
+    bool update_enabled, check_enabled;
+  } cases[] = {
+      {false, false, false, false},
+      {false, true, false, false},
+      {true, false, true, false},
+      {true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "internet " << c.internet << ", update " << c.update);
+    ui.state.EnableInternet = c.internet;
+    ui.state.EnableUpdate = c.update;
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(dialog.CB_En_Con->isChecked(), c.internet);
+    EXPECT_EQ(dialog.CB_Update->isChecked(), c.update);
+    EXPECT_EQ(dialog.CB_Update->isEnabled(), c.update_enabled);
+    EXPECT_EQ(dialog.Btn_Check_Update->isEnabled(), c.check_enabled);
+  }
+}
+
+TEST_F(SoftOptionsTest, ClearingInternetKeepsTheUpdateTickAndOkStoresBoth) {
+  ui.state.EnableInternet = true;
+  ui.state.EnableUpdate = true;
+  dialog.show();
+  dialog.CB_En_Con->click();
+  EXPECT_FALSE(dialog.CB_Update->isEnabled());
+  EXPECT_TRUE(dialog.CB_Update->isChecked());
+  EXPECT_FALSE(dialog.Btn_Check_Update->isEnabled());
+  dialog.CB_En_Con->click();
+  EXPECT_TRUE(dialog.Btn_Check_Update->isEnabled());
+  dialog.CB_En_Con->click();
+
+  dialog.CB_Soft_Set_Jump_Table->click();
+  dialog.CB_DoubleClick_Auto_Size->click();
+  dialog.Btn_OK->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(ui.state.EnableInternet);
+  EXPECT_TRUE(ui.state.EnableUpdate);
+  EXPECT_TRUE(ui.state.EnableJumpFieldTables);
+  EXPECT_TRUE(ui.state.DoubleClickAutoSize);
+}
+
+TEST_F(SoftOptionsTest, CancelChangesNoOption) {
+  dialog.show();
+  for (QCheckBox* box :
+       {dialog.CB_En_Con, dialog.CB_Update, dialog.CB_Soft_Set_Jump_Table, dialog.CB_DoubleClick_Auto_Size}) {
+    box->click();
+  }
+  dialog.Btn_Cancel->click();
+  EXPECT_FALSE(ui.state.EnableInternet);
+  EXPECT_FALSE(ui.state.EnableUpdate);
+  EXPECT_FALSE(ui.state.EnableJumpFieldTables);
+  EXPECT_FALSE(ui.state.DoubleClickAutoSize);
+}
+
+TEST_F(SoftOptionsTest, CheckAtOnceShowsALinkToTheDownloadPageOrNoUpdate) {
+  ui.state.MakerWebServer = "http://127.0.0.1";
+  ui.state.EnableInternet = true;
+  ui.state.EnableUpdate = true;
+  dialog.show();
+  EXPECT_TRUE(dialog.LL_Check_Update->isHidden());
+
+  ui.http.body = "VER. 1.106";
+  dialog.Btn_Check_Update->click();
+  EXPECT_FALSE(dialog.LL_Check_Update->isHidden());
+  EXPECT_EQ(dialog.LL_Check_Update->textFormat(), Qt::RichText);
+  EXPECT_EQ(dialog.LL_Check_Update->text(),
+            "<a href=\"http://127.0.0.1/Home/download/download.asp#RH40516\">"
+            "New Version Available. Click Here for more Details</a>");
+  emit dialog.LL_Check_Update->linkActivated("http://127.0.0.1/Home/download/download.asp#RH40516");
+  EXPECT_EQ(ui.browser.opened, (std::vector<std::string>{"http://127.0.0.1/Home/download/download.asp#RH40516"}));
+
+  ui.http.body = "VER. 1.105";
+  dialog.Btn_Check_Update->click();
+  EXPECT_EQ(dialog.LL_Check_Update->textFormat(), Qt::PlainText);
+  EXPECT_EQ(dialog.LL_Check_Update->text(), "No Update Available");
+  EXPECT_EQ(ui.http.requests.size(), 2u);
+
+  // Each showing starts without the result of an earlier check.
+  dialog.hide();
+  dialog.show();
+  EXPECT_TRUE(dialog.LL_Check_Update->isHidden());
+  EXPECT_EQ(dialog.PC_Options->currentWidget(), dialog.TS_Language);
+}
+
+TEST_F(SoftOptionsTest, SetLangAppliesEveryTextOfTheTable) {
+  for (int index = 300; index <= 321; ++index) ui.state.Strings.Set(index, "T" + std::to_string(index));
+  dialog.Set_Lang();
+  EXPECT_EQ(dialog.windowTitle(), "T300");
+  EXPECT_EQ(dialog.Title->L_Line->text(), "T301");
+  EXPECT_EQ(dialog.PC_Options->tabText(0), "T302");
+  EXPECT_EQ(dialog.PC_Options->tabText(1), "T303");
+  EXPECT_EQ(dialog.PC_Options->tabText(2), "T319");
+  EXPECT_EQ(dialog.L_Sel_Lang->text(), "T304");
+  EXPECT_EQ(dialog.L_Page_Lang->text(), "T3051T3060");
+  EXPECT_EQ(dialog.Btn_Prev->text(), "T307");
+  EXPECT_EQ(dialog.Btn_Next->text(), "T308");
+  EXPECT_EQ(dialog.CB_En_Con->text(), "T309");
+  EXPECT_EQ(dialog.CB_Update->text(), "T310");
+  EXPECT_EQ(dialog.Btn_Check_Update->text(), "T311");
+  EXPECT_EQ(dialog.Btn_OK->text(), "T312");
+  EXPECT_EQ(dialog.Btn_Cancel->text(), "T313");
+  EXPECT_EQ(dialog.CB_Soft_Set_Jump_Table->text(), "T320");
+  EXPECT_EQ(dialog.CB_DoubleClick_Auto_Size->text(), "T321");
+  EXPECT_EQ(dialog.Title->L_SW_Code->text(), "RX40516");
+}
+
+}  // namespace
+}  // namespace qm::ui
