@@ -1,0 +1,18 @@
+// The yardstick of the start-up benchmark: a bare Qt window program built like
+// quillmere, that shows one window of the main window's size and closes it on
+// SIGTERM the same way.
+#include <QApplication>
+#include <QWidget>
+
+#include "ui/termination_signals.h"
+
+int main(int argc, char** argv) {
+  qm::ui::Install_Termination_Handlers();
+  QApplication application(argc, argv);
+  QWidget window;
+  window.setWindowTitle("bare");
+  window.setFixedSize(694, 420);
+  qm::ui::TerminationWatcher watcher(window);
+  window.show();
+  return application.exec();
+}

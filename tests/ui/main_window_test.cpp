@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "core/app/settings.h"
+#include "core/app/version_check.h"
+#include "core/i18n/language_file.h"
+#include "support/ui_context.h"
+#include "ui/about_dialog.h"
+#include "ui/boot_dialog.h"
+#include "ui/dali_access_window.h"
+#include "ui/main_window.h"
+#include "ui/new_project_dialog.h"
+#include "ui/open_conf_dialog.h"
+#include "ui/par_gen_window.h"
+#include "ui/shell_test_support.h"
+#include "ui/soft_options_dialog.h"
+#include "ui/termination_signals.h"
+
+namespace qm::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using test::WhenModal;
+
+// Any loopback address will do: the fake HTTP client never sends anything.
+constexpr const char* kTestWebServer = "http://127.0.0.1:8080";
+
+const char* kBothChecksAllowed =
+    "<Conf_Settings><lastinternet><enable_internet>1</enable_internet><enable_update>1</enable_update>"
+    "</lastinternet></Conf_Settings>";
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    test::Test_Application();
+    ui.state.MakerWebServer = kTestWebServer;
+  }
+
+  TFQuillmereFirmWare& Start() {
+    window = std::make_unique<TFQuillmereFirmWare>(ui.context);
+    window->show();
+    return *window;
+  }
+
+  fs::path Settings_File() const { return ui.workspace.Root() / "Quillmere.xml"; }
+
+  // Clicks `button`; whatever modal window it opens is closed without confirming.
+  QWidget* Click_And_Dismiss(QAbstractButton* button) {
+    WhenModal dismiss([](QWidget& modal) { static_cast<QDialog&>(modal).done(QDialog::Rejected); });
+    button->click();
+    return dismiss.Seen();
+  }
+
+  // Clicks Btn_New and confirms `name` in the new-project dialog.
+  void Create_Project_Through_Dialog(const std::string& name) {
+    WhenModal confirm([&](QWidget&) {
+      window->FNew_Project->E_New_Proj->setText(QString::fromStdString(name));
+      window->FNew_Project->Btn_OK->click();
+    });
+    window->Btn_New->click();
+    ASSERT_EQ(confirm.Seen(), window->FNew_Project);
+  }
+
+  test::UiTestContext ui;
+  std::unique_ptr<TFQuillmereFirmWare> window;
+};
+
+TEST_F(MainWindowTest, FirstStartInEmptyWorkspace) {
+  TFQuillmereFirmWare& w = Start();
+  for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE"}) EXPECT_TRUE(fs::is_directory(ui.workspace.Root() / folder));
+  EXPECT_EQ(w.windowTitle().toStdString(), kWindowTitle);
+  EXPECT_EQ(w.L_SW_Code->text().toStdString(), kSoftwareCode);
+  EXPECT_EQ(w.L_SW_Desc->text().toStdString(), kSoftwareDescription);
+  EXPECT_EQ(w.L_Name_Conf->text().toStdString(), "None Configuration Opened ");
+  EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Use Step1 to open or create new configuration");
+  EXPECT_FALSE(w.LL_Update->isVisible());
+  EXPECT_FALSE(w.Timer_Update->isActive());
+  EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+// The other windows exist from the start, created in their fixed order.
+TEST_F(MainWindowTest, CreatesTheOtherWindowsInOrder) {
+  TFQuillmereFirmWare& w = Start();
+  std::vector<QDialog*> dialogs;
+  for (QObject* child : w.children()) {
+    if (auto* dialog = qobject_cast<QDialog*>(child)) dialogs.push_back(dialog);
+  }
+  const std::vector<QDialog*> expected = {w.FNew_Project, w.FOpenConf,    w.FAbout, w.FSoftOptions,
+                                          w.FParGen,      w.FDALI_Access, w.FBoot};
+  EXPECT_EQ(dialogs, expected);
+  for (QDialog* dialog : dialogs) EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(MainWindowTest, LayOut) {
+  TFQuillmereFirmWare& w = Start();
+  const int last_row_top = w.Btn_CreateBin->y();
+  EXPECT_EQ(w.size(), QSize(694, last_row_top + 152));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_EQ(w.Shape1->geometry(), QRect(10, last_row_top + 51, 674, 1));
+  const std::vector<QWidget*> rows = {w.L_Begin, w.L_Step_1, w.L_Step_2, w.L_Step_3, w.L_Step_4};
+  for (size_t row = 1; row < rows.size(); ++row) EXPECT_EQ(rows[row]->y() - rows[row - 1]->y(), 44);
+  EXPECT_EQ(w.L_Step_4->y(), last_row_top);
+  EXPECT_EQ(w.L_Velkor->y(), w.L_Step_4->y());
+  EXPECT_EQ(w.Btn_New->y(), w.Btn_Open->y());
+  EXPECT_LT(w.Btn_New->geometry().right(), w.Btn_Open->x());
+  for (QWidget* button : {w.Btn_Info, w.Btn_Opz, w.Btn_Close}) {
+    EXPECT_TRUE(w.rect().contains(button->geometry()));
+    EXPECT_GT(button->x(), w.width() / 2);
+  }
+}
+
+// Every text of the window follows the language; the caption, the code and the
+// description do not. Also the dialogs take the new texts.
+TEST_F(MainWindowTest, ChangeLanguageRetextsAllWindows) {
+  TFQuillmereFirmWare& w = Start();
+  std::string language;
+  for (int index : {0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 100, 200}) {
+    language += "STR" + std::to_string(index) + " = T" + std::to_string(index) + "\n";
+  }
+  test::Write_File(ui.state.LanguageDir / "Testese.lng", language);
+  ui.state.LanguageName = "Testese";
+  Load_Language(ui.state);
+  w.Change_Language();
+
+  const auto T = [](int index) { return "T" + std::to_string(index); };
+  const std::vector<std::pair<QString, std::string>> shown = {
+      {w.L_Begin->text(), T(0)},          {w.L_Step_1->text(), T(1)},          {w.L_Step_2->text(), T(2)},
+      {w.L_Step_3->text(), T(3)},         {w.L_Step_4->text(), T(4)},          {w.L_Name_Conf->text(), T(9)},
+      {w.L_Name_Conf_L2->text(), T(10)},  {w.Btn_Info->toolTip(), T(12)},      {w.Btn_Opz->toolTip(), T(13)},
+      {w.Btn_Close->toolTip(), T(14)},    {w.Btn_New->text(), T(15)},          {w.Btn_Open->text(), T(16)},
+      {w.Btn_CreateBin->text(), T(17)},   {w.Btn_Prm_Gen->text(), T(20)},      {w.Btn_DALI_Access->text(), T(21)},
+      {w.Btn_New->toolTip(), T(22)},      {w.Btn_Open->toolTip(), T(23)},      {w.Btn_Prm_Gen->toolTip(), T(24)},
+      {w.Btn_DALI_Access->toolTip(), T(25)}, {w.Btn_CreateBin->toolTip(), T(26)},
+      {w.FNew_Project->windowTitle(), T(100)}, {w.FOpenConf->windowTitle(), T(200)},
+      {w.windowTitle(), kWindowTitle},    {w.L_SW_Code->text(), kSoftwareCode}, {w.L_SW_Desc->text(), kSoftwareDescription},
+  };
+  for (const auto& [text, expected] : shown) EXPECT_EQ(text.toStdString(), expected);
+  EXPECT_TRUE(w.LL_Update->text().contains("T19"));
+
+  ui.state.ActiveProjectName = "Alpha";
+  ui.state.ActiveProjectDir = ui.state.ProjectsDir / "Alpha";
+  w.Set_Lang();
+  EXPECT_EQ(w.L_Name_Conf->text().toStdString(), T(11));
+  EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Alpha");
+}
+
+TEST_F(MainWindowTest, StepOneCreatesAndOpensProjects) {
+  TFQuillmereFirmWare& w = Start();
+  Create_Project_Through_Dialog("Alpha");
+  EXPECT_TRUE(fs::is_directory(ui.state.ProjectsDir / "Alpha" / "bin"));
+  EXPECT_EQ(w.L_Name_Conf->text().toStdString(), "Opened Configuration of the Converter : ");
+  EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Alpha");
+  Create_Project_Through_Dialog("Beta");
+  EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Beta");
+
+  // The open dialog preselects the active project; confirming it unchanged keeps it.
+  std::string preselected;
+  {
+    WhenModal confirm([&](QWidget&) {
+      preselected = w.FOpenConf->Name_Conf;
+      w.FOpenConf->Btn_OK->click();
+    });
+    w.Btn_Open->click();
+  }
+  EXPECT_EQ(preselected, "Beta");
+  EXPECT_EQ(ui.state.ActiveProjectDir, ui.state.ProjectsDir / "Beta");
+
+  // Picking the other one opens it; cancelling leaves the active project alone.
+  {
+    WhenModal pick([&](QWidget&) {
+      const auto alpha = w.FOpenConf->ListBox1->findItems("Alpha", Qt::MatchExactly);
+      ASSERT_EQ(alpha.size(), 1);
+      w.FOpenConf->ListBox1->setCurrentItem(alpha.front());
+      w.FOpenConf->Btn_OK->click();
+    });
+    w.Btn_Open->click();
+  }
+  EXPECT_EQ(ui.state.ActiveProjectName, "Alpha");
+  EXPECT_EQ(ui.state.DaliAccessFile, ui.state.ProjectsDir / "Alpha" / "DALI_Access.xml");
+  EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Alpha");
+  EXPECT_EQ(Click_And_Dismiss(w.Btn_Open), w.FOpenConf);
+  EXPECT_EQ(ui.state.ActiveProjectName, "Alpha");
+  EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+TEST_F(MainWindowTest, OpeningFromEmptyListLeavesNoProjectActive) {
+  TFQuillmereFirmWare& w = Start();
+  ui.state.ActiveProjectName = "Gone";
+  ui.state.ActiveProjectDir = ui.state.ProjectsDir / "Gone";
+  WhenModal confirm([&](QWidget&) { w.FOpenConf->Btn_OK->click(); });
+  w.Btn_Open->click();
+  EXPECT_FALSE(ui.state.Has_Active_Project());
+  EXPECT_TRUE(ui.state.ParGenFile.empty());
+  EXPECT_EQ(w.L_Name_Conf->text().toStdString(), "None Configuration Opened ");
+  EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Use Step1 to open or create new configuration");
+}
+
+// Without an active project Steps 2 to 4 show UI text 18 and nothing else.
+TEST_F(MainWindowTest, StepsTwoToFourRefuseWithoutProject) {
+  TFQuillmereFirmWare& w = Start();
+  for (QAbstractButton* step : std::initializer_list<QAbstractButton*>{w.Btn_Prm_Gen, w.Btn_DALI_Access, w.Btn_CreateBin}) {
+    SCOPED_TRACE(step->objectName().toStdString());
+    ui.boxes.shown.clear();
+    EXPECT_EQ(Click_And_Dismiss(step), nullptr);
+    ASSERT_EQ(ui.boxes.shown.size(), 1u);
+    EXPECT_EQ(ui.boxes.shown[0].kind, test::RecordingBoxes::Shown::Kind::Error);
+    EXPECT_EQ(ui.boxes.shown[0].text, "Error! Project not Valid");
+  }
+  EXPECT_TRUE(ui.launcher.started.empty());
+  EXPECT_TRUE(ui.echo.hosts.empty());
+}
+
+// A stored project whose folder is gone leaves no project active; its name is kept
+// and written back at the end.
+TEST_F(MainWindowTest, StoredProjectWithoutFolderIsNotActive) {
+  test::Write_File(Settings_File(), "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
+  TFQuillmereFirmWare& w = Start();
+  EXPECT_FALSE(ui.state.Has_Active_Project());
+  Click_And_Dismiss(w.Btn_Prm_Gen);
+  EXPECT_EQ(ui.boxes.Last_Text(), "Error! Project not Valid");
+  w.close();
+  EXPECT_NE(test::Read_File(Settings_File()).find("<projectname>Gone</projectname>"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ButtonsOpenTheirWindows) {
+  fs::create_directories(ui.workspace.Root() / "PROJECTS" / "Alpha");
+  test::Write_File(Settings_File(), "<Conf_Settings><lastproj><projectname>Alpha</projectname></lastproj></Conf_Settings>");
+  TFQuillmereFirmWare& w = Start();
+  ASSERT_TRUE(ui.state.Has_Active_Project());
+  EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Alpha");
+  const std::vector<std::pair<QAbstractButton*, QDialog*>> cases = {
+      {w.Btn_Info, w.FAbout}, {w.Btn_Opz, w.FSoftOptions}, {w.Btn_Prm_Gen, w.FParGen}, {w.Btn_DALI_Access, w.FDALI_Access}};
+  for (const auto& [button, dialog] : cases) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_EQ(Click_And_Dismiss(button), dialog);
+  }
+  EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, MakerLinksOpenTheirAddresses) {
+  TFQuillmereFirmWare& w = Start();
+  QTest::mouseClick(w.L_Velkor, Qt::LeftButton);
+  ASSERT_EQ(ui.browser.opened.size(), 1u);
+  EXPECT_EQ(ui.browser.opened[0], "http://127.0.0.1:8080/HOME/default.asp?frompg=RX40516");
+  EXPECT_TRUE(w.LL_Update->text().contains("http://127.0.0.1:8080/Home/download/download.asp#RH40516"));
+  w.LL_UpdateLinkClick(QString::fromStdString(Download_Page_Address(ui.state)));
+  EXPECT_EQ(ui.browser.opened.back(), "http://127.0.0.1:8080/Home/download/download.asp#RH40516");
+}
+
+TEST_F(MainWindowTest, TimerStaysOffUnlessBothOptionsAreSet) {
+  struct Case {
+    const char* internet;
+    const char* update;
+    bool runs;
+  };
+  for (const Case& c : {Case{"1", "1", true}, Case{"0", "1", false}, Case{"1", "0", false}, Case{"true", "1", false}}) {
+    SCOPED_TRACE(std::string(c.internet) + "/" + c.update);
+    test::Write_File(Settings_File(), std::string("<Conf_Settings><lastinternet><enable_internet>") + c.internet +
+                                          "</enable_internet><enable_update>" + c.update +
+                                          "</enable_update></lastinternet></Conf_Settings>");
+    TFQuillmereFirmWare& w = Start();
+    EXPECT_EQ(w.Timer_Update->isActive(), c.runs);
+    EXPECT_EQ(w.Timer_Update->interval(), TFQuillmereFirmWare::kFirstCheckIntervalMs);
+  }
+}
+
+// Each tick checks once, shows or hides the notice, and waits two hours for the next.
+TEST_F(MainWindowTest, TimerTicksCheckAndRearmForTwoHours) {
+  test::Write_File(Settings_File(), kBothChecksAllowed);
+  TFQuillmereFirmWare& w = Start();
+  ASSERT_TRUE(w.Timer_Update->isActive());
+  EXPECT_EQ(w.Timer_Update->interval(), 60000);
+  EXPECT_TRUE(ui.http.requests.empty());
+
+  struct Tick {
+    std::optional<std::string> answer;
+    bool notice;
+  };
+  for (const Tick& tick : {Tick{"VER. 1.106", true}, Tick{"VER. 1.105", false}, Tick{"ver. 2.000", true},
+                           Tick{std::nullopt, false}, Tick{"VER. 0.000", false}}) {
+    SCOPED_TRACE(tick.answer.value_or("(no answer)"));
+    ui.http.body = tick.answer;
+    const size_t requests = ui.http.requests.size();
+    w.Timer_UpdateTimer();
+    EXPECT_EQ(ui.http.requests.size(), requests + 1);
+    EXPECT_EQ(w.LL_Update->isVisible(), tick.notice);
+    EXPECT_TRUE(w.Timer_Update->isActive());
+    EXPECT_EQ(w.Timer_Update->interval(), 7200000);
+  }
+  EXPECT_EQ(ui.http.requests.back(), "http://127.0.0.1:8080/home/download/GetversionSW.asp?nomesw=RX40516");
+}
+
+// Confirming the options saves the settings and re-arms the timer: a running
+// countdown goes on, switching the check off stops it and leaves the notice shown.
+TEST_F(MainWindowTest, OptionsConfirmedSaveAndSetTheTimer) {
+  test::Write_File(Settings_File(), kBothChecksAllowed);
+  TFQuillmereFirmWare& w = Start();
+  ui.http.body = "VER. 1.106";
+  w.Timer_UpdateTimer();
+  ASSERT_TRUE(w.LL_Update->isVisible());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+
+  const auto confirm_options = [&](bool enable_update) {
+    WhenModal confirm([&](QWidget&) {
+      ui.state.EnableUpdate = enable_update;
+      w.FSoftOptions->done(QDialog::Accepted);
+    });
+    w.Btn_Opz->click();
+    ASSERT_EQ(confirm.Seen(), w.FSoftOptions);
+  };
+  confirm_options(true);
+  EXPECT_TRUE(w.Timer_Update->isActive());
+  EXPECT_LE(w.Timer_Update->remainingTime(), 7200000 - 30);
+
+  confirm_options(false);
+  EXPECT_FALSE(w.Timer_Update->isActive());
+  EXPECT_TRUE(w.LL_Update->isVisible());
+  EXPECT_NE(test::Read_File(Settings_File()).find("<enable_update>0</enable_update>"), std::string::npos);
+
+  // Switched on again, the next check waits the periodic interval, not the first one.
+  confirm_options(true);
+  EXPECT_EQ(w.Timer_Update->interval(), 7200000);
+}
+
+TEST_F(MainWindowTest, CancelledOptionsSaveNothing) {
+  TFQuillmereFirmWare& w = Start();
+  EXPECT_EQ(Click_And_Dismiss(w.Btn_Opz), w.FSoftOptions);
+  EXPECT_FALSE(fs::exists(Settings_File()));
+}
+
+TEST_F(MainWindowTest, ClosingSavesTheSettings) {
+  TFQuillmereFirmWare& w = Start();
+  Create_Project_Through_Dialog("Alpha");
+  ui.state.LastIpAddress = "127.0.0.9";
+  w.Btn_Close->click();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(test::Read_File(Settings_File()), Setting_Document_Text(ui.state));
+  EXPECT_NE(test::Read_File(Settings_File()).find("<projectname>Alpha</projectname>"), std::string::npos);
+  EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+// A settings file that cannot be replaced is reported with the system's reason; the
+// window still closes.
+TEST_F(MainWindowTest, FailedSaveOnClosingIsReported) {
+  TFQuillmereFirmWare& w = Start();
+  fs::create_directories(Settings_File() / "blocker");
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].kind, test::RecordingBoxes::Shown::Kind::Error);
+  EXPECT_FALSE(ui.boxes.shown[0].text.empty());
+}
+
+// SIGTERM closes the open dialog and then the window, which saves the settings.
+TEST_F(MainWindowTest, TerminationSignalClosesTheNormalWay) {
+  ASSERT_TRUE(Install_Termination_Handlers());
+  TFQuillmereFirmWare& w = Start();
+  TerminationWatcher watcher(w);
+  bool dialog_closed = false;
+  {
+    WhenModal signal_while_open([](QWidget&) { std::raise(SIGTERM); });
+    w.Btn_Open->click();
+    dialog_closed = !w.FOpenConf->isVisible();
+  }
+  EXPECT_TRUE(dialog_closed);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+  EXPECT_TRUE(fs::exists(Settings_File()));
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace qm::ui
