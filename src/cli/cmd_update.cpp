@@ -1,13 +1,157 @@
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/device_check.h"
+#include "core/image/compile.h"
+#include "core/platform/clock.h"
+#include "core/platform/posix_process_launcher.h"
+#include "core/update/update_description.h"
+#include "core/update/updater_launch.h"
 
 namespace qm::cli {
+namespace {
 
-// Placeholder until the command is built.
-int Cmd_Update(const Args&) {
-  std::fprintf(stderr, "quillmere-cli: this command is not built yet\n");
-  return 2;
+namespace fs = std::filesystem;
+
+constexpr const char* kUpdateHelp =
+    "usage: quillmere-cli update PROJECT_DIR --ip A.B.C.D [--option 0|1|2] [--read-back 0|1]\n"
+    "                            [--workspace DIR]\n"
+    "\n"
+    "Runs the device update of the configurator without its windows: compiles the project\n"
+    "into its bank files (PROJECT_DIR/bin), checks that the converter answers ICMP echo\n"
+    "requests, writes Ethernet_Update.xml into the workspace and starts the workspace's\n"
+    "Ethernet_Update.exe, waiting for its end at most 150 s.\n"
+    "\n"
+    "  --ip A.B.C.D     the converter's address\n"
+    "  --option N       0 firmware and configuration (default), 1 firmware, 2 configuration\n"
+    "  --read-back N    1 the updater reads back and compares (default), 0 it does not\n"
+    "  --workspace DIR  folder with Ethernet_Update.exe and MASTER (default: this tool's folder)\n"
+    "\n"
+    "exit codes: 0 the updater ended with 0; 2 wrong arguments or address; 3 the project\n"
+    "does not compile; 4 the bank files cannot be written; 5 the device does not answer;\n"
+    "6 the echo cannot be sent; 7 the description cannot be written; 8 the updater cannot\n"
+    "be started; 9 the updater still runs after 150 s; 10 the updater ended with a failure\n";
+
+enum ExitCode {
+  kDone = 0,
+  kWrongArguments = 2,
+  kCompileFailed = 3,
+  kBankFilesFailed = 4,
+  kDeviceNotFound = 5,
+  kEchoFailed = 6,
+  kDescriptionFailed = 7,
+  kUpdaterNotStarted = 8,
+  kUpdaterStillRunning = 9,
+  kUpdaterFailed = 10,
+};
+
+struct UpdateOptions {
+  fs::path project_dir;
+  std::string ip;
+  int option = 0;
+  bool read_back = true;
+  fs::path workspace;
+};
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "quillmere-cli update: %s\n", message.c_str());
+  return code;
+}
+
+fs::path Own_Folder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : self.parent_path();
+}
+
+// Fills `options`; the reason on failure.
+std::optional<std::string> Parse_Update_Args(const Args& args, UpdateOptions& options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--")) {
+      if (!options.project_dir.empty()) return "more than one PROJECT_DIR: '" + arg + "'";
+      options.project_dir = arg;
+      continue;
+    }
+    if (i + 1 == args.size()) return arg + " needs a value";
+    const std::string& value = args[++i];
+    if (arg == "--ip") {
+      options.ip = value;
+    } else if (arg == "--option" && (value == "0" || value == "1" || value == "2")) {
+      options.option = value[0] - '0';
+    } else if (arg == "--read-back" && (value == "0" || value == "1")) {
+      options.read_back = value == "1";
+    } else if (arg == "--workspace") {
+      options.workspace = value;
+    } else {
+      return "unknown argument or value: " + arg + " " + value;
+    }
+  }
+  if (options.project_dir.empty()) return "PROJECT_DIR is missing";
+  if (options.ip.empty()) return "--ip is missing";
+  if (options.workspace.empty()) options.workspace = Own_Folder();
+  return std::nullopt;
+}
+
+int Run_Updater(const fs::path& workspace) {
+  PosixProcessLauncher launcher;
+  SteadyClock clock;
+  const fs::path updater = workspace / kUpdaterFileName;
+  const ProgramRun run = Start_Program(launcher, clock, updater);
+  switch (run.kind) {
+    case ProgramRun::Kind::NotStarted: return Fail(kUpdaterNotStarted, "cannot start " + updater.string());
+    case ProgramRun::Kind::StillRunning:
+      return Fail(kUpdaterStillRunning, updater.string() + " still runs after 150 s; it goes on by itself");
+    case ProgramRun::Kind::Ended: break;
+  }
+  if (run.exit_code != 0) {
+    const std::string how = run.exit_code ? "with exit code " + std::to_string(*run.exit_code) : "by a signal";
+    return Fail(kUpdaterFailed, "the updater ended " + how);
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int Cmd_Update(const Args& args) {
+  if (Wants_Help(args)) {
+    std::fputs(kUpdateHelp, stdout);
+    return 0;
+  }
+  UpdateOptions options;
+  if (auto wrong = Parse_Update_Args(args, options)) return Fail(kWrongArguments, *wrong + " (see --help)");
+  std::error_code ec;
+  if (!fs::is_directory(options.project_dir, ec)) {
+    return Fail(kWrongArguments, "no project folder " + options.project_dir.string());
+  }
+  const auto address = Numeric_Address(options.ip);
+  if (!address) return Fail(kWrongArguments, "'" + options.ip + "' is no dotted IPv4 address");
+
+  image::BankImages images;
+  if (Status compiled = image::Compile_Configuration(image::Project_Files_In(options.project_dir), images); !compiled) {
+    return Fail(kCompileFailed, compiled.message());
+  }
+  if (Status written = image::Write_Bank_Files(options.project_dir, images); !written) {
+    return Fail(kBankFilesFailed, written.message());
+  }
+
+  const PingOutcome ping = Check_Device(Join_Address(*address), "update");
+  if (!ping.reachable) return ping.ping_res == 2 ? kDeviceNotFound : kEchoFailed;
+
+  UpdateRequest request;
+  request.address = *address;
+  request.option = *Update_Option_From_Index(options.option);
+  request.read_back = options.read_back;
+  request.exe_dir = options.workspace;
+  request.master_dir = options.workspace / "MASTER";
+  request.active_project_dir = fs::absolute(options.project_dir);
+  if (Status described = Compile_XML_Parameter(request); !described) {
+    return Fail(kDescriptionFailed, described.message());
+  }
+  return Run_Updater(options.workspace);
 }
 
 }  // namespace qm::cli

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qm::sim {
+
+inline constexpr std::uint32_t kFlashSize = 8 * 1024 * 1024;
+
+// A simulated flash memory kept in a file: the byte at file offset A is flash address A.
+// Every write goes to the file at once, so the file is up to date whenever the simulator stops.
+class FlashFile {
+ public:
+  FlashFile() = default;
+  ~FlashFile();
+  FlashFile(const FlashFile&) = delete;
+  FlashFile& operator=(const FlashFile&) = delete;
+
+  // Opens the file, creating it filled with 0xFF (erased flash) when missing; a file of
+  // another size than kFlashSize is refused. The error text on failure.
+  std::optional<std::string> Open(const std::filesystem::path& path);
+
+  // False when the range leaves the flash or the file cannot be written or read.
+  bool Write(std::uint32_t address, std::span<const std::uint8_t> bytes);
+  bool Read(std::uint32_t address, std::size_t size, std::vector<std::uint8_t>& bytes);
+
+ private:
+  int fd_ = -1;
+};
+
+// True when [address, address + size) lies inside the flash.
+bool In_Flash(std::uint32_t address, std::size_t size);
+
+}  // namespace qm::sim

@@ -1,0 +1,82 @@
+#include "updater/update_plan.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include <pugixml.hpp>
+
+#include "core/platform/xml_document.h"
+#include "updater/udp_link.h"
+
+namespace qm::updater {
+namespace {
+
+template <typename Number>
+std::optional<Number> Parse_Number(std::string_view digits, int base) {
+  Number value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+  if (digits.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::string Text_Of(pugi::xml_node parent, const char* name) { return xml::Child_Text(parent, name).value_or(""); }
+
+Status Read_Operations(pugi::xml_node list, flash::Target target, UpdatePlan& plan) {
+  for (pugi::xml_node node = xml::Child_Element(list, "Operation"); node; node = node.next_sibling("Operation")) {
+    FlashOperation operation;
+    operation.target = target;
+    operation.file = Text_Of(node, "Ope_FileName");
+    std::error_code ec;
+    if (operation.file.empty() || !std::filesystem::is_regular_file(operation.file, ec)) {
+      return Status::Failed("the file to write does not exist: '" + operation.file.string() + "'");
+    }
+    const std::string address = Text_Of(node, "Ope_Start_Address");
+    const std::optional<std::uint32_t> start = Parse_Flash_Address(address);
+    if (!start) return Status::Failed("unreadable start address '" + address + "' of " + operation.file.string());
+    operation.start_address = *start;
+    // The whole file must lie below 4 GiB, so that no flash address wraps round.
+    if (std::filesystem::file_size(operation.file, ec) > UINT32_MAX - *start || ec) {
+      return Status::Failed(operation.file.string() + " does not fit above its start address " + address);
+    }
+    operation.read_back = Text_Of(node, "Ope_Read_Back") == "1";
+    operation.go_to_application_after = Text_Of(node, "Ope_GoToApp_After") == "1";
+    plan.operations.push_back(std::move(operation));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> Parse_Flash_Address(const std::string& text) {
+  const std::string_view view = text;
+  if (view.starts_with("0x") || view.starts_with("0X")) return Parse_Number<std::uint32_t>(view.substr(2), 16);
+  return Parse_Number<std::uint32_t>(view, 10);
+}
+
+Status Read_Update_Plan(const std::filesystem::path& description, UpdatePlan& plan) {
+  plan = UpdatePlan{};
+  pugi::xml_document doc;
+  if (Status loaded = xml::Load_File(doc, description); !loaded) return loaded;
+  const pugi::xml_node root = xml::Top_Level_Element(doc, "Ethernet_Update");
+  if (!root) return Status::Failed(description.string() + " holds no Ethernet_Update element");
+
+  plan.device_address = Text_Of(root, "IP_Address_Dev");
+  if (!flash::Ipv4_Endpoint(plan.device_address, 0)) {
+    return Status::Failed("the device address '" + plan.device_address + "' is no dotted IPv4 address");
+  }
+  const std::string port = Text_Of(root, "Boot_Port");
+  const std::optional<std::uint16_t> boot_port = Parse_Number<std::uint16_t>(port, 10);
+  if (!boot_port || *boot_port == 0) return Status::Failed("unreadable Boot_Port '" + port + "'");
+  plan.boot_port = *boot_port;
+
+  if (Status main = Read_Operations(xml::Child_Element(root, "Operations"), flash::Target::Main, plan); !main) {
+    return main;
+  }
+  const pugi::xml_node esp32 = xml::Child_Element(xml::Child_Element(root, "ESP32"), "Operations");
+  if (Status second = Read_Operations(esp32, flash::Target::Esp32, plan); !second) return second;
+  if (plan.operations.empty()) return Status::Failed("the description names no operation");
+  return Status::Ok();
+}
+
+}  // namespace qm::updater

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform/status.h"
+#include "updater/flash_protocol.h"
+
+namespace qm::updater {
+
+// One file to write at its flash address.
+struct FlashOperation {
+  flash::Target target = flash::Target::Main;
+  std::filesystem::path file;
+  std::uint32_t start_address = 0;
+  bool read_back = false;
+  bool go_to_application_after = false;
+};
+
+// What the update description asks for, checked: the device, its boot port and the
+// operations in the order they run (the main processor's list, then the ESP32 list).
+struct UpdatePlan {
+  std::string device_address;
+  std::uint16_t boot_port = 0;
+  std::vector<FlashOperation> operations;
+};
+
+// "0x" followed by hex digits, or decimal digits; nothing for anything else or above 32 bits.
+std::optional<std::uint32_t> Parse_Flash_Address(const std::string& text);
+
+// Reads and checks the description: a dotted device address, a port, every operation's file
+// present and its start address readable. A failure names the first problem found.
+Status Read_Update_Plan(const std::filesystem::path& description, UpdatePlan& plan);
+
+}  // namespace qm::updater
