@@ -1,13 +1,58 @@
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "cli/commands.h"
+#include "core/image/compile.h"
 
 namespace qm::cli {
+namespace {
 
-// Placeholder until the command is built.
-int Cmd_Compile(const Args&) {
-  std::fprintf(stderr, "quillmere-cli: this command is not built yet\n");
-  return 2;
+constexpr const char* kCompileHelp =
+    "usage: quillmere-cli compile PROJECT_DIR\n"
+    "\n"
+    "Compiles the project in PROJECT_DIR (ParGen.xml, DALI_Access.xml, DALI2_Access.xml;\n"
+    "a missing file leaves its sections at their defaults) into PROJECT_DIR/bin/bank.bin,\n"
+    "bank_ESP32_1.bin and bank_ESP32_2.bin. The bin folder must exist (project creation\n"
+    "makes it); nothing else is created. A file that is not well-formed XML stops the\n"
+    "compile before any bank file is written.\n"
+    "\n"
+    "exit status: 0 written, 1 compile or write failed, 2 wrong arguments\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "quillmere-cli compile: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int Cmd_Compile(const Args& args) {
+  if (Wants_Help(args)) {
+    std::fputs(kCompileHelp, stdout);
+    return 0;
+  }
+  if (args.size() != 1 || args[0].starts_with("-")) {
+    std::fprintf(stderr, "quillmere-cli compile: expected one argument, PROJECT_DIR (see --help)\n");
+    return 2;
+  }
+  const std::filesystem::path project_dir = args[0];
+  std::error_code ec;
+  if (!std::filesystem::is_directory(project_dir, ec)) return Fail("no project folder " + project_dir.string());
+  if (!std::filesystem::is_directory(project_dir / "bin", ec)) {
+    return Fail("the project has no bin folder " + (project_dir / "bin").string());
+  }
+
+  image::BankImages images;
+  if (const Status compiled = image::Compile_Configuration(image::Project_Files_In(project_dir), images); !compiled) {
+    return Fail(compiled.message());
+  }
+  if (const Status written = image::Write_Bank_Files(project_dir, images); !written) return Fail(written.message());
+  for (const auto& [name, image] : {std::pair{image::kBankFileName, &images.Bank},
+                                    std::pair{image::kEsp32_1FileName, &images.Esp32_1},
+                                    std::pair{image::kEsp32_2FileName, &images.Esp32_2}}) {
+    std::printf("%s (%zu bytes)\n", (project_dir / "bin" / name).c_str(), image->size());
+  }
+  return 0;
 }
 
 }  // namespace qm::cli

@@ -1,13 +1,86 @@
 #include <cstdio>
+#include <cstring>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "core/image/bank_dump.h"
 
 namespace qm::cli {
+namespace {
 
-// Placeholder until the command is built.
-int Cmd_Dump(const Args&) {
-  std::fprintf(stderr, "quillmere-cli: this command is not built yet\n");
-  return 2;
+constexpr const char* kDumpHelp =
+    "usage: quillmere-cli dump FILE [--json]\n"
+    "\n"
+    "Decodes a bank file, recognised by its size: bank.bin (10496 bytes), bank_ESP32_1.bin\n"
+    "(2048 bytes) or bank_ESP32_2.bin (8448 bytes). Shows the parameter block's fields by\n"
+    "name, its checksum (ok or MISMATCH) and address layout, every non-empty DALI-2 rule and\n"
+    "function rule, every set device flag, and how many reserved bytes are not 0.\n"
+    "--json gives the same content as JSON.\n"
+    "\n"
+    "exit status: 0 decoded, 1 unreadable file, unknown size or checksum mismatch,\n"
+    "2 wrong arguments\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "quillmere-cli dump: %s\n", message.c_str());
+  return 1;
+}
+
+std::optional<std::vector<std::uint8_t>> Read_Whole_File(const std::string& path, std::string& reason) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[8192];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool failed = std::ferror(file) != 0;
+  if (failed) reason = std::strerror(errno);
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+int Cmd_Dump(const Args& args) {
+  if (Wants_Help(args)) {
+    std::fputs(kDumpHelp, stdout);
+    return 0;
+  }
+  std::optional<std::string> path;
+  bool json = false;
+  for (const std::string& arg : args) {
+    if (arg == "--json") {
+      json = true;
+    } else if (arg.starts_with("-") || path) {
+      std::fprintf(stderr, "quillmere-cli dump: unexpected argument '%s' (see --help)\n", arg.c_str());
+      return 2;
+    } else {
+      path = arg;
+    }
+  }
+  if (!path) {
+    std::fprintf(stderr, "quillmere-cli dump: expected FILE (see --help)\n");
+    return 2;
+  }
+
+  std::string reason;
+  const std::optional<std::vector<std::uint8_t>> bytes = Read_Whole_File(*path, reason);
+  if (!bytes) return Fail("cannot read " + *path + ": " + reason);
+  const std::optional<image::BankDescription> description = image::Describe_Bank_File(*bytes);
+  if (!description) {
+    return Fail(*path + " is not a bank file: " + std::to_string(bytes->size()) +
+                " bytes, expected 10496, 2048 or 8448");
+  }
+  const std::string rendered = json ? image::Render_Json(description->tree) : image::Render_Text(description->tree);
+  std::fwrite(rendered.data(), 1, rendered.size(), stdout);
+  if (!description->checksum_ok) return Fail(*path + ": checksum MISMATCH, the parameter block is damaged");
+  return 0;
 }
 
 }  // namespace qm::cli

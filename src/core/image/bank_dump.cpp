@@ -1,0 +1,268 @@
+#include "core/image/bank_dump.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/image/byte_order.h"
+#include "core/image/compile.h"
+#include "core/image/dali_codes.h"
+#include "core/image/dali_sections.h"
+#include "core/image/parameter_block.h"
+
+namespace qm::image {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Where each section starts in a file; nothing when the file does not hold it.
+struct Layout {
+  const char* name;
+  std::size_t size;
+  std::optional<std::size_t> rules, functions, block, flags;
+};
+
+constexpr std::array<Layout, 3> kLayouts{
+    Layout{kBankFileName, kBankSize, 0, 5120, 8192, 10240},
+    Layout{kEsp32_1FileName, kEsp32_1Size, std::nullopt, std::nullopt, 0, std::nullopt},
+    Layout{kEsp32_2FileName, kEsp32_2Size, 0, 5120, std::nullopt, 8192},
+};
+
+std::string Hex(std::uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
+}
+
+std::string Hex_Bytes(Bytes bytes) {
+  std::string out;
+  for (const std::uint8_t byte : bytes) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%s%02X", out.empty() ? "" : " ", byte);
+    out += text;
+  }
+  return out;
+}
+
+std::size_t Nonzero(Bytes bytes) {
+  return static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; }));
+}
+
+bool All_Zero(Bytes bytes) { return Nonzero(bytes) == 0; }
+
+// Printable ASCII followed by zero padding reads as text; anything else is shown as bytes.
+DumpNode Text_Field(Bytes bytes) {
+  const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+  const bool printable = std::all_of(bytes.begin(), end, [](std::uint8_t b) { return b >= 0x20 && b < 0x7F; });
+  if (!printable || !std::all_of(end, bytes.end(), [](std::uint8_t b) { return b == 0; })) {
+    return DumpNode::Text(Hex_Bytes(bytes));
+  }
+  return DumpNode::Text(std::string(bytes.begin(), end));
+}
+
+DumpNode Field_Value(const ParameterField& field, Bytes block) {
+  const Bytes bytes = block.subspan(field.offset, field.width);
+  switch (field.kind) {
+    case FieldKind::Unsigned:
+      return DumpNode::Number(std::uint64_t{Read_Le(bytes, 0, field.width)});
+    case FieldKind::Address:
+    case FieldKind::Flags:
+      return DumpNode::Text(Hex(Read_Le(bytes, 0, field.width), 8));
+    case FieldKind::Octets: {
+      std::string dotted;
+      for (const std::uint8_t octet : bytes) dotted += (dotted.empty() ? "" : ".") + std::to_string(octet);
+      return DumpNode::Text(dotted);
+    }
+    case FieldKind::Text:
+      return Text_Field(bytes);
+    case FieldKind::Bytes:
+      break;
+  }
+  return DumpNode::Text(Hex_Bytes(bytes));
+}
+
+const char* Address_Layout(Bytes block) {
+  const SectionAddresses found{Read_Le(block, kDali2RuleTableAddress.offset, 4),
+                               Read_Le(block, kFunctionRuleTableAddress.offset, 4),
+                               Read_Le(block, kDaliDeviceFlagsAddress.offset, 4), Read_Le(block, kWebFilesAddress.offset, 4)};
+  const auto same = [&](const SectionAddresses& a) {
+    return a.dali2_rule_table == found.dali2_rule_table && a.function_rule_table == found.function_rule_table &&
+           a.dali_device_flags == found.dali_device_flags && a.web_files == found.web_files;
+  };
+  if (same(kBankAddresses)) return "bank.bin";
+  if (same(kEsp32Addresses)) return "ESP32";
+  return "other";
+}
+
+std::size_t Nonzero_Outside_Fields(Bytes block) {
+  std::vector<bool> in_field(block.size(), false);
+  for (const ParameterField& field : kParameterFields) {
+    std::fill_n(in_field.begin() + static_cast<std::ptrdiff_t>(field.offset), field.width, true);
+  }
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < block.size(); ++i) count += (!in_field[i] && block[i] != 0) ? 1 : 0;
+  return count;
+}
+
+DumpNode Describe_Block(Bytes block, bool& checksum_ok) {
+  DumpNode fields = DumpNode::Object();
+  for (const ParameterField& field : kParameterFields) fields.Add(std::string(field.name), Field_Value(field, block));
+
+  const std::uint32_t stored = Read_Le(block, kChecksumOffset, 4);
+  const std::uint32_t computed = Block_Checksum(block);
+  checksum_ok = stored == computed;
+  DumpNode checksum = DumpNode::Object();
+  checksum.Add("stored", DumpNode::Number(std::uint64_t{stored}))
+      .Add("computed", DumpNode::Number(std::uint64_t{computed}))
+      .Add("status", DumpNode::Text(checksum_ok ? "ok" : "MISMATCH"));
+
+  const std::uint32_t options = Read_Le(block, kDaliOptionFlags.offset, 4);
+  DumpNode dali_options = DumpNode::Array();
+  if ((options & kDaliScanDisabled) != 0) dali_options.Push(DumpNode::Text("DALI scan disabled"));
+  if ((options & kDali2Enabled) != 0) dali_options.Push(DumpNode::Text("DALI-2 enabled"));
+
+  DumpNode out = DumpNode::Object();
+  out.Add("fields", std::move(fields))
+      .Add("checksum", std::move(checksum))
+      .Add("address_layout", DumpNode::Text(Address_Layout(block)))
+      .Add("dali_options", std::move(dali_options));
+  return out;
+}
+
+void Add_Name(DumpNode& node, const char* key, std::optional<std::string_view> name) {
+  if (name) node.Add(key, DumpNode::Text(std::string(*name)));
+}
+
+DumpNode Describe_Rule(std::size_t index, const Dali2RuleEntry& entry) {
+  const PackedRuleFields fields = Unpack_Rule_Word(entry.packed_word);
+  DumpNode rule = DumpNode::Object();
+  rule.Add("entry", DumpNode::Number(std::uint64_t{index}))
+      .Add("packed_word", DumpNode::Text(Hex(entry.packed_word, 8)))
+      .Add("device_sensor", DumpNode::Text(fields.device_sensor == 1 ? "Sensor" : "Device"))
+      .Add("type_code", DumpNode::Number(std::uint64_t{fields.type_code}));
+  Add_Name(rule, "type", Type_Name(fields.device_sensor, fields.type_code));
+  rule.Add("channel_number", DumpNode::Number(std::uint64_t{fields.channel_number}))
+      .Add("instance", DumpNode::Number(std::uint64_t{fields.instance}))
+      .Add("event_code", DumpNode::Number(std::uint64_t{fields.event_code}));
+  Add_Name(rule, "event", Name_Of(kEventCodes, fields.event_code));
+  rule.Add("two_byte_value", DumpNode::Bool(fields.two_byte_flags != 0))
+      .Add("send_time_ms", DumpNode::Number(std::uint64_t{entry.send_time_ms}))
+      .Add("time_out_ms", DumpNode::Number(std::uint64_t{entry.time_out_ms}))
+      .Add("position", DumpNode::Number(std::uint64_t{entry.position}))
+      .Add("command", DumpNode::Number(std::uint64_t{entry.command}))
+      .Add("function_rule", DumpNode::Number(std::uint64_t{entry.function_rule}));
+  return rule;
+}
+
+DumpNode Describe_Function(std::size_t index, const FunctionRuleEntry& entry) {
+  DumpNode function = DumpNode::Object();
+  function.Add("entry", DumpNode::Number(std::uint64_t{index}))
+      .Add("function_code", DumpNode::Number(std::uint64_t{entry.function_code}));
+  Add_Name(function, "function", Name_Of(kFunctionCodes, entry.function_code));
+  function.Add("condition_code", DumpNode::Number(std::uint64_t{entry.condition_code}));
+  Add_Name(function, "condition", Name_Of(kConditionCodes, entry.condition_code));
+  function.Add("value", DumpNode::Number(entry.value))
+      .Add("channel_code", DumpNode::Number(std::uint64_t{entry.channel_code}))
+      .Add("channel", DumpNode::Text(Channel_Name(entry.channel_code)))
+      .Add("brightness", DumpNode::Number(std::uint64_t{entry.brightness}))
+      .Add("next_function_rule", DumpNode::Number(std::uint64_t{entry.next_function_rule}));
+  return function;
+}
+
+struct FlagBit {
+  std::uint16_t mask;
+  const char* name;
+};
+constexpr FlagBit kFlagBits[] = {{kDeviceEnabled, "device enabled"},
+                                 {kRecallOldValue, "recall old value level"},
+                                 {kRecallMinMax, "recall min-max level"},
+                                 {kMinMaxValue, "min-max value"},
+                                 {kStartBreak, "dimming mode start break"}};
+
+DumpNode Describe_Flag_Word(std::size_t channel, std::uint16_t word) {
+  DumpNode flags = DumpNode::Array();
+  std::uint16_t unnamed = word;
+  for (const FlagBit& bit : kFlagBits) {
+    if ((word & bit.mask) != 0) flags.Push(DumpNode::Text(bit.name));
+    unnamed = static_cast<std::uint16_t>(unnamed & ~bit.mask);
+  }
+  if (unnamed != 0) flags.Push(DumpNode::Text("other bits " + Hex(unnamed, 4)));
+  DumpNode node = DumpNode::Object();
+  node.Add("channel_code", DumpNode::Number(std::uint64_t{channel}))
+      .Add("channel", DumpNode::Text(Channel_Name(static_cast<std::uint8_t>(channel))))
+      .Add("word", DumpNode::Text(Hex(word, 4)))
+      .Add("flags", std::move(flags));
+  return node;
+}
+
+// Reserved bytes of the tables: byte 15 of a rule entry, bytes 3, 10 and 11 of a
+// function entry, the leading word and the tail of the flags section.
+std::size_t Reserved_Nonzero(const Layout& layout, Bytes file) {
+  std::size_t count = 0;
+  if (layout.rules) {
+    for (std::size_t e = 0; e < kDali2RuleEntries; ++e) count += file[*layout.rules + e * kDali2RuleEntrySize + 15] != 0;
+  }
+  if (layout.functions) {
+    const Bytes table = file.subspan(*layout.functions, kFunctionRuleTableSize);
+    count += Nonzero(table.first(kFunctionRuleEntrySize));
+    for (std::size_t e = 1; e < kFunctionRuleEntries; ++e) {
+      for (const std::size_t b : {3, 10, 11}) count += table[e * kFunctionRuleEntrySize + b] != 0;
+    }
+  }
+  if (layout.flags) {
+    const Bytes flags = file.subspan(*layout.flags, kDeviceFlagsSize);
+    count += Nonzero(flags.first(4)) + Nonzero(flags.subspan(4 + 2 * kDeviceFlagWords));
+  }
+  if (layout.block) count += Nonzero_Outside_Fields(file.subspan(*layout.block, kParameterBlockSize));
+  return count;
+}
+
+}  // namespace
+
+std::optional<BankDescription> Describe_Bank_File(Bytes bytes) {
+  const auto layout = std::find_if(kLayouts.begin(), kLayouts.end(), [&](const Layout& l) { return l.size == bytes.size(); });
+  if (layout == kLayouts.end()) return std::nullopt;
+
+  BankDescription description;
+  DumpNode& tree = description.tree;
+  tree.Add("file", DumpNode::Text(layout->name)).Add("size", DumpNode::Number(std::uint64_t{bytes.size()}));
+  if (layout->block) {
+    tree.Add("parameter_block", Describe_Block(bytes.subspan(*layout->block, kParameterBlockSize), description.checksum_ok));
+  }
+  if (layout->rules) {
+    const Bytes table = bytes.subspan(*layout->rules, kDali2RuleTableSize);
+    DumpNode rules = DumpNode::Array();
+    for (std::size_t e = 0; e < kDali2RuleEntries; ++e) {
+      if (!All_Zero(table.subspan(e * kDali2RuleEntrySize, kDali2RuleEntrySize))) {
+        rules.Push(Describe_Rule(e, Decode_Rule_Entry(table, e)));
+      }
+    }
+    tree.Add("dali2_rules", std::move(rules));
+  }
+  if (layout->functions) {
+    const Bytes table = bytes.subspan(*layout->functions, kFunctionRuleTableSize);
+    DumpNode functions = DumpNode::Array();
+    for (std::size_t e = 1; e < kFunctionRuleEntries; ++e) {
+      if (!All_Zero(table.subspan(e * kFunctionRuleEntrySize, kFunctionRuleEntrySize))) {
+        functions.Push(Describe_Function(e, Decode_Function_Entry(table, e)));
+      }
+    }
+    tree.Add("function_rules", std::move(functions));
+  }
+  if (layout->flags) {
+    const Bytes section = bytes.subspan(*layout->flags, kDeviceFlagsSize);
+    DumpNode flags = DumpNode::Array();
+    for (std::size_t channel = 0; channel < kDeviceFlagWords; ++channel) {
+      if (const std::uint16_t word = Decode_Flag_Word(section, channel); word != 0) {
+        flags.Push(Describe_Flag_Word(channel, word));
+      }
+    }
+    tree.Add("device_flags", std::move(flags));
+  }
+  tree.Add("reserved_nonzero_bytes", DumpNode::Number(std::uint64_t{Reserved_Nonzero(*layout, bytes)}));
+  return description;
+}
+
+}  // namespace qm::image

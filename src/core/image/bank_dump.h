@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/image/dump_tree.h"
+
+namespace qm::image {
+
+struct BankDescription {
+  DumpNode tree = DumpNode::Object();
+  // False when the file holds a parameter block whose stored checksum is not the sum.
+  bool checksum_ok = true;
+};
+
+// Decodes a bank file, recognised by its size (10496 bank.bin, 2048 bank_ESP32_1.bin,
+// 8448 bank_ESP32_2.bin): the parameter block's fields by name, its checksum and address
+// layout, every non-empty DALI-2 rule and function rule, every set device flag, and the
+// count of reserved bytes that are not 0. Nothing for a file of any other size.
+std::optional<BankDescription> Describe_Bank_File(std::span<const std::uint8_t> bytes);
+
+}  // namespace qm::image
