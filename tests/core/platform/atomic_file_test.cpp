@@ -53,6 +53,15 @@ TEST_F(AtomicFileTest, FailureKeepsTheOldFileAndReportsTheReason) {
   EXPECT_EQ(Read(file), "old");
 }
 
+TEST_F(AtomicFileTest, FailedRenameRemovesTheTemporary) {
+  const fs::path target = dir_ / "bin";
+  fs::create_directories(target / "child");
+  const Status status = Write_File_Atomically(target, "x");
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find(target.string()), std::string::npos);
+  EXPECT_EQ(Entries(), 1u);
+}
+
 TEST_F(AtomicFileTest, MissingFolderIsReported) {
   EXPECT_FALSE(Write_File_Atomically(dir_ / "no" / "file", "x").ok());
 }
