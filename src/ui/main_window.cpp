@@ -164,6 +164,8 @@ TFQuillmereFirmWare::TFQuillmereFirmWare(AppContext& context, QWidget* parent)
 
   Timer_Update->setObjectName("Timer_Update");
   Timer_Update->setInterval(kFirstCheckIntervalMs);
+  // Exact intervals: a coarse timer may move a two-hour countdown by minutes.
+  Timer_Update->setTimerType(Qt::PreciseTimer);
   connect(Timer_Update, &QTimer::timeout, this, &TFQuillmereFirmWare::Timer_UpdateTimer);
   Arm_Timer_Update();
 
