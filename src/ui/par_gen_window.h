@@ -1,20 +1,127 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+#include <array>
+#include <vector>
 
+#include "core/comm/par_gen_file.h"
 #include "ui/app_context.h"
 
 namespace qm::ui {
 
-// Placeholder window until it is built; keeps the agreed interface.
+// The Set Communication window: the converter's serial line, its DALI options and its
+// Ethernet address, kept in the project's ParGen.xml. Created once and reused; every
+// opening reads the file afresh, OK checks and rewrites it whole, Cancel discards.
 class TFParGen : public QDialog {
   Q_OBJECT
  public:
+  // Width of the client area; its height follows the groups.
+  static constexpr int kClientWidth = 312;
+  static constexpr int kCollapsedHeight = 26;
+
   explicit TFParGen(AppContext& context, QWidget* parent = nullptr);
+
+  // Applies every text of the window from the UI string table.
   void Set_Lang();
 
+  // Fills the controls from the communication parameter file (fallbacks for a missing
+  // file or value), clears Is_Change and lays the groups out. Run at every opening.
+  void FormShow();
+  // Places the groups one under the other, sizes them by their state, puts the buttons
+  // under the last one and sizes the window to fit.
+  void Move_GroupBoxs();
+  // Shows the message of the first failing check; true when every check passes.
+  bool Controllo_Dati();
+  void Btn_OKClick();
+  void Btn_CancelClick();
+  void Btn_GB_Collapse(QToolButton* button);
+  void Btn_GB_Expande(QToolButton* button);
+
+  // The values of the controls as the file stores them, and the reverse.
+  ParGenValues Values() const;
+  void Set_Values(const ParGenValues& values);
+
+  // Set by any change of an edit, a list or a check box; cleared by every opening.
+  bool Is_Change = false;
+  // Expanded state of each group, kept from one opening to the next for the run.
+  bool GB_Serial_Visible = true;
+  bool GB_DALI_Visible = true;
+  bool GB_Modbus_TCP_Slave_Visible = true;
+
+  QWidget* const P_Title;
+  QLabel* const L_SW_Code;
+  QLabel* const L_SW_Desc;
+
+  QGroupBox* const GB_Serial;
+  QLabel* const L_Serial_Serial;
+  QComboBox* const CB_Serial_Serial;
+  QLabel* const L_Serial_Baud;
+  QComboBox* const CB_Serial_Baud;
+  QLabel* const L_Serial_Parity;
+  QComboBox* const CB_Serial_Parity;
+  QLabel* const L_Serial_ID_Board;
+  QLineEdit* const E_Serial_ID_Board;
+  QToolButton* const Btn_Serial_Collapse;
+  QToolButton* const Btn_Serial_Expande;
+
+  QGroupBox* const GB_DALI;
+  QLabel* const L_DALI_Console_Port;
+  QLineEdit* const E_DALI_Console_Port;
+  QCheckBox* const CB_DALI_Disable_Scan;
+  QCheckBox* const CB_DALI_En_DALI2;
+  QToolButton* const Btn_DALI_Collapse;
+  QToolButton* const Btn_DALI_Expande;
+
+  QGroupBox* const GB_Modbus_TCP_Slave;
+  QLabel* const L_ModTCPs_IP;
+  std::array<QLineEdit*, 4> E_IP;   // E_IP1 to E_IP4
+  QLabel* const L_ModTCPs_SM;
+  std::array<QLineEdit*, 4> E_SM;   // E_SM1 to E_SM4
+  QCheckBox* const CB_ModTCPs_EN_GAT;
+  std::array<QLineEdit*, 4> E_GAT;  // E_GAT1 to E_GAT4
+  QToolButton* const Btn_Modbus_TCP_Slave_Collapse;
+  QToolButton* const Btn_Modbus_TCP_Slave_Expande;
+
+  QPushButton* const Btn_OK;
+  QPushButton* const Btn_Cancel;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // A group with the controls of its first row, which collapsing hides.
+  struct Group {
+    QGroupBox* box;
+    std::vector<QWidget*> first_row;
+    QToolButton* collapse;
+    QToolButton* expand;
+    bool* expanded;
+    QWidget* last_control;  // the expanded height ends 15 below it
+  };
+
+  void Lay_Out_Controls();
+  void Connect_Changes();
+  void Collapse_Expand_Creation();
+  void Show_Expanded(Group& group, bool expanded);
+  Group* Group_Of(QToolButton* button);
+  int Place_Group(Group& group, int top);
+  std::array<QLineEdit*, 12> Octet_Chain() const;
+  void KeyPress_Dot(QLineEdit* edit);
+  QString Text(int index) const;
+
   AppContext& context_;
+  std::array<Group, 3> groups_;
 };
 
 }  // namespace qm::ui
