@@ -1,9 +1,228 @@
 #include "ui/boot_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/update/update_description.h"
+#include "core/update/updater_launch.h"
+
 namespace qm::ui {
+namespace {
 
-TFBoot::TFBoot(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {}
+constexpr int kClientWidth = 449;
+constexpr int kTitleHeight = 69;
+constexpr int kAddressHeight = 49;
+constexpr int kOptionsHeight = 72;
+constexpr int kButtonHeight = 40;
 
-void TFBoot::Set_Lang() {}
+constexpr int kCaptionText = 802;
+constexpr int kDescriptionText = 803;
+constexpr int kAddressLabelText = 806;
+constexpr int kOptionLabelText = 814;
+constexpr int kFirstOptionText = 815;  // 815 to 817: the three update options
+constexpr int kReadBackText = 818;
+constexpr int kCancelText = 819;
+constexpr int kUpdateText = 820;
+constexpr int kFirstAddressHint = 821;  // 821 to 824: hints of E_IP1 to E_IP4
+constexpr int kOptionsHint = 832;
+constexpr int kReadBackHint = 833;
+constexpr int kCancelHint = 834;
+constexpr int kUpdateHint = 835;
+constexpr int kDeviceNotFoundText = 836;
+constexpr int kCheckAddressText = 837;
+
+// Services the windows during the reachability check's pauses.
+class QtMessagePump final : public MessagePump {
+ public:
+  void Process_Events() override { QCoreApplication::processEvents(); }
+};
+
+QWidget* Panel(QWidget* parent, const char* name, int height) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(name);
+  panel->setFixedSize(kClientWidth, height);
+  return panel;
+}
+
+template <typename Widget, typename... Args>
+Widget* Place(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
+  auto* widget = new Widget(std::forward<Args>(args)..., parent);
+  widget->setObjectName(name);
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+bool Can_Take_Focus(const QWidget* widget) {
+  return widget->isEnabled() && widget->isVisible() && widget->focusPolicy() != Qt::NoFocus;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TFBoot::TFBoot(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { FormCreate(); }
+
+void TFBoot::FormCreate() {
+  setObjectName("FBoot");
+  P_Title = Panel(this, "P_Title", kTitleHeight);
+  P_IP_Address = Panel(this, "P_IP_Address", kAddressHeight);
+  P_Eth_Search = Panel(this, "P_Eth_Search", kAddressHeight);
+  P_Options = Panel(this, "P_Options", kOptionsHeight);
+  P_Serial = Panel(this, "P_Serial", kOptionsHeight);
+  P_Button = Panel(this, "P_Button", kButtonHeight);
+
+  L_SW_Code = Place<QLabel>(P_Title, "L_SW_Code", {12, 6, 300, 32});
+  QFont code_font = L_SW_Code->font();
+  code_font.setPointSize(18);
+  code_font.setBold(true);
+  L_SW_Code->setFont(code_font);
+  L_SW_Desc = Place<QLabel>(P_Title, "L_SW_Desc", {12, 40, 425, 22});
+  QFont desc_font = L_SW_Desc->font();
+  desc_font.setBold(true);
+  L_SW_Desc->setFont(desc_font);
+
+  L_IP_Address = Place<QLabel>(P_IP_Address, "L_IP_Address", {12, 14, 150, 22});
+  static const char* kBoxNames[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
+  for (int i = 0; i < 4; ++i) {
+    E_IP[i] = Place<QLineEdit>(P_IP_Address, kBoxNames[i], {170 + i * 66, 13, 50, 24}, "0");
+    E_IP[i]->setAlignment(Qt::AlignCenter);
+    E_IP[i]->installEventFilter(this);
+    if (i < 3) Place<QLabel>(P_IP_Address, "L_Dot", {222 + i * 66, 13, 12, 24}, ".")->setAlignment(Qt::AlignCenter);
+  }
+
+  L_Update_Option = Place<QLabel>(P_Options, "L_Update_Option", {12, 12, 150, 22});
+  CB_Update_Options = Place<QComboBox>(P_Options, "CB_Update_Options", {170, 10, 248, 26});
+  CB_Update_Option_Read_Back = Place<QCheckBox>(P_Options, "CB_Update_Option_Read_Back", {170, 42, 248, 22});
+  CB_Update_Option_Read_Back->setChecked(true);
+
+  Btn_Cancel = Place<QPushButton>(P_Button, "Btn_Cancel", {12, 6, 120, 28});
+  Btn_Update = Place<QPushButton>(P_Button, "Btn_Update", {kClientWidth - 12 - 200, 6, 200, 28});
+  Btn_Update->setAutoDefault(false);
+  Btn_Cancel->setAutoDefault(false);
+  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
+
+  QWidget* order[] = {E_IP[0], E_IP[1], E_IP[2], E_IP[3], CB_Update_Options, CB_Update_Option_Read_Back,
+                      Btn_Cancel, Btn_Update};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  Stack_Panels();
+}
+
+void TFBoot::Set_Lang() {
+  const UiStrings& text = context_.State.Strings;
+  setWindowTitle(Q(text[kCaptionText]));
+  L_SW_Desc->setText(Q(text[kDescriptionText]));
+  L_IP_Address->setText(Q(text[kAddressLabelText]));
+  for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(Q(text[kFirstAddressHint + i]));
+  L_Update_Option->setText(Q(text[kOptionLabelText]));
+  CB_Update_Options->clear();
+  for (int i = 0; i < 3; ++i) CB_Update_Options->addItem(Q(text[kFirstOptionText + i]));
+  CB_Update_Options->setCurrentIndex(0);
+  CB_Update_Options->setToolTip(Q(text[kOptionsHint]));
+  CB_Update_Option_Read_Back->setText(Q(text[kReadBackText]));
+  CB_Update_Option_Read_Back->setToolTip(Q(text[kReadBackHint]));
+  Btn_Cancel->setText(Q(text[kCancelText]));
+  Btn_Cancel->setToolTip(Q(text[kCancelHint]));
+  Btn_Update->setText(Q(text[kUpdateText]));
+  Btn_Update->setToolTip(Q(text[kUpdateHint]));
+}
+
+void TFBoot::showEvent(QShowEvent* event) {
+  FormShow();
+  QDialog::showEvent(event);
+}
+
+// Mode 1 shows the address and the options between the title and the buttons.
+void TFBoot::Stack_Panels() {
+  for (QWidget* panel : {P_IP_Address, P_Eth_Search, P_Options, P_Serial}) panel->hide();
+  int top = 0;
+  for (QWidget* panel : {P_Title, P_IP_Address, P_Options, P_Button}) {
+    panel->move(0, top);
+    panel->show();
+    top += panel->height();
+  }
+  setFixedSize(kClientWidth, top);
+}
+
+void TFBoot::FormShow() {
+  Set_Lang();
+  L_SW_Code->setText(kSoftwareCode);
+  Stack_Panels();
+  std::array<std::string, 4> parts;
+  const std::string& last = context_.State.LastIpAddress;
+  if (!last.empty() && Split_IP_Address(last, parts)) {
+    for (int i = 0; i < 4; ++i) E_IP[i]->setText(Q(parts[static_cast<size_t>(i)]));
+  }
+  CB_Update_Options->setCurrentIndex(context_.State.LastUpdateOption);
+  CB_Update_Option_Read_Back->setChecked(context_.State.LastReadBack);
+  if (Can_Take_Focus(E_IP[0])) E_IP[0]->setFocus();
+}
+
+// A "." in an address box moves on to the next box and is never typed; other keys pass.
+bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->text() != ".") {
+    return QDialog::eventFilter(watched, event);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (watched == E_IP[i] && Can_Take_Focus(E_IP[i + 1])) E_IP[i + 1]->setFocus();
+  }
+  return watched == E_IP[0] || watched == E_IP[1] || watched == E_IP[2] || watched == E_IP[3];
+}
+
+std::string TFBoot::Host_Text() const {
+  return E_IP[0]->text().toStdString() + "." + E_IP[1]->text().toStdString() + "." + E_IP[2]->text().toStdString() +
+         "." + E_IP[3]->text().toStdString();
+}
+
+bool TFBoot::Send_Ping() {
+  QtMessagePump pump;
+  last_ping_ = qm::Send_Ping(context_.Echo, context_.Time, pump, Host_Text());
+  ping_res = last_ping_.ping_res;
+  return last_ping_.reachable;
+}
+
+void TFBoot::Btn_UpdateClick() {
+  // The check services the windows; a second click meanwhile must not start a second check.
+  if (checking_) return;
+  checking_ = true;
+  const bool reachable = Send_Ping();
+  checking_ = false;
+  if (reachable) {
+    ProgramState& state = context_.State;
+    state.LastIpAddress = Host_Text();
+    state.LastUpdateOption = CB_Update_Options->currentIndex();
+    state.LastReadBack = CB_Update_Option_Read_Back->isChecked();
+    Write_Description_And_Run_Updater();
+  } else if (ping_res == 2) {
+    context_.Boxes.Warning(context_.State.Strings[kDeviceNotFoundText]);
+  } else {
+    // The system's reason goes on a second line, so that a refused ICMP socket is not
+    // mistaken for a wrong address.
+    std::string message = context_.State.Strings[kCheckAddressText];
+    if (!last_ping_.reason.empty()) message += "\n" + last_ping_.reason;
+    context_.Boxes.Error(message);
+  }
+}
+
+void TFBoot::Write_Description_And_Run_Updater() {
+  const ProgramState& state = context_.State;
+  UpdateRequest request;
+  for (size_t i = 0; i < 4; ++i) request.address[i] = E_IP[i]->text().toStdString();
+  request.option = Update_Option_From_Index(CB_Update_Options->currentIndex()).value_or(UpdateOption{});
+  request.read_back = CB_Update_Option_Read_Back->isChecked();
+  request.exe_dir = state.ExeDir;
+  request.master_dir = state.MasterDir;
+  request.active_project_dir = state.ActiveProjectDir;
+  if (Status written = Compile_XML_Parameter(request); !written) {
+    context_.Boxes.Error(written.message());
+    return;
+  }
+  Start_Program(context_.Launcher, context_.Time, state.ExeDir / kUpdaterFileName);
+}
 
 }  // namespace qm::ui

@@ -2,20 +2,62 @@
 
 #include <QDialog>
 
+#include "core/update/reachability.h"
 #include "ui/app_context.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace qm::ui {
 
-// Placeholder window until it is built; keeps the agreed interface.
+// The update dialog: the converter's address, what to write and whether to read it back;
+// "Execute Update Firmware" checks that the address answers, writes the update description
+// and runs the updater. Mode 1 (update over Ethernet) is the only mode of this converter.
 class TFBoot : public QDialog {
   Q_OBJECT
  public:
   explicit TFBoot(AppContext& context, QWidget* parent = nullptr);
   void Set_Lang();
+
   int Form_Type = 1;
+  int ping_res = 0;  // outcome of the latest echo attempt: 0 none (or an error), 1 answered, 2 unanswered
+
+  void Btn_UpdateClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void FormCreate();
+  void FormShow();
+  void Stack_Panels();
+  bool Send_Ping();
+  std::string Host_Text() const;
+  void Write_Description_And_Run_Updater();
+
   AppContext& context_;
+  PingOutcome last_ping_;
+  bool checking_ = false;
+
+  QWidget* P_Title = nullptr;
+  QWidget* P_IP_Address = nullptr;
+  QWidget* P_Eth_Search = nullptr;
+  QWidget* P_Options = nullptr;
+  QWidget* P_Serial = nullptr;
+  QWidget* P_Button = nullptr;
+  QLabel* L_SW_Code = nullptr;
+  QLabel* L_SW_Desc = nullptr;
+  QLabel* L_IP_Address = nullptr;
+  QLineEdit* E_IP[4] = {};
+  QLabel* L_Update_Option = nullptr;
+  QComboBox* CB_Update_Options = nullptr;
+  QCheckBox* CB_Update_Option_Read_Back = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
+  QPushButton* Btn_Update = nullptr;
 };
 
 }  // namespace qm::ui
