@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/temp_workspace.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kImageData = fs::path(QM_TEST_DATA_DIR) / "image";
+
+std::string Read_Text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+struct CliRun {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+class ImageCommands : public ::testing::Test {
+ protected:
+  // Runs quillmere-cli with the arguments (each quoted for the shell), keeping stdout and stderr apart.
+  CliRun Cli(const std::vector<std::string>& args) {
+    std::string command = Quoted(QM_BIN_DIR "/quillmere-cli");
+    for (const std::string& arg : args) command += " " + Quoted(arg);
+    const fs::path out = ws_.Root() / "cli.out";
+    const fs::path err = ws_.Root() / "cli.err";
+    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
+    const int status = std::system(command.c_str());
+    CliRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Read_Text(out);
+    run.err = Read_Text(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+
+  // A project folder holding the given fixture folder's files, with or without bin.
+  fs::path Project(const std::string& fixture, bool with_bin = true) {
+    const fs::path dir = ws_.Root() / "project";
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(kImageData / fixture)) fs::copy_file(entry.path(), dir / entry.path().filename());
+    if (with_bin) fs::create_directory(dir / "bin");
+    return dir;
+  }
+
+  static void Expect_One_Line(const CliRun& run, const std::string& holds) {
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(holds), std::string::npos) << run.err;
+  }
+
+  test::TempWorkspace ws_;
+};
+
+TEST_F(ImageCommands, HelpOfEachCommand) {
+  for (const char* command : {"compile", "dump"}) {
+    const CliRun run = Cli({command, "--help"});
+    EXPECT_EQ(run.exit_code, 0) << command;
+    EXPECT_EQ(run.out.rfind(std::string("usage: quillmere-cli ") + command, 0), 0U) << run.out;
+    EXPECT_TRUE(run.err.empty());
+  }
+}
+
+TEST_F(ImageCommands, CompileWritesTheThreeBankFilesAndNothingElse) {
+  const fs::path project = Project("sample_project");
+  const CliRun run = Cli({"compile", project.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(fs::file_size(project / "bin" / "bank.bin"), 10496U);
+  EXPECT_EQ(fs::file_size(project / "bin" / "bank_ESP32_1.bin"), 2048U);
+  EXPECT_EQ(fs::file_size(project / "bin" / "bank_ESP32_2.bin"), 8448U);
+  EXPECT_EQ(std::distance(fs::directory_iterator(project), fs::directory_iterator()), 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(project / "bin"), fs::directory_iterator()), 3);
+}
+
+TEST_F(ImageCommands, CompileOfAMalformedFileWritesNoBankFile) {
+  const fs::path project = Project("malformed_par_gen");
+  std::ofstream(project / "bin" / "bank.bin") << "old";
+  const CliRun run = Cli({"compile", project.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  Expect_One_Line(run, "ParGen.xml: Start-end tags mismatch");
+  EXPECT_EQ(Read_Text(project / "bin" / "bank.bin"), "old");
+  EXPECT_FALSE(fs::exists(project / "bin" / "bank_ESP32_1.bin"));
+  EXPECT_FALSE(fs::exists(project / "bin" / "bank_ESP32_2.bin"));
+}
+
+TEST_F(ImageCommands, CompileFailures) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int exit_code;
+    const char* message;
+  };
+  const fs::path without_bin = Project("window_defaults", false);
+  const Case cases[] = {
+      {"no bin folder", {"compile", without_bin.string()}, 1, "no bin folder"},
+      {"no project folder", {"compile", (ws_.Root() / "none").string()}, 1, "no project folder"},
+      {"no argument", {"compile"}, 2, "expected one argument"},
+      {"two arguments", {"compile", "a", "b"}, 2, "expected one argument"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
+    Expect_One_Line(run, c.message);
+  }
+  EXPECT_FALSE(fs::exists(without_bin / "bin"));
+}
+
+TEST_F(ImageCommands, DumpOfEachBankFile) {
+  const fs::path project = Project("sample_project");
+  ASSERT_EQ(Cli({"compile", project.string()}).exit_code, 0);
+  for (const char* name : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
+    const CliRun text = Cli({"dump", (project / "bin" / name).string()});
+    EXPECT_EQ(text.exit_code, 0) << name << text.err;
+    EXPECT_EQ(text.out.rfind(std::string("file: ") + name + "\n", 0), 0U) << text.out;
+    const CliRun json = Cli({"dump", (project / "bin" / name).string(), "--json"});
+    EXPECT_EQ(json.exit_code, 0) << name;
+    EXPECT_EQ(json.out.rfind("{\n  \"file\": \"" + std::string(name) + "\"", 0), 0U) << json.out;
+  }
+  const CliRun bank = Cli({"dump", (project / "bin" / "bank.bin").string()});
+  EXPECT_NE(bank.out.find("    IpAddress: 10.1.2.3\n"), std::string::npos);
+  EXPECT_NE(bank.out.find("    status: ok\n"), std::string::npos);
+  EXPECT_NE(bank.out.find("packed_word: 0x20044502"), std::string::npos);
+}
+
+TEST_F(ImageCommands, DumpNeverTrustsADamagedOrForeignFile) {
+  const fs::path project = Project("sample_project");
+  ASSERT_EQ(Cli({"compile", project.string()}).exit_code, 0);
+  const fs::path damaged = project / "bin" / "bank_ESP32_1.bin";
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(100);
+    file.put('\x7F');
+  }
+  const CliRun mismatch = Cli({"dump", damaged.string(), "--json"});
+  EXPECT_EQ(mismatch.exit_code, 1);
+  EXPECT_NE(mismatch.out.find("\"status\": \"MISMATCH\""), std::string::npos);
+  Expect_One_Line(mismatch, "checksum MISMATCH");
+
+  const fs::path foreign = project / "ParGen.xml";
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"dump", foreign.string()}, 1, "is not a bank file"},
+      {{"dump", (project / "none.bin").string()}, 1, "No such file or directory"},
+      {{"dump", project.string()}, 1, "Is a directory"},
+      {{"dump"}, 2, "expected FILE"},
+      {{"dump", "a", "b"}, 2, "unexpected argument"},
+      {{"dump", "a", "--xml"}, 2, "unexpected argument"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.message;
+    EXPECT_TRUE(run.out.empty()) << c.message;
+    Expect_One_Line(run, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace qm
