@@ -1,0 +1,176 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/platform/xml_document.h"
+#include "core/update/update_description.h"
+#include "support/temp_workspace.h"
+
+extern char** environ;
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read_Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct CliRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs quillmere-cli describe-update with exactly these arguments (no shell in between).
+CliRun Run_Describe_Update(const std::vector<std::string>& arguments, const fs::path& scratch) {
+  std::vector<std::string> argv_text = {QM_BIN_DIR "/quillmere-cli", "describe-update"};
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const fs::path out_path = scratch / "stdout.txt";
+  const fs::path err_path = scratch / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  CliRun run;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = Read_Bytes(out_path);
+  run.err = Read_Bytes(err_path);
+  return run;
+}
+
+class DescribeUpdateTest : public testing::Test {
+ protected:
+  DescribeUpdateTest() {
+    fs::create_directories(workspace.Root() / "PROJECTS" / "Demo");
+    fs::create_directories(scratch.Root());
+  }
+
+  std::vector<std::string> Arguments(std::vector<std::string> extra) const {
+    std::vector<std::string> args = {"--workspace", workspace.Root().string(), "--project", "Demo"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  // What the update dialog writes for the same choices in this workspace.
+  std::string Dialog_Description(UpdateOption option, bool read_back, std::array<std::string, 4> address) const {
+    UpdateRequest request;
+    request.address = std::move(address);
+    request.option = option;
+    request.read_back = read_back;
+    request.exe_dir = workspace.Root();
+    request.master_dir = workspace.Root() / "MASTER";
+    request.active_project_dir = workspace.Root() / "PROJECTS" / "Demo";
+    pugi::xml_document doc;
+    Build_Update_Description(request, doc);
+    return xml::Serialize(doc);
+  }
+
+  fs::path Description() const { return workspace.Root() / "Ethernet_Update.xml"; }
+
+  test::TempWorkspace workspace;
+  test::TempWorkspace scratch;
+};
+
+TEST_F(DescribeUpdateTest, WritesWhatTheUpdateDialogWritesForEachChoice) {
+  for (const int option : {0, 1, 2}) {
+    for (const bool read_back : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "option " << option << " read-back " << read_back);
+      const CliRun run = Run_Describe_Update(
+          Arguments({"--ip", "127.0.0.1", "--option", std::to_string(option), "--read-back", read_back ? "1" : "0"}),
+          scratch.Root());
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, Description().string() + "\n");
+      EXPECT_EQ(Read_Bytes(Description()),
+                Dialog_Description(static_cast<UpdateOption>(option), read_back, {"127", "0", "0", "1"}));
+    }
+  }
+}
+
+TEST_F(DescribeUpdateTest, WithoutOptionAndReadBackTheDialogsFirstChoicesApply) {
+  const CliRun run = Run_Describe_Update(Arguments({"--ip", "192.168.2.205"}), scratch.Root());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read_Bytes(Description()),
+            Dialog_Description(UpdateOption::FirmwareAndConfiguration, true, {"192", "168", "2", "205"}));
+}
+
+TEST_F(DescribeUpdateTest, HelpDescribesTheCommand) {
+  const CliRun run = Run_Describe_Update({"--help"}, scratch.Root());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_THAT(run.out, testing::HasSubstr("--workspace DIR"));
+  EXPECT_THAT(run.out, testing::HasSubstr("--read-back"));
+}
+
+// Refused input is one line on stderr, a non-zero exit, and no description written.
+TEST_F(DescribeUpdateTest, RefusesBadInputWithOneLine) {
+  const std::string ws = workspace.Root().string();
+  std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--workspace", ws, "--project", "Demo"},
+      {"--workspace", ws, "--ip", "127.0.0.1"},
+      {"--project", "Demo", "--ip", "127.0.0.1"},
+      {"--workspace", ws, "--project", "Demo", "--ip"},
+      {"--workspace", ws, "--project", "Demo", "--ip", "127.0.0.1", "--colour", "red"},
+      {"--workspace", ws, "--project", "Demo", "--ip", "127.0.0.1", "--ip", "127.0.0.2"},
+      {"--workspace", ws, "--project", "Demo", "127.0.0.1"},
+  };
+  for (const char* ip : {"", "127.0.0", "127.0.0.1.5", "256.0.0.1", "127.0.0.01", " 127.0.0.1", "127.0.0.1 ",
+                                "127..0.1", "127.0.0.-1", "127.0.0.+1", "a.b.c.d", "0x7f.0.0.1", "1270.0.0.1"}) {
+    cases.push_back({"--workspace", ws, "--project", "Demo", "--ip", ip});
+  }
+  for (const char* project : {"", ".", "..", "../Demo", "a/b", "a\\b", "De\x01mo", "Other"}) {
+    cases.push_back({"--workspace", ws, "--project", project, "--ip", "127.0.0.1"});
+  }
+  for (const char* option : {"3", "-1", "01", "", "x"}) {
+    cases.push_back({"--workspace", ws, "--project", "Demo", "--ip", "127.0.0.1", "--option", option});
+  }
+  for (const char* read_back : {"2", "yes", ""}) {
+    cases.push_back({"--workspace", ws, "--project", "Demo", "--ip", "127.0.0.1", "--read-back", read_back});
+  }
+  cases.push_back({"--workspace", (workspace.Root() / "missing").string(), "--project", "Demo", "--ip", "127.0.0.1"});
+
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const std::string& arg : args) shown += "[" + arg + "] ";
+    SCOPED_TRACE(shown);
+    const CliRun run = Run_Describe_Update(args, scratch.Root());
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.exit_code, -1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(fs::exists(Description()));
+  }
+}
+
+// A folder standing where the description goes cannot be replaced by a file.
+TEST_F(DescribeUpdateTest, DescriptionThatCannotBeWrittenIsReported) {
+  fs::create_directories(Description() / "keep");
+  const CliRun run = Run_Describe_Update(Arguments({"--ip", "127.0.0.1"}), scratch.Root());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.err, testing::HasSubstr("Ethernet_Update.xml"));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(fs::is_directory(Description() / "keep"));
+}
+
+}  // namespace
+}  // namespace qm
