@@ -45,6 +45,27 @@ CommandResult Run_Command(const std::string& command) {
   return run;
 }
 
+std::string Probe_Command(const std::string& strace_options, const fs::path& folder) {
+  // LeakSanitizer cannot run under ptrace; in other builds the variable does nothing.
+  return "ASAN_OPTIONS=detect_leaks=0 strace -f " + strace_options + " '" + QM_SETTINGS_SAVE_PROBE + "' '" +
+         folder.string() + "'";
+}
+
+// The position, among the probe's write calls, of its first write to the temporary
+// settings file: a sanitizer runtime may write before the save does.
+int First_Temporary_Write(const fs::path& scratch) {
+  const fs::path log = scratch / "writes.log";
+  if (Run_Command(Probe_Command("-y -e trace=write -o '" + log.string() + "'", scratch)).status != 0) return -1;
+  std::ifstream in(log);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("write(") == std::string::npos) continue;
+    ++count;
+    if (line.find(".Quillmere.xml.tmp-") != std::string::npos) return count;
+  }
+  return -1;
+}
+
 // The save runs in a program of its own under strace, which kills it or fails its
 // system calls at the chosen point; the test then checks what is on disk.
 class SettingsSaveFault : public ::testing::Test {
@@ -57,8 +78,7 @@ class SettingsSaveFault : public ::testing::Test {
     old_bytes_ = Read_All(Setting_File(old_));
   }
   CommandResult Save_Under_Strace(const std::string& injection) {
-    return Run_Command("strace -f -o /dev/null -e inject=" + injection + " '" + QM_SETTINGS_SAVE_PROBE + "' '" +
-                       ws_.Root().string() + "'");
+    return Run_Command(Probe_Command("-o /dev/null -e inject=" + injection, ws_.Root()));
   }
   void Expect_Old_File_After_Next_Start() {
     ProgramState next;
@@ -82,7 +102,10 @@ TEST_F(SettingsSaveFault, AKillBeforeTheRenameLeavesTheOldFileWhole) {
 }
 
 TEST_F(SettingsSaveFault, AFullDiskIsReportedAndLeavesTheOldFileWhole) {
-  const CommandResult run = Save_Under_Strace("write:error=ENOSPC:when=1");
+  test::TempWorkspace scratch;
+  const int write_number = First_Temporary_Write(scratch.Root());
+  ASSERT_GT(write_number, 0);
+  const CommandResult run = Save_Under_Strace("write:error=ENOSPC:when=" + std::to_string(write_number));
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.output;
   EXPECT_NE(run.output.find(std::strerror(ENOSPC)), std::string::npos) << run.output;
