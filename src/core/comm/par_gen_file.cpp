@@ -45,6 +45,8 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
   using Handlers::operator()...;
 };
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 int Position_Or_None(int position, int item_count) {
   return position >= 0 && position < item_count ? position : kNoSelection;
