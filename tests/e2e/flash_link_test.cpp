@@ -1,0 +1,158 @@
+// The flash protocol shared by the updater and the simulator, the updater's reading of the
+// description, and the simulated boot loader.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sim/boot_loader.h"
+#include "support/temp_workspace.h"
+#include "updater/flash_protocol.h"
+#include "updater/update_plan.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using flash::Packet;
+
+Packet Request(flash::Type type, std::uint32_t address, std::uint16_t length, std::vector<std::uint8_t> data = {}) {
+  Packet packet;
+  packet.type = static_cast<std::uint8_t>(type);
+  packet.target = flash::Target::Esp32;
+  packet.sequence = 0x01020304;
+  packet.address = address;
+  packet.length = length;
+  packet.data = std::move(data);
+  return packet;
+}
+
+TEST(FlashProtocol, PacketsSurviveEncodingAndMalformedOnesAreRefused) {
+  const Packet write = Request(flash::Type::Write, 0x110000, 3, {1, 2, 3});
+  const std::vector<std::uint8_t> bytes = flash::Encode(write);
+  ASSERT_EQ(bytes.size(), flash::kHeaderSize + 3);
+  EXPECT_EQ(bytes[6], 0x04) << "little-endian sequence";
+  EXPECT_EQ(bytes[12], 0x11) << "little-endian address";
+  const auto decoded = flash::Decode(bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->sequence, write.sequence);
+  EXPECT_EQ(decoded->address, write.address);
+  EXPECT_EQ(decoded->target, flash::Target::Esp32);
+  EXPECT_EQ(decoded->data, write.data);
+
+  const auto broken = [&bytes](std::size_t at, std::uint8_t value) {
+    std::vector<std::uint8_t> copy = bytes;
+    copy[at] = value;
+    return copy;
+  };
+  const std::vector<std::vector<std::uint8_t>> refused = {
+      {},
+      std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10),  // short header
+      std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1),     // data shorter than its length
+      broken(0, 'X'),                                                // magic
+      broken(2, 0x04),                                               // unknown type
+      broken(3, 2),                                                  // unknown target
+      broken(4, 9),                                                  // unknown status
+      flash::Encode(Request(flash::Type::Read, 0, 16, {1})),         // a read request carries no data
+      flash::Encode(Request(flash::Type::Write, 0, 2000, std::vector<std::uint8_t>(2000))),  // above one chunk
+  };
+  for (std::size_t i = 0; i < refused.size(); ++i) EXPECT_FALSE(flash::Decode(refused[i])) << "case " << i;
+}
+
+class BootLoaderTest : public ::testing::Test {
+ protected:
+  BootLoaderTest() {
+    EXPECT_FALSE(main_flash.Open(workspace.Root() / "main.bin"));
+    EXPECT_FALSE(esp32_flash.Open(workspace.Root() / "esp32.bin"));
+  }
+  test::TempWorkspace workspace;
+  sim::FlashFile main_flash, esp32_flash;
+  std::vector<std::string> log;
+  sim::BootLoader loader{main_flash, esp32_flash, [this](const std::string& line) { log.push_back(line); }};
+};
+
+TEST_F(BootLoaderTest, WritesReadsAndRefusesWhatLeavesTheFlash) {
+  EXPECT_EQ(fs::file_size(workspace.Root() / "main.bin"), sim::kFlashSize);
+  Packet reply = loader.Handle(Request(flash::Type::Read, 0x309FFE, 4));
+  EXPECT_EQ(reply.data, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF})) << "a new flash is erased";
+
+  reply = loader.Handle(Request(flash::Type::Write, 0x30A000, 2, {0xAB, 0xCD}));
+  EXPECT_EQ(reply.type, 0x81);
+  EXPECT_EQ(reply.status, flash::Result::Done);
+  EXPECT_EQ(reply.sequence, 0x01020304u);
+  reply = loader.Handle(Request(flash::Type::Read, 0x309FFF, 4));
+  EXPECT_EQ(reply.data, (std::vector<std::uint8_t>{0xFF, 0xAB, 0xCD, 0xFF}));
+  EXPECT_TRUE(flash::Decode(flash::Encode(reply))) << "a read reply is well formed";
+
+  for (const Packet& outside : {Request(flash::Type::Write, sim::kFlashSize - 1, 2, {1, 2}),
+                                Request(flash::Type::Read, 0xFFFFFFFF, 2)}) {
+    EXPECT_EQ(loader.Handle(outside).status, flash::Result::OutsideFlash);
+  }
+  loader.Handle(Request(flash::Type::GoToApplication, 0, 0));
+  EXPECT_EQ(log, (std::vector<std::string>{"go to application: ESP32"}));
+}
+
+TEST_F(BootLoaderTest, FlashFileOfAnotherSizeIsRefused) {
+  const fs::path path = workspace.Root() / "short.bin";
+  std::ofstream(path) << "abc";
+  sim::FlashFile flash;
+  EXPECT_TRUE(flash.Open(path));
+  EXPECT_EQ(fs::file_size(path), 3u) << "an existing file is never overwritten";
+}
+
+TEST(UpdatePlan, ReadsBothListsInOrderAndRefusesWhatCannotBeWritten) {
+  test::TempWorkspace workspace;
+  const fs::path firmware = workspace.Root() / "fw.sim";
+  std::ofstream(firmware) << "firmware";
+  const fs::path description = workspace.Root() / "Ethernet_Update.xml";
+  const auto Write_Description = [&](const std::string& address, const std::string& port, const std::string& file,
+                                     const std::string& start) {
+    std::ofstream(description) << "<Ethernet_Update><IP_Address_Dev>" << address << "</IP_Address_Dev><Boot_Port>"
+                               << port << "</Boot_Port><Operations><Operation><Ope_FileName>" << file
+                               << "</Ope_FileName><Ope_Start_Address>" << start
+                               << "</Ope_Start_Address><Ope_Read_Back>1</Ope_Read_Back>"
+                                  "<Ope_GoToApp_After>0</Ope_GoToApp_After></Operation></Operations><ESP32>"
+                                  "<Address_Protection>0x7800</Address_Protection><Operations><Operation>"
+                                  "<Ope_FileName>"
+                               << firmware.string()
+                               << "</Ope_FileName><Ope_Start_Address>0x09000</Ope_Start_Address>"
+                                  "<Ope_Read_Back>0</Ope_Read_Back><Ope_GoToApp_After>1</Ope_GoToApp_After>"
+                                  "</Operation></Operations></ESP32></Ethernet_Update>";
+  };
+
+  updater::UpdatePlan plan;
+  Write_Description("127.0.0.1", "2008", firmware.string(), "0x8000");
+  ASSERT_TRUE(updater::Read_Update_Plan(description, plan));
+  EXPECT_EQ(plan.boot_port, 2008);
+  ASSERT_EQ(plan.operations.size(), 2u);
+  EXPECT_EQ(plan.operations[0].target, flash::Target::Main);
+  EXPECT_EQ(plan.operations[0].start_address, 0x8000u);
+  EXPECT_TRUE(plan.operations[0].read_back);
+  EXPECT_EQ(plan.operations[1].target, flash::Target::Esp32);
+  EXPECT_EQ(plan.operations[1].start_address, 0x9000u);
+  EXPECT_TRUE(plan.operations[1].go_to_application_after);
+
+  const struct {
+    const char* what;
+    std::string address, port, file, start;
+  } refused[] = {
+      {"missing file", "127.0.0.1", "2008", (workspace.Root() / "none.bin").string(), "0x8000"},
+      {"unreadable start address", "127.0.0.1", "2008", firmware.string(), "0x80G0"},
+      {"start address above 32 bits", "127.0.0.1", "2008", firmware.string(), "0x100000000"},
+      {"file that wraps round", "127.0.0.1", "2008", firmware.string(), "0xFFFFFFFE"},
+      {"address that is no dotted IPv4", "converter.local", "2008", firmware.string(), "0x8000"},
+      {"port out of range", "127.0.0.1", "70000", firmware.string(), "0x8000"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    Write_Description(c.address, c.port, c.file, c.start);
+    EXPECT_FALSE(updater::Read_Update_Plan(description, plan));
+  }
+  fs::remove(description);
+  EXPECT_FALSE(updater::Read_Update_Plan(description, plan)) << "no description";
+}
+
+}  // namespace
+}  // namespace qm
