@@ -104,6 +104,8 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
+  Btn_OK->setDefault(true);
+
   connect(Image2, &QToolButton::clicked, this, &TFAbout::Label4Click);
   connect(Label4, &QLabel::linkActivated, this, &TFAbout::Label4Click);
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -129,7 +131,9 @@ void TFAbout::Set_Lang() {
 
 void TFAbout::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) Set_Lang();
+  if (event->spontaneous()) return;
+  Set_Lang();
+  Btn_OK->setFocus();
 }
 
 void TFAbout::Label4Click() {

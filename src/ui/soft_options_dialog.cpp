@@ -160,7 +160,7 @@ QWidget* TFSoftOptions::Lay_Out_Connection_Tab() {
 
   auto* check_row = new QHBoxLayout;
   check_row->addWidget(Btn_Check_Update);
-  check_row->addWidget(LL_Check_Update, 1);
+  check_row->addStretch();
 
   LL_Check_Update->setOpenExternalLinks(false);
   LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -171,6 +171,7 @@ QWidget* TFSoftOptions::Lay_Out_Connection_Tab() {
   layout->addLayout(update_row);
   layout->addSpacing(10);
   layout->addLayout(check_row);
+  layout->addWidget(LL_Check_Update);
   layout->addStretch();
   return TS_Con_Options;
 }
