@@ -26,6 +26,7 @@ class GridTable final : public QTableView {
   using List_Source = std::function<QStringList(int row)>;
 
   GridTable(const ProgramState& state, QWidget* parent = nullptr);
+  using QTableView::edit;
 
   GridModel& Model() { return model_; }
   const GridModel& Model() const { return model_; }

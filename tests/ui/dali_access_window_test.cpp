@@ -1,0 +1,565 @@
+#include "ui/dali_access_window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QMenu>
+#include <filesystem>
+#include <memory>
+
+#include "core/app/projects.h"
+#include "core/dali/dali_tables.h"
+#include "core/i18n/language_file.h"
+#include "core/image/compile.h"
+#include "support/ui_context.h"
+#include "ui/grid_test_support.h"
+#include "ui/shell_test_support.h"
+
+namespace qm::ui {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using test::Click_Cell;
+using test::Pick_From_List;
+using test::Type_Into;
+using Kind = test::RecordingBoxes::Shown::Kind;
+namespace dl = qm::dali;
+
+// Every cell of a grid as text, check boxes as "[x]" / "[ ]", row by row.
+QStringList Snapshot(const GridTable& grid) {
+  QStringList cells;
+  for (int row = 1; row <= grid.Row_Count(); ++row) {
+    for (int col = 0; col < grid.Col_Count(); ++col) {
+      const bool check_box = grid.Model().Editor(col) == CellEditor::Check_Box;
+      cells.append(check_box ? (grid.Checked(col, row) ? "[x]" : "[ ]") : grid.Cell(col, row));
+    }
+  }
+  return cells;
+}
+
+QStringList Strings(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* text : texts) list.append(QString::fromUtf8(text));
+  return list;
+}
+
+// A fresh project "Hall" without DALI files, English texts, and the window over it.
+class DaliAccessWindowTest : public ::testing::Test {
+ protected:
+  DaliAccessWindowTest() {
+    test::Test_Application();
+    Init_Lang_Table(ui.state.Strings);
+    std::filesystem::create_directories(ui.state.ProjectsDir);
+    EXPECT_FALSE(Create_Project(ui.state, "Hall").has_value());
+    window = std::make_unique<TFDALI_Access>(ui.context);
+  }
+
+  void Open() {
+    window->show();
+    QCoreApplication::processEvents();
+  }
+  void Show_Page(QWidget* page) {
+    window->PC_DALI->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+  }
+  void Press(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  std::vector<std::string> Shown_Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : ui.boxes.shown) texts.push_back(shown.text);
+    return texts;
+  }
+
+  test::UiTestContext ui;
+  std::unique_ptr<TFDALI_Access> window;
+};
+
+// Function rules 1 and 2 and one sensor rule that uses function 1, entered as a user
+// does: picked from the lists and typed.
+void Enter_Function_Rules(GridTable& acg) {
+  Pick_From_List(acg, dl::kFunFunction, 1, "Dim Up");
+  Pick_From_List(acg, dl::kFunValue, 1, "Movement");  // sets the Condition
+  Pick_From_List(acg, dl::kFunChannel, 1, "DALI Channel 5");
+  Type_Into(acg, dl::kFunBrightness, 1, "200");
+  Type_Into(acg, dl::kFunNextFunction, 1, "2");
+  Type_Into(acg, dl::kFunMnemonic, 1, "Lights");
+  Pick_From_List(acg, dl::kFunFunction, 2, "Set Out");
+  Pick_From_List(acg, dl::kFunCondition, 2, "When Greater to Value");
+  Type_Into(acg, dl::kFunValue, 2, "2,5");
+  Pick_From_List(acg, dl::kFunChannel, 2, "DALI Group 16");
+  Type_Into(acg, dl::kFunBrightness, 2, "0");
+  Type_Into(acg, dl::kFunMnemonic, 2, "Level");
+}
+
+void Enter_Sensor_Rule(GridTable& asg) {
+  Pick_From_List(asg, dl::kRuleDevSen, 1, "Sensor");
+  Pick_From_List(asg, dl::kRuleType, 1, "Occupancy Sensor");
+  Type_Into(asg, dl::kRuleChNumber, 1, "5");
+  Type_Into(asg, dl::kRuleInstance, 1, "2");
+  Type_Into(asg, dl::kRuleCommand, 1, "7");
+  Type_Into(asg, dl::kRuleTimeSend, 1, "1000");
+  Type_Into(asg, dl::kRuleTimeOut, 1, "5000");
+  Pick_From_List(asg, dl::kRuleFunction, 1, "1 - Lights");
+  Type_Into(asg, dl::kRulePosition, 1, "10");
+  Pick_From_List(asg, dl::kRuleNumBytes, 1, "2");
+  Type_Into(asg, dl::kRuleMnemonic, 1, "Hall sensor");
+}
+
+std::vector<std::uint8_t> Bytes(const std::vector<std::uint8_t>& image, size_t offset, size_t count) {
+  return {image.begin() + static_cast<std::ptrdiff_t>(offset), image.begin() + static_cast<std::ptrdiff_t>(offset + count)};
+}
+
+TEST_F(DaliAccessWindowTest, EditsSurviveOkAndReopeningAndCompileIntoTheBank) {
+  Open();
+  EXPECT_EQ(window->size(), QSize(1200, 496));
+  Press(window->Btn_SelectAll);
+  Click_Cell(*window->ACG_DALI_Device, dl::kDevEnable, 2);  // device 1 off again
+  Click_Cell(*window->ACG_DALI_Device, dl::kDevMinMax, 4);  // device 3
+  Pick_From_List(*window->ACG_DALI_Device, dl::kDevRecall, 4, "Recall Old Value Level for Switch");
+  Show_Page(window->TS_Functions);
+  Enter_Function_Rules(*window->ACG);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunCondition, 1), "AND Logic with Value") << "set by picking the event";
+  EXPECT_EQ(window->ACG->Cell(dl::kFunCondition, 2), "When Greater to Value") << "a typed value sets nothing";
+  Show_Page(window->TS_Set_Access);
+  Enter_Sensor_Rule(*window->ASG);
+
+  const QStringList devices = Snapshot(*window->ACG_DALI_Device);
+  const QStringList rules = Snapshot(*window->ASG);
+  const QStringList functions = Snapshot(*window->ACG);
+  Press(window->Btn_OK);
+  EXPECT_THAT(Shown_Texts(), ElementsAre());
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_FALSE(window->isVisible());
+
+  Open();
+  EXPECT_EQ(Snapshot(*window->ACG_DALI_Device), devices);
+  EXPECT_EQ(Snapshot(*window->ASG), rules);
+  EXPECT_EQ(Snapshot(*window->ACG), functions);
+
+  const ProgramState& state = ui.state;
+  image::BankImages images;
+  ASSERT_TRUE(image::Compile_Configuration({state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile}, images));
+  ASSERT_EQ(images.Bank.size(), 10496u);
+  // Rule entry 0: instance 2, channel 5, type 3 (occupancy), sensor, two bytes; then
+  // send time, time-out, position, command, reserved, function 1.
+  EXPECT_THAT(Bytes(images.Bank, 0, 20), ElementsAreArray<std::uint8_t>({0x02, 0xC5, 0x04, 0x20, 0xE8, 0x03, 0x00, 0x00,
+                                                                         0x88, 0x13, 0x00, 0x00, 0x0A, 0x00, 0x07, 0x00,
+                                                                         0x01, 0x00, 0x00, 0x00}));
+  EXPECT_THAT(Bytes(images.Bank, 20, 20), ::testing::Each(0)) << "one enabled rule only";
+  // Function entries 1 and 2 (entry 0 means none): next, function, condition, 0,
+  // value as float, channel code, brightness, 0, 0.
+  constexpr size_t kFunctionTable = 5120;
+  EXPECT_THAT(Bytes(images.Bank, kFunctionTable, 12), ::testing::Each(0));
+  EXPECT_THAT(Bytes(images.Bank, kFunctionTable + 12, 12),
+              ElementsAreArray<std::uint8_t>({2, 18, 4, 0, 0x00, 0x00, 0x80, 0x3F, 5, 200, 0, 0}));
+  EXPECT_THAT(Bytes(images.Bank, kFunctionTable + 24, 12),
+              ElementsAreArray<std::uint8_t>({0, 17, 3, 0, 0x00, 0x00, 0x20, 0x40, 79, 0, 0, 0}));
+  // Flag words of devices 0 to 3: enabled; off; enabled; enabled, min-max and old value recall.
+  constexpr size_t kFlagWords = 5120 + 3072 + 2048 + 4;
+  EXPECT_THAT(Bytes(images.Bank, kFlagWords, 8),
+              ElementsAreArray<std::uint8_t>({0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x14, 0x80}));
+}
+
+TEST_F(DaliAccessWindowTest, OpeningANewProjectShowsDisabledDevicesTickedEmptyRulesAndEmptyFunctions) {
+  Open();
+  const GridTable& devices = *window->ACG_DALI_Device;
+  ASSERT_EQ(devices.Row_Count(), 64);
+  for (int row = 1; row <= 64; ++row) {
+    EXPECT_EQ(devices.Cell(dl::kDevName, row), QString("DALI ID Device %1").arg(row - 1));
+    EXPECT_FALSE(devices.Checked(dl::kDevEnable, row));
+    EXPECT_FALSE(devices.Checked(dl::kDevMinMax, row));
+    EXPECT_EQ(devices.Cell(dl::kDevRecall, row), "None");
+  }
+  const GridTable& rules = *window->ASG;
+  ASSERT_EQ(rules.Row_Count(), 256);
+  for (int row = 1; row <= 256; ++row) {
+    EXPECT_EQ(rules.Cell(0, row), QString::number(row));
+    EXPECT_TRUE(rules.Checked(dl::kRuleEnable, row));
+    for (int col = dl::kRuleDevSen; col < dl::kRuleColumnCount; ++col) EXPECT_EQ(rules.Cell(col, row), "");
+  }
+  const GridTable& functions = *window->ACG;
+  ASSERT_EQ(functions.Row_Count(), 250);
+  for (int row = 1; row <= 250; ++row) {
+    EXPECT_EQ(functions.Cell(0, row), QString::number(row));
+    for (int col = 1; col < dl::kFunctionColumnCount; ++col) EXPECT_EQ(functions.Cell(col, row), "");
+  }
+  const QStringList choices = rules.List_For(dl::kRuleFunction, 1);
+  ASSERT_EQ(choices.size(), 251);
+  EXPECT_EQ(choices.front(), "0 - None");
+  EXPECT_EQ(choices[5], "5 - ");
+  EXPECT_EQ(choices.back(), "250 - ");
+  EXPECT_THAT(Shown_Texts(), ElementsAre());
+}
+
+struct ColumnCase {
+  int col;
+  const char* header;
+  const char* hint;
+  int width;
+  QColor background;
+};
+
+void Expect_Columns(const GridTable& grid, std::initializer_list<ColumnCase> cases) {
+  ASSERT_EQ(grid.Col_Count(), static_cast<int>(cases.size()));
+  for (const ColumnCase& c : cases) {
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(grid.Header(c.col), c.header);
+    EXPECT_EQ(grid.Hint(c.col), c.hint);
+    EXPECT_EQ(grid.columnWidth(c.col), c.width);
+    if (c.col > 0) {
+      EXPECT_EQ(grid.Model().Background(c.col), c.background);
+    }
+  }
+}
+
+TEST_F(DaliAccessWindowTest, RuleAndFunctionColumnsCarryTheirHeadersHintsWidthsAndColours) {
+  const QColor orange(255, 216, 176), cyan(224, 250, 254), green(168, 255, 168), blue(213, 213, 255),
+      pink(252, 214, 244), yellow(255, 255, 168), white(255, 255, 255);
+  Expect_Columns(*window->ASG, {
+                                   {0, "N", "", 40, white},
+                                   {1, "Enable", "Enable/Disable the DALI Rule", 50, orange},
+                                   {2, "Dev/Sen", "Select the DALI object, Device or Sensor", 80, cyan},
+                                   {3, "Type", "Select the Type of DALI Device or Sensor", 120, cyan},
+                                   {4, "Ch. Number", "Insert the DALI Channel Number, from 0 to 63", 80, cyan},
+                                   {5, "Instance", "Instance the DALI Instance, from 0 to 31", 60, cyan},
+                                   {6, "Command", "Insert the DALI Commond, from 0 to 255", 70, green},
+                                   {7, "Time Send", "Insert the Time for DALI request expressed in milliseconds", 70,
+                                    green},
+                                   {8, "TimeOut", "Insert the TimeOut of DALI data", 70, green},
+                                   {9, "Function", "Insert the Function", 70, blue},
+                                   {10, "Position", "Insert the Index of Internal Data Array", 70, pink},
+                                   {11, "Num Bytes", "Select the Number of Bytes, only for Sensor", 70, pink},
+                                   {12, "Mnemonic", "Insert a description of DALI Rule", 130, white},
+                               });
+  Expect_Columns(
+      *window->ACG,
+      {
+          {0, "N", "", 40, white},
+          {1, "Function", "Select the Function to use", 140, cyan},
+          {2, "Condition", "Select the Condition to use", 140, green},
+          {3, "Event / Value", "Select the Event or Insert the Value to use with Condition", 140, green},
+          {4, "Channel", "Select the DALI Channel", 140, yellow},
+          {5, "Brightness", "Insert the DALI Brightness, from 0 to 255", 140, yellow},
+          {6, "Next Function", "Insert the Index of Next Function to Execute, 0 if no more Function must be Execute",
+           140, orange},
+          {7, "Mnemonic", "Insert a description of Function", 200, white},
+      });
+  const GridTable& devices = *window->ACG_DALI_Device;
+  EXPECT_EQ(devices.Header(0), "DALI ID Device");
+  EXPECT_EQ(devices.Header(1), "Enable");
+  EXPECT_EQ(devices.Header(2), "Min-Max Value");
+  EXPECT_EQ(devices.Header(3), "Recall Level");
+  EXPECT_EQ(window->windowTitle(), "DALI Access");
+  EXPECT_EQ(window->L_SW_Code->text(), "RX40516");
+  EXPECT_EQ(window->L_SW_Desc->text(), "Select the DALI Device Present in the  Network");
+}
+
+struct ListCase {
+  const char* name;
+  GridTable* const TFDALI_Access::*grid;
+  int col;
+  const char* dev_sen;  // for the Type column: the row's Dev/Sen first
+  QStringList items;
+  bool accepts_typed_text;
+};
+
+TEST_F(DaliAccessWindowTest, ListsOfferTheirTextsInOrderAndTheTypeListFollowsDevSen) {
+  QStringList channels;
+  for (int channel = 0; channel < 64; ++channel) channels.append(QString("DALI Channel %1").arg(channel));
+  for (int group = 1; group <= 16; ++group) channels.append(QString("DALI Group %1").arg(group));
+  channels.append("DALI Broadcast");
+  const ListCase cases[] = {
+      {"recall", &TFDALI_Access::ACG_DALI_Device, dl::kDevRecall, "",
+       Strings({"None", "Recall Min-Max Level for Switch", "Recall Old Value Level for Switch"}), false},
+      {"dev/sen", &TFDALI_Access::ASG, dl::kRuleDevSen, "", Strings({"Device", "Sensor"}), false},
+      {"sensor types", &TFDALI_Access::ASG, dl::kRuleType, "Sensor",
+       Strings({"Generic Input", "Push Button", "Absolute Input", "Occupancy Sensor", "Light Sensor", "Color Sensor",
+                "Relative Input"}),
+       false},
+      {"device types", &TFDALI_Access::ASG, dl::kRuleType, "Device",
+       Strings({"Fluorescent Lamp", "Emergency Lamp", "High Voltage Discharge", "Alogen Lamp", "Dimmer", "Converter",
+                "Led Lamp", "Actuator On Off", "Color Control", "Sequencer"}),
+       false},
+      {"no type without dev/sen", &TFDALI_Access::ASG, dl::kRuleType, "", {}, false},
+      {"type needs exact dev/sen", &TFDALI_Access::ASG, dl::kRuleType, "sensor", {}, false},
+      {"num bytes", &TFDALI_Access::ASG, dl::kRuleNumBytes, "", Strings({"1", "2"}), false},
+      {"functions", &TFDALI_Access::ACG, dl::kFunFunction, "",
+       Strings({"Function Null", "Multiplication", "Division", "Addition", "Subtraction", "Set Out", "Dim Up",
+                "Dim Down", "Toggle", "Ramp Start", "Ramp Stop"}),
+       false},
+      {"conditions", &TFDALI_Access::ACG, dl::kFunCondition, "",
+       Strings({"No Condition", "When Equal to Value", "When Lower to Value", "When Greater to Value",
+                "AND Logic with Value", "OR Logic with Value", "XOR Logic with Value", "NAND Logic with Value",
+                "NOR Logic with Value"}),
+       false},
+      {"events", &TFDALI_Access::ACG, dl::kFunValue, "",
+       Strings({"Button Released", "Button Pressed", "Short Press", "Double Press", "Long Press Start",
+                "Long Press Repeat", "Long Press Stop", "Button Free", "Button Stuck", "No Movement", "Movement",
+                "Vacant", "Still Vacant", "Occupied", "Still Occupied", "Presence Sensor", "Movement Sensor"}),
+       true},
+      {"channels", &TFDALI_Access::ACG, dl::kFunChannel, "", channels, false},
+  };
+  Open();
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridTable& grid = *(window.get()->*c.grid);
+    window->PC_DALI->setCurrentWidget(grid.parentWidget());
+    QCoreApplication::processEvents();
+    window->ASG->Set_Cell(dl::kRuleDevSen, 3, c.dev_sen);
+    auto* combo = qobject_cast<QComboBox*>(test::Open_Editor(grid, c.col, 3));
+    ASSERT_NE(combo, nullptr);
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i) offered.append(combo->itemText(i));
+    EXPECT_EQ(offered, c.items);
+    EXPECT_EQ(combo->isEditable(), c.accepts_typed_text);
+    combo->hidePopup();
+    Click_Cell(grid, 0, 5);
+  }
+}
+
+TEST_F(DaliAccessWindowTest, FunctionChoicesAreRebuiltOnPageChangeFromTheMnemonics) {
+  Open();
+  Show_Page(window->TS_Functions);
+  Type_Into(*window->ACG, dl::kFunMnemonic, 2, "Stairs");
+  EXPECT_EQ(window->ASG->List_For(dl::kRuleFunction, 1)[2], "2 - ") << "not before the page changes";
+  Show_Page(window->TS_Set_Access);
+  EXPECT_EQ(window->ASG->List_For(dl::kRuleFunction, 1)[2], "2 - Stairs");
+}
+
+TEST_F(DaliAccessWindowTest, CancelDiscardsTheEdits) {
+  Open();
+  Press(window->Btn_SelectAll);
+  Press(window->Btn_OK);
+  Open();
+  Press(window->Btn_ClearAll);
+  Show_Page(window->TS_Set_Access);
+  Type_Into(*window->ASG, dl::kRuleMnemonic, 1, "not kept");
+  Press(window->Btn_Cancel);
+  EXPECT_EQ(window->result(), QDialog::Rejected);
+  Open();
+  for (int row = 1; row <= 64; ++row) EXPECT_TRUE(window->ACG_DALI_Device->Checked(dl::kDevEnable, row));
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 1), "");
+}
+
+TEST_F(DaliAccessWindowTest, ALanguageChangeRetextsTheWindowAndKeepsTheCells) {
+  Open();
+  Press(window->Btn_SelectAll);
+  Show_Page(window->TS_Functions);
+  Type_Into(*window->ACG, dl::kFunMnemonic, 1, "unsaved");
+  const QStringList rules = Snapshot(*window->ASG);
+  const QStringList functions = Snapshot(*window->ACG);
+
+  ui.state.Strings.Set(2557, "Funzioni");
+  ui.state.Strings.Set(2544, "Mnemonico");
+  ui.state.Strings.Set(2549, "Inserire una descrizione");
+  ui.state.Strings.Set(610, "Dispositivo DALI 0");
+  ui.state.Strings.Set(602, "Conferma");
+  window->Set_Lang();
+
+  EXPECT_EQ(window->PC_DALI->tabText(2), "Funzioni");
+  EXPECT_EQ(window->ACG->Header(dl::kFunMnemonic), "Mnemonico");
+  EXPECT_EQ(window->ACG->Hint(dl::kFunMnemonic), "Inserire una descrizione");
+  EXPECT_EQ(window->ACG_DALI_Device->Cell(dl::kDevName, 1), "Dispositivo DALI 0");
+  EXPECT_EQ(window->Btn_OK->text(), "Conferma");
+  EXPECT_EQ(window->Btn_DelRow->text(), "Delete Row") << "the row buttons keep their fixed captions";
+  EXPECT_EQ(Snapshot(*window->ASG), rules);
+  EXPECT_EQ(Snapshot(*window->ACG), functions);
+  EXPECT_TRUE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 64));
+}
+
+TEST_F(DaliAccessWindowTest, EnterJumpsInTheTablesOnlyWithTheSetting) {
+  Open();
+  Show_Page(window->TS_Set_Access);
+  GridTable& rules = *window->ASG;
+  for (const bool jump_on : {true, false}) {
+    SCOPED_TRACE(jump_on ? "on" : "off");
+    ui.state.EnableJumpFieldTables = jump_on;
+    rules.Set_Current(dl::kRuleMnemonic, 256);
+    QTest::keyClick(&rules, Qt::Key_Return);
+    EXPECT_EQ(rules.Current_Col(), jump_on ? 1 : dl::kRuleMnemonic);
+    EXPECT_EQ(rules.Current_Row(), jump_on ? 1 : 256);
+    EXPECT_TRUE(window->isVisible()) << "Enter never presses OK";
+  }
+}
+
+TEST_F(DaliAccessWindowTest, EachPageShowsItsButtonsRightAfterOkAndCancel) {
+  Open();
+  const int third_place = window->Btn_SelectAll->x();
+  const int fourth_place = window->Btn_ClearAll->x();
+  EXPECT_LT(window->Btn_Cancel->x(), third_place);
+  EXPECT_FALSE(window->Btn_DelRow->isVisible());
+  for (QWidget* page : {window->TS_Set_Access, window->TS_Functions}) {
+    Show_Page(page);
+    window->layout()->activate();
+    EXPECT_FALSE(window->Btn_SelectAll->isVisible());
+    EXPECT_FALSE(window->Btn_ClearAll->isVisible());
+    EXPECT_EQ(window->Btn_DelRow->x(), third_place);
+    EXPECT_EQ(window->Btn_InsRow->x(), fourth_place);
+    EXPECT_LT(window->Btn_InsRow->x(), window->Btn_CopyRow->x());
+    EXPECT_LT(window->Btn_CopyRow->x(), window->Btn_PasteRow->x());
+  }
+}
+
+TEST_F(DaliAccessWindowTest, ThePageStaysAndOnlyTheFunctionRowCopySurvivesReopening) {
+  Open();
+  Show_Page(window->TS_Set_Access);
+  Type_Into(*window->ASG, dl::kRuleMnemonic, 1, "rule");
+  Press(window->Btn_CopyRow);
+  Show_Page(window->TS_Functions);
+  Type_Into(*window->ACG, dl::kFunMnemonic, 1, "function");
+  Press(window->Btn_CopyRow);
+  Press(window->Btn_Cancel);
+
+  Open();
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Functions);
+  EXPECT_TRUE(window->Btn_PasteRow->isVisible());
+  window->ACG->Set_Current(1, 3);
+  Press(window->Btn_PasteRow);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 3), "function");
+  Show_Page(window->TS_Set_Access);
+  window->ASG->Set_Current(1, 3);
+  Press(window->Btn_PasteRow);
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 3), "");
+  EXPECT_THAT(Shown_Texts(), ElementsAre("Error!!! Copy a valid row before Paste it"));
+}
+
+TEST_F(DaliAccessWindowTest, RowButtonsAskWhereTheyMustAndWorkOnTheCurrentRow) {
+  Open();
+  Show_Page(window->TS_Set_Access);
+  GridTable& rules = *window->ASG;
+  Type_Into(rules, dl::kRuleMnemonic, 1, "first");
+  Type_Into(rules, dl::kRuleMnemonic, 2, "second");
+  Click_Cell(rules, dl::kRuleEnable, 1);  // unticked
+  rules.Set_Current(dl::kRuleMnemonic, 1);
+  Press(window->Btn_CopyRow);
+
+  rules.Set_Current(dl::kRuleMnemonic, 4);
+  Press(window->Btn_PasteRow);  // empty row: no question
+  EXPECT_EQ(rules.Cell(dl::kRuleMnemonic, 4), "first");
+  EXPECT_FALSE(rules.Checked(dl::kRuleEnable, 4));
+
+  rules.Set_Current(dl::kRuleMnemonic, 2);
+  Press(window->Btn_PasteRow);  // answered No
+  EXPECT_EQ(rules.Cell(dl::kRuleMnemonic, 2), "second");
+  ui.boxes.answers = {true};
+  Press(window->Btn_PasteRow);
+  EXPECT_EQ(rules.Cell(dl::kRuleMnemonic, 2), "first");
+
+  rules.Set_Current(dl::kRuleMnemonic, 1);
+  Press(window->Btn_InsRow);
+  EXPECT_EQ(rules.Cell(dl::kRuleMnemonic, 1), "");
+  EXPECT_TRUE(rules.Checked(dl::kRuleEnable, 1));
+  EXPECT_EQ(rules.Cell(dl::kRuleMnemonic, 2), "first");
+  EXPECT_EQ(rules.Cell(0, 2), "2") << "row numbers stay";
+
+  rules.Set_Current(dl::kRuleMnemonic, 2);
+  Press(window->Btn_DelRow);  // answered No
+  EXPECT_EQ(rules.Cell(dl::kRuleMnemonic, 2), "first");
+  ui.boxes.answers = {true};
+  Press(window->Btn_DelRow);
+  EXPECT_EQ(rules.Cell(dl::kRuleMnemonic, 2), "first") << "row 3 moved up";
+  EXPECT_TRUE(rules.Checked(dl::kRuleEnable, 256));
+
+  EXPECT_THAT(Shown_Texts(), ElementsAre("Row Already used. Do you want to overwrite the values?",
+                                         "Row Already used. Do you want to overwrite the values?",
+                                         "Are you sure to delete the Row number 2",
+                                         "Are you sure to delete the Row number 2"));
+  for (const auto& shown : ui.boxes.shown) EXPECT_EQ(shown.kind, Kind::Question);
+}
+
+TEST_F(DaliAccessWindowTest, DeviceHeaderMenusSetAWholeColumn) {
+  Open();
+  GridTable& devices = *window->ACG_DALI_Device;
+  const auto captions = [&](int col) {
+    QStringList texts;
+    for (QAction* action : devices.Header_Menu(col)->actions()) texts.append(action->text());
+    return texts;
+  };
+  ASSERT_EQ(devices.Header_Menu(dl::kDevEnable), nullptr);
+  EXPECT_EQ(captions(dl::kDevMinMax), Strings({"Select All", "Clear All"}));
+  EXPECT_EQ(captions(dl::kDevRecall), Strings({"Select All None", "Select All Recall Min-Max Level for Switch",
+                                              "Select All Recall Old Value Level for Switch"}));
+  devices.Header_Menu(dl::kDevMinMax)->actions()[0]->trigger();
+  devices.Header_Menu(dl::kDevRecall)->actions()[1]->trigger();
+  for (int row = 1; row <= 64; ++row) {
+    EXPECT_TRUE(devices.Checked(dl::kDevMinMax, row));
+    EXPECT_EQ(devices.Cell(dl::kDevRecall, row), "Recall Min-Max Level for Switch");
+    EXPECT_FALSE(devices.Checked(dl::kDevEnable, row));
+  }
+  devices.Header_Menu(dl::kDevMinMax)->actions()[1]->trigger();
+  EXPECT_FALSE(devices.Checked(dl::kDevMinMax, 10));
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(GridTable& rules, GridTable& functions)> fill;
+  std::string message;
+};
+
+TEST_F(DaliAccessWindowTest, AFailedCheckShowsItsMessageKeepsTheWindowOpenAndSavesNothing) {
+  const RefusalCase cases[] = {
+      {"function without condition",
+       [](GridTable&, GridTable& functions) { functions.Set_Cell(dl::kFunFunction, 1, "Dim Up"); },
+       "Functions - Error Row 1!! Condition cannot be empty"},
+      {"sensor of a device type",
+       [](GridTable& rules, GridTable&) {
+         rules.Set_Cell(dl::kRuleDevSen, 1, "Sensor");
+         rules.Set_Cell(dl::kRuleType, 1, "Dimmer");
+       },
+       "Set Access - Error Row 1!! The Type selected is not compatible with the Sensor"},
+      {"functions are checked first",
+       [](GridTable& rules, GridTable& functions) {
+         rules.Set_Cell(dl::kRuleDevSen, 1, "Sensor");
+         functions.Set_Cell(dl::kFunFunction, 2, "Dim Up");
+         functions.Set_Cell(dl::kFunFunction, 1, "Dim Up");
+         functions.Set_Cell(dl::kFunCondition, 1, "No Condition");
+         functions.Set_Cell(dl::kFunValue, 1, "abc");
+       },
+       "Functions - Error Row 1!! Value must be a valid float value"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.boxes.shown.clear();
+    Open();
+    c.fill(*window->ASG, *window->ACG);
+    Press(window->Btn_OK);
+    ASSERT_EQ(ui.boxes.shown.size(), 1u);
+    EXPECT_EQ(ui.boxes.shown[0].kind, Kind::Error);
+    EXPECT_EQ(ui.boxes.shown[0].text, c.message);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(ui.state.DaliAccessFile));
+    EXPECT_FALSE(std::filesystem::exists(ui.state.Dali2AccessFile));
+    Press(window->Btn_Cancel);
+  }
+}
+
+TEST_F(DaliAccessWindowTest, AFailedSaveIsShownAndTheWindowStaysOpen) {
+  Open();
+  std::filesystem::create_directories(ui.state.DaliAccessFile);  // a folder where the file should go
+  Press(window->Btn_OK);
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].kind, Kind::Error);
+  EXPECT_FALSE(ui.boxes.shown[0].text.empty());
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(DaliAccessWindowTest, AFileThatIsNotXmlIsReportedAndTheWindowClosesWithoutSaving) {
+  test::Write_File(ui.state.Dali2AccessFile, "<DALI2_Access><broken");
+  window->open();  // modal, as the main window runs it
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].kind, Kind::Error);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->result(), QDialog::Rejected);
+  EXPECT_EQ(test::Read_File(ui.state.Dali2AccessFile), "<DALI2_Access><broken");
+  EXPECT_FALSE(std::filesystem::exists(ui.state.DaliAccessFile));
+}
+
+}  // namespace
+}  // namespace qm::ui
