@@ -43,7 +43,15 @@ function(qm_add_gtest name)
   add_executable(${name} ${P_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gmock GTest::gtest_main qm_warnings qm_sanitizers)
+  # Programs with windows get their own main (see tests/support/gui_test_main.cpp).
+  if("${P_LIBS}" MATCHES "qm_ui_|Qt6::")
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/gui_test_main.cpp)
+    target_compile_definitions(${name} PRIVATE QM_WITH_LEAK_CHECK=$<BOOL:${QM_SANITIZE}>)
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gmock qm_warnings qm_sanitizers)
   target_compile_definitions(${name} PRIVATE
     QM_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     QM_BIN_DIR="${QM_BIN_DIR}")
