@@ -16,13 +16,22 @@ namespace {
 
 using test::RecordingBoxes;
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "par_gen_window_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
-}
+// The one QApplication of the program, gone before the exit handlers run: Qt's own
+// statics must not outlive it.
+class QtApplicationEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { application_ = new QApplication(argc_, argv_); }
+  void TearDown() override { delete application_; }
+
+ private:
+  int argc_ = 1;
+  char name_[20] = "par_gen_window_test";
+  char* argv_[2] = {name_, nullptr};
+  QApplication* application_ = nullptr;
+};
+
+[[maybe_unused]] testing::Environment* const kQtApplication =
+    testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 std::string Read_Bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,7 +72,6 @@ class ParGenWindowTest : public testing::Test {
     return texts;
   }
 
-  QApplication& application = Application();  // before any widget
   test::UiTestContext ctx;
   TFParGen window{ctx.context};
 };
