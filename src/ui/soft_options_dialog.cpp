@@ -57,13 +57,18 @@ QPixmap Flag_Picture(const std::filesystem::path& language_dir, const std::strin
   return {};
 }
 
+// A hidden slot or paging button keeps its room, so that the others keep their places.
+void Keep_Place_When_Hidden(QWidget& widget) {
+  QSizePolicy policy = widget.sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  widget.setSizePolicy(policy);
+}
+
 QToolButton* New_Slot_Button(QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
-  QSizePolicy policy = button->sizePolicy();
-  policy.setRetainSizeWhenHidden(true);  // the other slot_grid keep their places
-  button->setSizePolicy(policy);
+  Keep_Place_When_Hidden(*button);
   return button;
 }
 
@@ -137,11 +142,8 @@ QWidget* TFSoftOptions::Lay_Out_Language_Tab() {
   paging->addWidget(L_Page_Lang);
   paging->addStretch();
   paging->addWidget(Btn_Next);
-  for (QPushButton* button : {Btn_Prev, Btn_Next}) {
-    QSizePolicy policy = button->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    button->setSizePolicy(policy);
-  }
+  Keep_Place_When_Hidden(*Btn_Prev);
+  Keep_Place_When_Hidden(*Btn_Next);
 
   TS_Language->setObjectName("TS_Language");
   auto* layout = new QVBoxLayout(TS_Language);
