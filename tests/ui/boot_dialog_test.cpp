@@ -21,6 +21,10 @@
 #include "support/ui_context.h"
 #include "ui/update_device.h"
 
+// fontconfig keeps its configuration until the process ends; under LeakSanitizer that is
+// no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace qm::ui {
 namespace {
 
@@ -31,8 +35,9 @@ QApplication& Application() {
   static int argc = 1;
   static char name[] = "boot_dialog_test";
   static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  // Never destroyed: Qt's objects must not be torn down by the exit handlers.
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
 }
 
 std::string Marker(int index) { return "T" + std::to_string(index); }
