@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/i18n/language_file.h"
 #include "support/ui_context.h"
 
 namespace qm::ui {
@@ -299,6 +300,24 @@ TEST_F(ParGenWindowTest, FailedSaveShowsTheReasonAndKeepsTheWindowOpen) {
   EXPECT_THAT(ctx.boxes.shown[0].text, testing::HasSubstr("ParGen.xml"));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.E_IP[3]->text(), "99");
+}
+
+// The window's own texts as the built-in English table gives them, blanks included.
+TEST_F(ParGenWindowTest, ShowsTheBuiltInEnglishTexts) {
+  Init_Lang_Table(ctx.state.Strings);
+  window.Set_Lang();
+  Open();
+  EXPECT_EQ(window.GB_Serial->title(), " Serial ");
+  EXPECT_EQ(window.GB_Modbus_TCP_Slave->title(), " Ethernet ");
+  window.E_IP[0]->clear();
+  QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
+  window.E_IP[0]->setText("1");
+  window.E_Serial_ID_Board->setText("248");
+  QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
+  QTest::mouseClick(window.Btn_Cancel, Qt::LeftButton);
+  EXPECT_THAT(Shown_Texts(), testing::ElementsAre("Error Ethernet!! IP Address 1 must be between 0 and 255",
+                                                  "Error Serial!! ID Board must be between 1 and 247",
+                                                  "Do you want to exit without saving changes?"));
 }
 
 TEST_F(ParGenWindowTest, SetLangReTextsTheWindow) {
