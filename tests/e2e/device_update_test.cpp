@@ -257,5 +257,20 @@ void DeviceUpdateTest::Restore_Workspace() {
   if (fs::is_directory(workspace.Root() / "Ethernet_Update.xml")) fs::remove(workspace.Root() / "Ethernet_Update.xml");
 }
 
+
+TEST(PingCommand, ExitCodeTellsReachableFromAddressErrors) {
+  const auto ping = [](const std::string& host) {
+    return Wait_For(Spawn({(kBinDir / "quillmere-cli").string(), "ping", host}, false));
+  };
+  // Texts the address check refuses never reach the network.
+  for (const char* refused : {"127.0.0", "1.2.3.4.5", "127.0.0.256", "localhost"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(ping(refused), 2);
+  }
+  const int loopback = ping("127.0.0.1");
+  if (loopback == 2) GTEST_SKIP() << "this system permits no ICMP socket for this user";
+  EXPECT_EQ(loopback, 0);
+}
+
 }  // namespace
 }  // namespace qm
