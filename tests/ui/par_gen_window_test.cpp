@@ -206,6 +206,7 @@ TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
     std::deque<bool> answers;
     bool asks;
     bool closes;
+    bool by_escape = false;  // Escape is the Cancel button
   };
   const Case cases[] = {
       {"untouched", [](TFParGen&) {}, {}, false, true},
@@ -217,6 +218,8 @@ TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
        {false}, true, false},
       {"edit changed, Yes", [](TFParGen& w) { w.E_IP[0]->setText("1"); }, {true}, true, true},
       {"list changed, Yes", [](TFParGen& w) { w.CB_Serial_Parity->setCurrentIndex(2); }, {true}, true, true},
+      {"Escape untouched", [](TFParGen&) {}, {}, false, true, true},
+      {"Escape after a change, No", [](TFParGen& w) { w.E_SM[3]->setText("1"); }, {false}, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,7 +227,11 @@ TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
     ctx.boxes.answers = c.answers;
     Open();
     c.touch(window);
-    QTest::mouseClick(window.Btn_Cancel, Qt::LeftButton);
+    if (c.by_escape) {
+      QTest::keyClick(&window, Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(window.Btn_Cancel, Qt::LeftButton);
+    }
     EXPECT_EQ(Shown_Texts(), c.asks ? std::vector<std::string>{Marker(424)} : std::vector<std::string>{});
     if (c.asks) {
       EXPECT_EQ(ctx.boxes.shown.back().kind, RecordingBoxes::Shown::Kind::Question);
