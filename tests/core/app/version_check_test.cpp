@@ -227,18 +227,17 @@ TEST_F(VersionCheckOverHttp, AClosedPortIsNoNewerVersion) {
   EXPECT_FALSE(Check_Version(state, http));
 }
 
+TEST_F(VersionCheckOverHttp, EmptyMakerWebServerSendsNothing) {
+  LoopbackHttpServer server(Answer("HTTP/1.0 200 OK", "VER. 9.999"));
+  state.MakerWebServer.clear();
+  CurlHttpClient http = Short_Client();
+  EXPECT_FALSE(Check_Version(state, http));
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST(CurlHttpClient, RefusesSchemesOtherThanHttpAndHttps) {
   CurlHttpClient http(CurlHttpClient::Limits{300ms, 300ms, 4096});
   EXPECT_EQ(http.Get("file:///etc/hostname"), std::nullopt);
-}
-
-TEST(CheckVersion, EmptyMakerWebServerSendsNothing) {
-  ProgramState state;
-  state.MakerWebServer.clear();
-  test::FakeHttpClient http;
-  http.body = "VER. 9.999";
-  EXPECT_FALSE(Check_Version(state, http));
-  EXPECT_TRUE(http.requests.empty());
 }
 
 TEST(CheckVersion, AnswerTexts) {
