@@ -86,7 +86,8 @@ void TFBoot::FormCreate() {
   desc_font.setBold(true);
   L_SW_Desc->setFont(desc_font);
 
-  L_IP_Address = Place<QLabel>(P_IP_Address, "L_IP_Address", {12, 14, 150, 22});
+  L_IP_Address = Place<QLabel>(P_IP_Address, "L_IP_Address", {12, 3, 152, 43});
+  L_IP_Address->setWordWrap(true);
   static const char* kBoxNames[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
   for (int i = 0; i < 4; ++i) {
     E_IP[i] = Place<QLineEdit>(P_IP_Address, kBoxNames[i], {170 + i * 66, 13, 50, 24}, "0");
