@@ -225,6 +225,7 @@ void TFSoftOptions::Set_Lang() {
   CB_Soft_Set_Jump_Table->setText(Ui_Text(state, 320));
   CB_DoubleClick_Auto_Size->setText(Ui_Text(state, 321));
   Show_Page_Texts();
+  Show_Check_Result();
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {
@@ -237,6 +238,7 @@ void TFSoftOptions::FormShow() {
   language_in_use_ = state.LanguageName;
   Create_Lang_List();
   Update_CheckBox();
+  newer_version_.reset();
   LL_Check_Update->hide();
   PC_Options->setCurrentWidget(TS_Language);
   CB_En_Con->setChecked(state.EnableInternet);
@@ -326,8 +328,15 @@ void TFSoftOptions::Update_CheckBox() {
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {
+  newer_version_ = Check_Version(context_.State, context_.Http);
+  Show_Check_Result();
+  LL_Check_Update->show();
+}
+
+void TFSoftOptions::Show_Check_Result() {
   const ProgramState& state = context_.State;
-  if (Check_Version(state, context_.Http)) {
+  if (!newer_version_.has_value()) return;
+  if (*newer_version_) {
     const QString target = QString::fromStdString(Download_Page_Address(state));
     LL_Check_Update->setTextFormat(Qt::RichText);
     LL_Check_Update->setText(
@@ -336,7 +345,6 @@ void TFSoftOptions::Btn_Check_UpdateClick() {
     LL_Check_Update->setTextFormat(Qt::PlainText);
     LL_Check_Update->setText(Ui_Text(state, 315));
   }
-  LL_Check_Update->show();
 }
 
 void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) { context_.Web_Browser.Open_Url(link.toStdString()); }

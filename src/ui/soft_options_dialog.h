@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ class TFSoftOptions : public QDialog {
   void LangClick(int slot);
   void Btn_NextClick(bool forward);
   void Btn_Check_UpdateClick();
+  // Puts the result of the last check of this showing, if any, into LL_Check_Update.
+  void Show_Check_Result();
   void LL_Check_UpdateLinkClick(const QString& link);
   void Btn_OKClick();
   int Page_Count() const;
@@ -94,6 +97,7 @@ class TFSoftOptions : public QDialog {
   std::vector<std::string> sl_languages_;
   int show_page_ = 1;
   std::string language_in_use_;
+  std::optional<bool> newer_version_;  // result of the check at once, until the next showing
 };
 
 }  // namespace qm::ui

@@ -276,6 +276,11 @@ TEST_F(SoftOptionsTest, CheckAtOnceShowsALinkToTheDownloadPageOrNoUpdate) {
   EXPECT_EQ(dialog.LL_Check_Update->text(), "No Update Available");
   EXPECT_EQ(ui.http.requests.size(), 2u);
 
+  // A language change re-texts the result that is showing.
+  ui.state.Strings.Set(315, "Nessun aggiornamento disponibile");
+  dialog.Set_Lang();
+  EXPECT_EQ(dialog.LL_Check_Update->text(), "Nessun aggiornamento disponibile");
+
   // Each showing starts without the result of an earlier check.
   dialog.hide();
   dialog.show();
