@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "core/app/program_state.h"
 #include "core/app/startup.h"
@@ -22,6 +24,20 @@ std::filesystem::path Workspace_Folder() {
   return folder;
 }
 
+// The libcurl client, set up on the first request: starting libcurl initialises its
+// TLS library, which costs memory and start-up time in every run, while most runs
+// never ask the web server anything.
+class LazyHttpClient final : public qm::HttpClient {
+ public:
+  std::optional<std::string> Get(const std::string& url) override {
+    if (!client_) client_.emplace();
+    return client_->Get(url);
+  }
+
+ private:
+  std::optional<qm::CurlHttpClient> client_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,7 +50,7 @@ int main(int argc, char** argv) {
   state.ExeDir = Workspace_Folder();
   qm::ui::QtMessageBoxes boxes;
   qm::ui::QtBrowser browser;
-  qm::CurlHttpClient http;
+  LazyHttpClient http;
   qm::IcmpEchoClient echo;
   qm::PosixProcessLauncher launcher;
   qm::SteadyClock clock;

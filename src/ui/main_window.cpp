@@ -202,6 +202,9 @@ void TFQuillmereFirmWare::Lay_Out() {
 
   Shape2->setObjectName("Shape2");
   Shape2->setFrameShape(QFrame::Box);
+  QPalette frame = Shape2->palette();
+  frame.setColor(QPalette::WindowText, QColor(160, 160, 160));
+  Shape2->setPalette(frame);
   Shape2->setGeometry(kButtonLeft, Row_Top(0) - 2, kClientWidth - 10 - kButtonLeft, kRowHeight + 4);
   L_Name_Conf->setGeometry(6, 2, Shape2->width() - 12, 18);
   L_Name_Conf_L2->setGeometry(6, 20, Shape2->width() - 12, 18);
@@ -266,8 +269,15 @@ void TFQuillmereFirmWare::Set_Lang() {
   Btn_Prm_Gen->setToolTip(Ui_Text(state, 24));
   Btn_DALI_Access->setToolTip(Ui_Text(state, 25));
   Btn_CreateBin->setToolTip(Ui_Text(state, 26));
-  LL_Update->setText(Link_Html(QString::fromStdString(Download_Page_Address(state)), Ui_Text(state, 19)));
+  if (!LL_Update->isHidden()) Text_Update_Notice();
   Show_Active_Configuration();
+}
+
+// The link is built only for a notice that is shown: a rich-text label is costly to
+// set up, and most runs never show it.
+void TFQuillmereFirmWare::Text_Update_Notice() {
+  const ProgramState& state = context_.State;
+  LL_Update->setText(Link_Html(QString::fromStdString(Download_Page_Address(state)), Ui_Text(state, 19)));
 }
 
 void TFQuillmereFirmWare::Show_Active_Configuration() {
@@ -307,8 +317,12 @@ void TFQuillmereFirmWare::Arm_Timer_Update() {
 
 void TFQuillmereFirmWare::Timer_UpdateTimer() {
   Timer_Update->stop();
-  // Set_Lang keeps the notice's text and target current; the check only shows or hides it.
-  LL_Update->setVisible(Check_Version(context_.State, context_.Http));
+  if (Check_Version(context_.State, context_.Http)) {
+    Text_Update_Notice();
+    LL_Update->show();
+  } else {
+    LL_Update->hide();
+  }
   Timer_Update->setInterval(kCheckIntervalMs);
   Timer_Update->start();
 }

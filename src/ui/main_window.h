@@ -94,6 +94,7 @@ class TFQuillmereFirmWare : public QWidget {
   void Lay_Out();
   void Connect_Buttons();
   void Show_Active_Configuration();
+  void Text_Update_Notice();
   void Create_Windows();
   void Show_Options();
 

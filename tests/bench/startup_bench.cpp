@@ -7,6 +7,7 @@
 // saves its settings) and exits. The time from spawn to exit and the child's peak
 // resident memory are measured; the counters give both ratios of one run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -48,10 +49,14 @@ RunFigures Run_Until_Shown(const fs::path& program) {
   const std::string path = program.string();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   const auto start = std::chrono::steady_clock::now();
+  // The programs' own messages (Qt's notes on the offscreen platform) are not wanted here.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
-    throw std::runtime_error("cannot start " + path);
-  }
+  const int spawned = posix_spawn(&pid, path.c_str(), &quiet, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) throw std::runtime_error("cannot start " + path);
   while (!Catches_Sigterm(pid)) std::this_thread::sleep_for(std::chrono::microseconds(200));
   kill(pid, SIGTERM);
   int status = 0;

@@ -118,6 +118,8 @@ TEST_F(MainWindowTest, LayOut) {
 // description do not. Also the dialogs take the new texts.
 TEST_F(MainWindowTest, ChangeLanguageRetextsAllWindows) {
   TFQuillmereFirmWare& w = Start();
+  ui.http.body = "VER. 1.106";
+  w.Timer_UpdateTimer();
   std::string language;
   for (int index : {0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 100, 200}) {
     language += "STR" + std::to_string(index) + " = T" + std::to_string(index) + "\n";
@@ -247,6 +249,8 @@ TEST_F(MainWindowTest, MakerLinksOpenTheirAddresses) {
   QTest::mouseClick(w.L_Velkor, Qt::LeftButton);
   ASSERT_EQ(ui.browser.opened.size(), 1u);
   EXPECT_EQ(ui.browser.opened[0], "http://127.0.0.1:8080/HOME/default.asp?frompg=RX40516");
+  ui.http.body = "VER. 1.106";
+  w.Timer_UpdateTimer();
   EXPECT_TRUE(w.LL_Update->text().contains("http://127.0.0.1:8080/Home/download/download.asp#RH40516"));
   w.LL_UpdateLinkClick(QString::fromStdString(Download_Page_Address(ui.state)));
   EXPECT_EQ(ui.browser.opened.back(), "http://127.0.0.1:8080/Home/download/download.asp#RH40516");
