@@ -92,7 +92,8 @@ int Cmd_Describe_Update(const Args& args) {
   }
 
   const std::string& project = options["--project"];
-  if (project.empty() || !Is_Safe_Project_Name(project)) return Usage_Error("not a valid project name: '" + project + "'");
+  if (project.empty() || !Is_Safe_Project_Name(project))
+    return Usage_Error("not a valid project name: '" + project + "'");
   const auto address = Dotted_Quad(options["--ip"]);
   if (!address) return Usage_Error("not a dotted IPv4 address: '" + options["--ip"] + "'");
   const std::string option_text = options.count("--option") ? options["--option"] : "0";
@@ -105,7 +106,8 @@ int Cmd_Describe_Update(const Args& args) {
   // The updater is handed full paths, as the program forms them from its own folder.
   std::error_code ec;
   const std::filesystem::path workspace = std::filesystem::absolute(options["--workspace"], ec);
-  if (ec || !std::filesystem::is_directory(workspace, ec)) return Fail("no such workspace folder: " + workspace.string());
+  if (ec || !std::filesystem::is_directory(workspace, ec))
+    return Fail("no such workspace folder: " + workspace.string());
   const std::filesystem::path project_dir = workspace / "PROJECTS" / project;
   if (!std::filesystem::is_directory(project_dir, ec)) return Fail("no such project: " + project_dir.string());
 

@@ -127,18 +127,32 @@ TFParGen::TFParGen(AppContext& context, QWidget* parent)
       E_SM(Octet_Edits(GB_Modbus_TCP_Slave, "E_SM")),
       CB_ModTCPs_EN_GAT(Named_Check_Box(GB_Modbus_TCP_Slave, "CB_ModTCPs_EN_GAT")),
       E_GAT(Octet_Edits(GB_Modbus_TCP_Slave, "E_GAT")),
-      Btn_Modbus_TCP_Slave_Collapse(Named_Tool_Button(GB_Modbus_TCP_Slave, "Btn_Modbus_TCP_Slave_Collapse", Qt::UpArrow)),
-      Btn_Modbus_TCP_Slave_Expande(Named_Tool_Button(GB_Modbus_TCP_Slave, "Btn_Modbus_TCP_Slave_Expande", Qt::DownArrow)),
+      Btn_Modbus_TCP_Slave_Collapse(
+          Named_Tool_Button(GB_Modbus_TCP_Slave, "Btn_Modbus_TCP_Slave_Collapse", Qt::UpArrow)),
+      Btn_Modbus_TCP_Slave_Expande(
+          Named_Tool_Button(GB_Modbus_TCP_Slave, "Btn_Modbus_TCP_Slave_Expande", Qt::DownArrow)),
       Btn_OK(Named_Button(this, "Btn_OK")),
       Btn_Cancel(Named_Button(this, "Btn_Cancel")),
       context_(context),
       groups_{{
-          {GB_Serial, {L_Serial_Serial, CB_Serial_Serial}, Btn_Serial_Collapse, Btn_Serial_Expande, &GB_Serial_Visible,
+          {GB_Serial,
+           {L_Serial_Serial, CB_Serial_Serial},
+           Btn_Serial_Collapse,
+           Btn_Serial_Expande,
+           &GB_Serial_Visible,
            E_Serial_ID_Board},
-          {GB_DALI, {L_DALI_Console_Port, E_DALI_Console_Port}, Btn_DALI_Collapse, Btn_DALI_Expande, &GB_DALI_Visible,
+          {GB_DALI,
+           {L_DALI_Console_Port, E_DALI_Console_Port},
+           Btn_DALI_Collapse,
+           Btn_DALI_Expande,
+           &GB_DALI_Visible,
            CB_DALI_En_DALI2},
-          {GB_Modbus_TCP_Slave, {L_ModTCPs_IP}, Btn_Modbus_TCP_Slave_Collapse, Btn_Modbus_TCP_Slave_Expande,
-           &GB_Modbus_TCP_Slave_Visible, E_GAT[3]},
+          {GB_Modbus_TCP_Slave,
+           {L_ModTCPs_IP},
+           Btn_Modbus_TCP_Slave_Collapse,
+           Btn_Modbus_TCP_Slave_Expande,
+           &GB_Modbus_TCP_Slave_Visible,
+           E_GAT[3]},
       }} {
   setObjectName("FParGen");
   L_SW_Code->setText(QString::fromUtf8(kSoftwareCode));
@@ -213,7 +227,8 @@ void TFParGen::Connect_Changes() {
     connect(list, &QComboBox::currentIndexChanged, this, On_Change);
   }
   for (QLineEdit* edit : Octet_Chain()) connect(edit, &QLineEdit::textChanged, this, On_Change);
-  for (QLineEdit* edit : {E_Serial_ID_Board, E_DALI_Console_Port}) connect(edit, &QLineEdit::textChanged, this, On_Change);
+  for (QLineEdit* edit : {E_Serial_ID_Board, E_DALI_Console_Port})
+    connect(edit, &QLineEdit::textChanged, this, On_Change);
   for (QCheckBox* box : {CB_DALI_Disable_Scan, CB_DALI_En_DALI2, CB_ModTCPs_EN_GAT}) {
     connect(box, &QCheckBox::toggled, this, On_Change);
   }
@@ -399,7 +414,7 @@ void TFParGen::keyPressEvent(QKeyEvent* event) {
 }
 
 std::array<QLineEdit*, 12> TFParGen::Octet_Chain() const {
-  return {E_IP[0], E_IP[1], E_IP[2], E_IP[3], E_SM[0],  E_SM[1],
+  return {E_IP[0], E_IP[1], E_IP[2],  E_IP[3],  E_SM[0],  E_SM[1],
           E_SM[2], E_SM[3], E_GAT[0], E_GAT[1], E_GAT[2], E_GAT[3]};
 }
 

@@ -82,9 +82,9 @@ class TFParGen : public QDialog {
 
   QGroupBox* const GB_Modbus_TCP_Slave;
   QLabel* const L_ModTCPs_IP;
-  std::array<QLineEdit*, 4> E_IP;   // E_IP1 to E_IP4
+  std::array<QLineEdit*, 4> E_IP;  // E_IP1 to E_IP4
   QLabel* const L_ModTCPs_SM;
-  std::array<QLineEdit*, 4> E_SM;   // E_SM1 to E_SM4
+  std::array<QLineEdit*, 4> E_SM;  // E_SM1 to E_SM4
   QCheckBox* const CB_ModTCPs_EN_GAT;
   std::array<QLineEdit*, 4> E_GAT;  // E_GAT1 to E_GAT4
   QToolButton* const Btn_Modbus_TCP_Slave_Collapse;

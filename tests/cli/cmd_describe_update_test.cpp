@@ -1,6 +1,6 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -136,7 +136,7 @@ TEST_F(DescribeUpdateTest, RefusesBadInputWithOneLine) {
       {"--workspace", ws, "--project", "Demo", "127.0.0.1"},
   };
   for (const char* ip : {"", "127.0.0", "127.0.0.1.5", "256.0.0.1", "127.0.0.01", " 127.0.0.1", "127.0.0.1 ",
-                                "127..0.1", "127.0.0.-1", "127.0.0.+1", "a.b.c.d", "0x7f.0.0.1", "1270.0.0.1"}) {
+                         "127..0.1", "127.0.0.-1", "127.0.0.+1", "a.b.c.d", "0x7f.0.0.1", "1270.0.0.1"}) {
     cases.push_back({"--workspace", ws, "--project", "Demo", "--ip", ip});
   }
   for (const char* project : {"", ".", "..", "../Demo", "a/b", "a\\b", "De\x01mo", "Other"}) {

@@ -91,7 +91,8 @@ TEST_F(ParGenWindowTest, OkReportsTheFirstFailingCheckUntilEveryCheckPasses) {
   Open();
   window.CB_ModTCPs_EN_GAT->setChecked(true);
   std::vector<QLineEdit*> in_order;
-  for (auto* octets : {&window.E_IP, &window.E_SM, &window.E_GAT}) in_order.insert(in_order.end(), octets->begin(), octets->end());
+  for (auto* octets : {&window.E_IP, &window.E_SM, &window.E_GAT})
+    in_order.insert(in_order.end(), octets->begin(), octets->end());
   in_order.push_back(window.E_DALI_Console_Port);
   in_order.push_back(window.E_Serial_ID_Board);
   const int messages[] = {469, 470, 471, 472, 473, 474, 475, 476, 477, 478, 479, 480, 466, 1854};
@@ -215,7 +216,9 @@ TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
          w.CB_DALI_En_DALI2->click();
          w.CB_DALI_En_DALI2->click();
        },
-       {false}, true, false},
+       {false},
+       true,
+       false},
       {"edit changed, Yes", [](TFParGen& w) { w.E_IP[0]->setText("1"); }, {true}, true, true},
       {"list changed, Yes", [](TFParGen& w) { w.CB_Serial_Parity->setCurrentIndex(2); }, {true}, true, true},
       {"Escape untouched", [](TFParGen&) {}, {}, false, true, true},

@@ -72,14 +72,15 @@ void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc) 
   pugi::xml_node root = doc.append_child("Par_Gen");
   xml::Append_Top_Level_Comment(doc, std::string("SW_VERSION = ") + kSoftwareVersion);
   ParGenValues fields = values;
-  For_Each_Field(fields, Overloaded{
-                             [&](const char* name, std::string& text) { xml::Append_Text_Element(root, name, text); },
-                             [&](const char* name, bool& flag) { xml::Append_Text_Element(root, name, flag ? "1" : "0"); },
-                             [&](const char* name, ListField list) {
-                               const int position = Position_Or_None(list.position, list.item_count);
-                               xml::Append_Text_Element(root, name, std::to_string(position));
-                             },
-                         });
+  For_Each_Field(fields,
+                 Overloaded{
+                     [&](const char* name, std::string& text) { xml::Append_Text_Element(root, name, text); },
+                     [&](const char* name, bool& flag) { xml::Append_Text_Element(root, name, flag ? "1" : "0"); },
+                     [&](const char* name, ListField list) {
+                       const int position = Position_Or_None(list.position, list.item_count);
+                       xml::Append_Text_Element(root, name, std::to_string(position));
+                     },
+                 });
 }
 
 Status Write_ParGen_File(const ParGenValues& values, const std::filesystem::path& path) {

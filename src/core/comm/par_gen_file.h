@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 #include "core/platform/status.h"
 
@@ -16,7 +15,7 @@ namespace qm {
 // The items of the Set Communication window's lists; the file stores positions in them.
 inline constexpr std::array<const char*, 2> kSerialLineItems = {"RS232", "RS485"};
 inline constexpr std::array<const char*, 8> kBaudRateItems = {"1200",  "2400",  "4800",  "9600",
-                                                               "19200", "37400", "57600", "115200"};
+                                                              "19200", "37400", "57600", "115200"};
 inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN"};
 
 inline constexpr int kNoSelection = -1;

@@ -3,9 +3,8 @@
 #include <array>
 #include <filesystem>
 #include <optional>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "core/platform/status.h"
 

@@ -8,6 +8,14 @@
 namespace qm {
 namespace {
 
+// The gateway in use, with one of its octets set to `text`.
+std::function<void(ParGenValues&)> In_Use_Gateway(int octet, const char* text) {
+  return [=](ParGenValues& v) {
+    v.gateway_enabled = true;
+    v.gateway[octet] = text;
+  };
+}
+
 // Each case starts from the window's fallbacks, which pass every check.
 TEST(ControlloDati, FirstFailingCheckNamesItsMessage) {
   struct Case {
@@ -23,17 +31,23 @@ TEST(ControlloDati, FirstFailingCheckNamesItsMessage) {
       {"IP3 text", [](ParGenValues& v) { v.ip[2] = "x"; }, 471},
       {"IP4 ' 5'", [](ParGenValues& v) { v.ip[3] = " 5"; }, 472},
       {"octets 007, +5, 0 and 255 pass",
-       [](ParGenValues& v) { v.ip = {"007", "+5", "0", "255"}; }, std::nullopt},
+       [](ParGenValues& v) {
+         v.ip = {"007", "+5", "0", "255"};
+       },
+       std::nullopt},
       {"SM1", [](ParGenValues& v) { v.subnet[0] = "1000"; }, 473},
       {"SM2", [](ParGenValues& v) { v.subnet[1] = ""; }, 474},
       {"SM3", [](ParGenValues& v) { v.subnet[2] = "256"; }, 475},
       {"SM4", [](ParGenValues& v) { v.subnet[3] = "-0x1"; }, 476},
       {"gateway unused: its octets are not checked",
-       [](ParGenValues& v) { v.gateway = {"abc", "", "999", "-5"}; }, std::nullopt},
-      {"GAT1", [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[0] = "abc"; }, 477},
-      {"GAT2", [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[1] = "256"; }, 478},
-      {"GAT3", [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[2] = ""; }, 479},
-      {"GAT4", [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[3] = "-1"; }, 480},
+       [](ParGenValues& v) {
+         v.gateway = {"abc", "", "999", "-5"};
+       },
+       std::nullopt},
+      {"GAT1", In_Use_Gateway(0, "abc"), 477},
+      {"GAT2", In_Use_Gateway(1, "256"), 478},
+      {"GAT3", In_Use_Gateway(2, ""), 479},
+      {"GAT4", In_Use_Gateway(3, "-1"), 480},
       {"gateway in use and valid", [](ParGenValues& v) { v.gateway_enabled = true; }, std::nullopt},
       {"port 10000", [](ParGenValues& v) { v.console_port = "10000"; }, 466},
       {"port +10000", [](ParGenValues& v) { v.console_port = "+10000"; }, 466},
@@ -52,12 +66,32 @@ TEST(ControlloDati, FirstFailingCheckNamesItsMessage) {
          v.disable_scan = v.enable_dali2 = true;
        },
        std::nullopt},
-      {"IP before subnet", [](ParGenValues& v) { v.ip[3] = ""; v.subnet[0] = ""; }, 472},
+      {"IP before subnet",
+       [](ParGenValues& v) {
+         v.ip[3] = "";
+         v.subnet[0] = "";
+       },
+       472},
       {"subnet before gateway",
-       [](ParGenValues& v) { v.subnet[3] = ""; v.gateway_enabled = true; v.gateway[0] = ""; }, 476},
+       [](ParGenValues& v) {
+         v.subnet[3] = "";
+         v.gateway_enabled = true;
+         v.gateway[0] = "";
+       },
+       476},
       {"gateway before port",
-       [](ParGenValues& v) { v.gateway_enabled = true; v.gateway[3] = ""; v.console_port = ""; }, 480},
-      {"port before ID", [](ParGenValues& v) { v.console_port = ""; v.id_board = ""; }, 466},
+       [](ParGenValues& v) {
+         v.gateway_enabled = true;
+         v.gateway[3] = "";
+         v.console_port = "";
+       },
+       480},
+      {"port before ID",
+       [](ParGenValues& v) {
+         v.console_port = "";
+         v.id_board = "";
+       },
+       466},
       {"everything wrong reports IP1",
        [](ParGenValues& v) {
          v.ip = v.subnet = v.gateway = {"", "", "", ""};

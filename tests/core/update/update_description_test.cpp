@@ -59,10 +59,14 @@ TEST(UpdateDescription, WrittenFileMatchesTheGoldenFileOfEachOption) {
     const char* golden;
   };
   const Case cases[] = {
-      {UpdateOption::FirmwareAndConfiguration, true, {"192", "168", "2", "205"},
+      {UpdateOption::FirmwareAndConfiguration,
+       true,
+       {"192", "168", "2", "205"},
        "Ethernet_Update_firmware_and_configuration.xml"},
       {UpdateOption::Firmware, true, {"10", "0", "0", "7"}, "Ethernet_Update_firmware.xml"},
-      {UpdateOption::Configuration, false, {"127", "0", "0", "1"},
+      {UpdateOption::Configuration,
+       false,
+       {"127", "0", "0", "1"},
        "Ethernet_Update_configuration_without_read_back.xml"},
   };
   for (const Case& c : cases) {
@@ -102,7 +106,8 @@ TEST(UpdateDescription, OperationListsFollowTheOptionAndReadBack) {
           EXPECT_EQ(Child(op, "Ope_Read_Back"), read_back ? "1" : "0");
           const bool last = i + 1 == list->size();
           EXPECT_EQ(Child(op, "Ope_GoToApp_After"), last || c.option == UpdateOption::Firmware ? "1" : "0") << i;
-          EXPECT_EQ(Child(op, "Ope_Write_CSS"), list == &main_list && i == 0 && c.option != UpdateOption::Configuration ? "1" : "0");
+          EXPECT_EQ(Child(op, "Ope_Write_CSS"),
+                    list == &main_list && i == 0 && c.option != UpdateOption::Configuration ? "1" : "0");
         }
       }
     }
@@ -130,7 +135,8 @@ TEST(UpdateDescription, OptionFromListIndex) {
 TEST(UpdateDescription, ReplacesAnEarlierDescriptionWhole) {
   test::TempWorkspace ws;
   std::ofstream(ws.Root() / "Ethernet_Update.xml") << std::string(100000, 'x');
-  ASSERT_TRUE(Compile_XML_Parameter(Request(UpdateOption::Configuration, false, {"127", "0", "0", "1"}, ws.Root())).ok());
+  ASSERT_TRUE(
+      Compile_XML_Parameter(Request(UpdateOption::Configuration, false, {"127", "0", "0", "1"}, ws.Root())).ok());
   EXPECT_EQ(Read_Bytes(ws.Root() / "Ethernet_Update.xml"),
             Expected_Description("Ethernet_Update_configuration_without_read_back.xml"));
 }
