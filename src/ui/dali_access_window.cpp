@@ -254,7 +254,7 @@ void TFDALI_Access::FormShow() {
   Show_Table(*ACG_DALI_Device, tables_.devices);
   Show_Table(*ASG, tables_.rules);
   Show_Table(*ACG, tables_.functions);
-  for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Set_Current(grid == ACG_DALI_Device ? 0 : 1, 1);
+  for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Set_Current(1, 1);
   if (Current_Page() == dali::DaliPage::Devices) ACG_DALI_Device->setFocus();
   PC_DALIChange();
   if (!opened) {

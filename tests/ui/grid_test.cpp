@@ -152,6 +152,15 @@ TEST_F(GridTest, PickingFromTheListIsToldApartFromTypedText) {
     EXPECT_EQ(grid.Cell(kListOrText, 1), typed);
   }
   EXPECT_EQ(picked.count(), 2);
+
+  // Leaving the cell keeps typed text too.
+  auto* combo = qobject_cast<QComboBox*>(Open_Editor(grid, kListOrText, 4));
+  ASSERT_NE(combo, nullptr);
+  QTest::keyClicks(combo->lineEdit(), "7.5");
+  Click_Cell(grid, kText, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.Cell(kListOrText, 4), "7.5");
+  EXPECT_EQ(picked.count(), 2);
 }
 
 TEST_F(GridTest, AListCellKeepsATextThatIsNotInItsListUntilAnEntryIsChosen) {
