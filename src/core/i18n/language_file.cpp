@@ -172,8 +172,12 @@ std::string Lang_File_Text(const UiStrings& strings) {
 }
 
 std::filesystem::path Language_File_Path(const std::filesystem::path& language_dir, const std::string& name) {
-  // Plain concatenation: a name is never taken as a path of its own.
-  return std::filesystem::path(language_dir.native() + "/" + name + ".lng");
+  // The name is appended as text, so that a name that looks like an absolute path
+  // still names a file inside the folder.
+  std::filesystem::path path = language_dir;
+  path /= "";
+  path += name + ".lng";
+  return path;
 }
 
 void Load_Language(ProgramState& state) {

@@ -96,6 +96,21 @@ TEST(ReadLangFile, AFileThatCannotBeReadLeavesTheTableAlone) {
   EXPECT_EQ(strings[836], "Device Not Found!");
 }
 
+TEST(LanguageFilePath, TheNameIsAppendedAsTextInsideTheFolder) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"/ws/LANGUAGE", "Italiano", "/ws/LANGUAGE/Italiano.lng"},
+      {"/ws/LANGUAGE/", "English", "/ws/LANGUAGE/English.lng"},
+      {"/ws/LANGUAGE", "/etc/passwd", "/ws/LANGUAGE//etc/passwd.lng"},
+      {"", "English", "English.lng"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Language_File_Path(c.folder, c.name).native(), c.path) << c.name;
+}
+
 class LoadLanguage : public ::testing::Test {
  protected:
   LoadLanguage() {
