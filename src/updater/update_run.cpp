@@ -1,0 +1,35 @@
+#include "updater/update_run.h"
+
+#include "updater/flash_client.h"
+
+namespace qm::updater {
+namespace {
+
+int Exit_Code_Of(Outcome::Kind kind) {
+  switch (kind) {
+    case Outcome::Kind::Done: return kUpdated;
+    case Outcome::Kind::NoAnswer: return kNoAnswer;
+    case Outcome::Kind::Refused: return kRefused;
+    case Outcome::Kind::Mismatch: return kReadBackDiffers;
+    case Outcome::Kind::FileUnreadable: return kFileUnreadable;
+  }
+  return kDescriptionWrong;
+}
+
+}  // namespace
+
+UpdateResult Run_Plan(const UpdatePlan& plan, UpdateReport& report) {
+  flash::UdpSocket socket;
+  if (auto error = socket.Open(*flash::Ipv4_Endpoint("0.0.0.0", 0))) return {kNoSocket, *error};
+  FlashClient client(socket, *flash::Ipv4_Endpoint(plan.device_address, plan.boot_port), {});
+  for (std::size_t i = 0; i < plan.operations.size(); ++i) {
+    report.Operation_Started(i, plan.operations[i]);
+    const Outcome outcome = Run_Operation(client, plan.operations[i], [&](std::size_t done, std::size_t total, bool back) {
+      report.Operation_Progress(i, done, total, back);
+    });
+    if (!outcome.ok()) return {Exit_Code_Of(outcome.kind), outcome.message};
+  }
+  return {kUpdated, "update complete"};
+}
+
+}  // namespace qm::updater
