@@ -15,7 +15,10 @@ namespace {
 constexpr std::string_view kTempMarker = ".tmp-";
 
 std::string Temporary_Prefix(const std::filesystem::path& path) {
-  return "." + path.filename().string() + std::string(kTempMarker);
+  std::string prefix = ".";
+  prefix += path.filename().string();
+  prefix += kTempMarker;
+  return prefix;
 }
 
 Status System_Failure(const std::filesystem::path& path, int error_number) {
