@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/dali/cell_text.h"
 #include "core/dali/dali_access.h"
@@ -22,12 +23,17 @@ constexpr int kClientHeight = 496;
 CellEditor Grid_Editor(dali::CellEditor editor) {
   switch (editor) {
     case dali::CellEditor::CheckBox:
-    case dali::CellEditor::TextCheckBox: return CellEditor::Check_Box;
-    case dali::CellEditor::PickList: return CellEditor::List;
-    case dali::CellEditor::PickListOrText: return CellEditor::List_Or_Text;
-    case dali::CellEditor::Text: return CellEditor::Text;
+    case dali::CellEditor::TextCheckBox:
+      return CellEditor::Check_Box;
+    case dali::CellEditor::PickList:
+      return CellEditor::List;
+    case dali::CellEditor::PickListOrText:
+      return CellEditor::List_Or_Text;
+    case dali::CellEditor::Text:
+      return CellEditor::Text;
     case dali::CellEditor::RowNumber:
-    case dali::CellEditor::ReadOnlyText: break;
+    case dali::CellEditor::ReadOnlyText:
+      break;
   }
   return CellEditor::Read_Only;
 }
@@ -175,8 +181,8 @@ void TFDALI_Access::FormCreate() {
   body->setContentsMargins(8, 0, 8, 0);
   body->addWidget(PC_DALI, 1);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {Btn_OK, Btn_Cancel, Btn_SelectAll, Btn_ClearAll, Btn_DelRow, Btn_InsRow, Btn_CopyRow,
-                              Btn_PasteRow}) {
+  for (QPushButton* button :
+       {Btn_OK, Btn_Cancel, Btn_SelectAll, Btn_ClearAll, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow}) {
     buttons->addWidget(button);
   }
   buttons->addStretch();
@@ -263,26 +269,18 @@ void TFDALI_Access::FormShow() {
   }
 }
 
-dali::DaliPage TFDALI_Access::Current_Page() const {
-  return static_cast<dali::DaliPage>(PC_DALI->currentIndex());
-}
+dali::DaliPage TFDALI_Access::Current_Page() const { return static_cast<dali::DaliPage>(PC_DALI->currentIndex()); }
 
-GridTable* TFDALI_Access::Page_Grid() {
+std::optional<TFDALI_Access::PageTable> TFDALI_Access::Page_Table() {
   switch (Current_Page()) {
-    case dali::DaliPage::Rules: return ASG;
-    case dali::DaliPage::Functions: return ACG;
-    case dali::DaliPage::Devices: break;
+    case dali::DaliPage::Rules:
+      return PageTable{*ASG, tables_.rules, true};
+    case dali::DaliPage::Functions:
+      return PageTable{*ACG, tables_.functions, false};
+    case dali::DaliPage::Devices:
+      break;
   }
-  return nullptr;
-}
-
-dali::Table* TFDALI_Access::Page_Table() {
-  switch (Current_Page()) {
-    case dali::DaliPage::Rules: return &tables_.rules;
-    case dali::DaliPage::Functions: return &tables_.functions;
-    case dali::DaliPage::Devices: break;
-  }
-  return nullptr;
+  return std::nullopt;
 }
 
 // The device page shows Select All and Clear All, the other pages the row buttons,
@@ -342,14 +340,15 @@ void TFDALI_Access::Btn_ClearAllClick() {
              [](dali::Table& devices) { dali::Set_Device_Column(devices, dali::kDevEnable, dali::kNo); });
 }
 
+// The rule table moves its check boxes too and ticks the Enable box of the row it
+// frees or inserts; the function table is plain and marks nothing.
 void TFDALI_Access::Btn_DelRowClick() {
-  GridTable* grid = Page_Grid();
-  if (!grid) return;
-  const int row = grid->Current_Row();
+  const auto page = Page_Table();
+  if (!page) return;
+  const int row = page->grid.Current_Row();
   if (!context_.Boxes.Ask_Yes_No(Fill_Numbers(context_.State.Strings[2554], {row}))) return;
-  const bool rules = grid == ASG;
-  Edit_Table(*grid, *Page_Table(), [rules, row](dali::Table& table) {
-    if (rules) {
+  Edit_Table(page->grid, page->table, [&](dali::Table& table) {
+    if (page->rules) {
       dali::Delete_Row_With_Check_Boxes(table, row, true);
     } else {
       dali::Delete_Row(table, row);
@@ -358,12 +357,11 @@ void TFDALI_Access::Btn_DelRowClick() {
 }
 
 void TFDALI_Access::Btn_InsRowClick() {
-  GridTable* grid = Page_Grid();
-  if (!grid) return;
-  const int row = grid->Current_Row();
-  const bool rules = grid == ASG;
-  Edit_Table(*grid, *Page_Table(), [rules, row](dali::Table& table) {
-    if (rules) {
+  const auto page = Page_Table();
+  if (!page) return;
+  const int row = page->grid.Current_Row();
+  Edit_Table(page->grid, page->table, [&](dali::Table& table) {
+    if (page->rules) {
       dali::Insert_Row_With_Check_Boxes(table, row, true);
     } else {
       dali::Insert_Row(table, row, false);
@@ -372,41 +370,37 @@ void TFDALI_Access::Btn_InsRowClick() {
 }
 
 void TFDALI_Access::Btn_CopyRowClick() {
-  GridTable* grid = Page_Grid();
-  if (!grid) return;
-  dali::Table& table = *Page_Table();
-  Take_Table(*grid, table);
-  if (grid == ASG) {
-    dali::Copy_Row_With_Check_Boxes(table, grid->Current_Row(), context_.State);
+  const auto page = Page_Table();
+  if (!page) return;
+  const int row = page->grid.Current_Row();
+  Take_Table(page->grid, page->table);
+  if (page->rules) {
+    dali::Copy_Row_With_Check_Boxes(page->table, row, context_.State);
     tables_.Do_Copy = true;
   } else {
-    dali::Copy_Row(table, grid->Current_Row(), context_.State);
+    dali::Copy_Row(page->table, row, context_.State);
     tables_.Do_Copy_Fun = true;
   }
 }
 
-void TFDALI_Access::Btn_PasteRowClick() {
-  GridTable* grid = Page_Grid();
-  if (!grid) return;
-  const bool rules = grid == ASG;
-  Paste_Into(*grid, *Page_Table(), rules ? tables_.Do_Copy : tables_.Do_Copy_Fun, rules);
-}
-
 // A row in use is overwritten only after the user says Yes.
-void TFDALI_Access::Paste_Into(GridTable& grid, dali::Table& table, bool copied, bool with_check_boxes) {
-  const int row = grid.Current_Row();
+void TFDALI_Access::Btn_PasteRowClick() {
+  const auto page = Page_Table();
+  if (!page) return;
+  const int row = page->grid.Current_Row();
+  const bool copied = page->rules ? tables_.Do_Copy : tables_.Do_Copy_Fun;
   const auto paste = [&](dali::Overwrite overwrite) {
-    return with_check_boxes ? dali::Paste_Row_With_Check_Boxes(table, row, copied, context_.State, overwrite)
-                            : dali::Paste_Row(table, row, copied, context_.State, overwrite);
+    return page->rules ? dali::Paste_Row_With_Check_Boxes(page->table, row, copied, context_.State, overwrite)
+                       : dali::Paste_Row(page->table, row, copied, context_.State, overwrite);
   };
-  Take_Table(grid, table);
+  Take_Table(page->grid, page->table);
   dali::PasteOutcome outcome = paste(dali::Overwrite::Ask);
   if (outcome == dali::PasteOutcome::NeedsConfirmation) {
     if (!context_.Boxes.Ask_Yes_No(context_.State.Strings[dali::Paste_Message(outcome)])) return;
     outcome = paste(dali::Overwrite::Confirmed);
   }
   if (outcome == dali::PasteOutcome::Pasted) {
-    Show_Table(grid, table);
+    Show_Table(page->grid, page->table);
   } else if (const int text = dali::Paste_Message(outcome); text != dali::kNoText) {
     context_.Boxes.Error(context_.State.Strings[text]);
   }

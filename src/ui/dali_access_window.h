@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "core/dali/dali_checks.h"
@@ -71,13 +72,16 @@ class TFDALI_Access : public QDialog {
   void Compile_Function();
   void ACGItemPicked(int col, int row, const QString& text);
 
-  // The table of the page shown and its grid; nothing on the device page.
+  // The editable table of the page shown, with its grid; nothing on the device page.
+  struct PageTable {
+    GridTable& grid;
+    dali::Table& table;
+    bool rules;  // the rule table, whose rows carry a check box
+  };
   dali::DaliPage Current_Page() const;
-  GridTable* Page_Grid();
-  dali::Table* Page_Table();
+  std::optional<PageTable> Page_Table();
   // Takes the grid's cells into `table`, lets `change` work on it, shows the result.
   void Edit_Table(GridTable& grid, dali::Table& table, const std::function<void(dali::Table&)>& change);
-  void Paste_Into(GridTable& grid, dali::Table& table, bool copied, bool with_check_boxes);
 
   AppContext& context_;
   dali::DaliTables tables_;

@@ -20,11 +20,11 @@
 namespace qm::ui {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using test::Click_Cell;
 using test::Pick_From_List;
 using test::Type_Into;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using Kind = test::RecordingBoxes::Shown::Kind;
 namespace dl = qm::dali;
 
@@ -111,7 +111,8 @@ void Enter_Sensor_Rule(GridTable& asg) {
 }
 
 std::vector<std::uint8_t> Bytes(const std::vector<std::uint8_t>& image, size_t offset, size_t count) {
-  return {image.begin() + static_cast<std::ptrdiff_t>(offset), image.begin() + static_cast<std::ptrdiff_t>(offset + count)};
+  return {image.begin() + static_cast<std::ptrdiff_t>(offset),
+          image.begin() + static_cast<std::ptrdiff_t>(offset + count)};
 }
 
 TEST_F(DaliAccessWindowTest, EditsSurviveOkAndReopeningAndCompileIntoTheBank) {
@@ -147,9 +148,9 @@ TEST_F(DaliAccessWindowTest, EditsSurviveOkAndReopeningAndCompileIntoTheBank) {
   ASSERT_EQ(images.Bank.size(), 10496u);
   // Rule entry 0: instance 2, channel 5, type 3 (occupancy), sensor, two bytes; then
   // send time, time-out, position, command, reserved, function 1.
-  EXPECT_THAT(Bytes(images.Bank, 0, 20), ElementsAreArray<std::uint8_t>({0x02, 0xC5, 0x04, 0x20, 0xE8, 0x03, 0x00, 0x00,
-                                                                         0x88, 0x13, 0x00, 0x00, 0x0A, 0x00, 0x07, 0x00,
-                                                                         0x01, 0x00, 0x00, 0x00}));
+  EXPECT_THAT(Bytes(images.Bank, 0, 20),
+              ElementsAreArray<std::uint8_t>({0x02, 0xC5, 0x04, 0x20, 0xE8, 0x03, 0x00, 0x00, 0x88, 0x13,
+                                              0x00, 0x00, 0x0A, 0x00, 0x07, 0x00, 0x01, 0x00, 0x00, 0x00}));
   EXPECT_THAT(Bytes(images.Bank, 20, 20), ::testing::Each(0)) << "one enabled rule only";
   // Function entries 1 and 2 (entry 0 means none): next, function, condition, 0,
   // value as float, channel code, brightness, 0, 0.
@@ -220,22 +221,22 @@ void Expect_Columns(const GridTable& grid, std::initializer_list<ColumnCase> cas
 TEST_F(DaliAccessWindowTest, RuleAndFunctionColumnsCarryTheirHeadersHintsWidthsAndColours) {
   const QColor orange(255, 216, 176), cyan(224, 250, 254), green(168, 255, 168), blue(213, 213, 255),
       pink(252, 214, 244), yellow(255, 255, 168), white(255, 255, 255);
-  Expect_Columns(*window->ASG, {
-                                   {0, "N", "", 40, white},
-                                   {1, "Enable", "Enable/Disable the DALI Rule", 50, orange},
-                                   {2, "Dev/Sen", "Select the DALI object, Device or Sensor", 80, cyan},
-                                   {3, "Type", "Select the Type of DALI Device or Sensor", 120, cyan},
-                                   {4, "Ch. Number", "Insert the DALI Channel Number, from 0 to 63", 80, cyan},
-                                   {5, "Instance", "Instance the DALI Instance, from 0 to 31", 60, cyan},
-                                   {6, "Command", "Insert the DALI Commond, from 0 to 255", 70, green},
-                                   {7, "Time Send", "Insert the Time for DALI request expressed in milliseconds", 70,
-                                    green},
-                                   {8, "TimeOut", "Insert the TimeOut of DALI data", 70, green},
-                                   {9, "Function", "Insert the Function", 70, blue},
-                                   {10, "Position", "Insert the Index of Internal Data Array", 70, pink},
-                                   {11, "Num Bytes", "Select the Number of Bytes, only for Sensor", 70, pink},
-                                   {12, "Mnemonic", "Insert a description of DALI Rule", 130, white},
-                               });
+  Expect_Columns(*window->ASG,
+                 {
+                     {0, "N", "", 40, white},
+                     {1, "Enable", "Enable/Disable the DALI Rule", 50, orange},
+                     {2, "Dev/Sen", "Select the DALI object, Device or Sensor", 80, cyan},
+                     {3, "Type", "Select the Type of DALI Device or Sensor", 120, cyan},
+                     {4, "Ch. Number", "Insert the DALI Channel Number, from 0 to 63", 80, cyan},
+                     {5, "Instance", "Instance the DALI Instance, from 0 to 31", 60, cyan},
+                     {6, "Command", "Insert the DALI Commond, from 0 to 255", 70, green},
+                     {7, "Time Send", "Insert the Time for DALI request expressed in milliseconds", 70, green},
+                     {8, "TimeOut", "Insert the TimeOut of DALI data", 70, green},
+                     {9, "Function", "Insert the Function", 70, blue},
+                     {10, "Position", "Insert the Index of Internal Data Array", 70, pink},
+                     {11, "Num Bytes", "Select the Number of Bytes, only for Sensor", 70, pink},
+                     {12, "Mnemonic", "Insert a description of DALI Rule", 130, white},
+                 });
   Expect_Columns(
       *window->ACG,
       {
@@ -465,10 +466,10 @@ TEST_F(DaliAccessWindowTest, RowButtonsAskWhereTheyMustAndWorkOnTheCurrentRow) {
   EXPECT_EQ(rules.Cell(dl::kRuleMnemonic, 2), "first") << "row 3 moved up";
   EXPECT_TRUE(rules.Checked(dl::kRuleEnable, 256));
 
-  EXPECT_THAT(Shown_Texts(), ElementsAre("Row Already used. Do you want to overwrite the values?",
-                                         "Row Already used. Do you want to overwrite the values?",
-                                         "Are you sure to delete the Row number 2",
-                                         "Are you sure to delete the Row number 2"));
+  EXPECT_THAT(Shown_Texts(),
+              ElementsAre("Row Already used. Do you want to overwrite the values?",
+                          "Row Already used. Do you want to overwrite the values?",
+                          "Are you sure to delete the Row number 2", "Are you sure to delete the Row number 2"));
   for (const auto& shown : ui.boxes.shown) EXPECT_EQ(shown.kind, Kind::Question);
 }
 
@@ -483,7 +484,7 @@ TEST_F(DaliAccessWindowTest, DeviceHeaderMenusSetAWholeColumn) {
   ASSERT_EQ(devices.Header_Menu(dl::kDevEnable), nullptr);
   EXPECT_EQ(captions(dl::kDevMinMax), Strings({"Select All", "Clear All"}));
   EXPECT_EQ(captions(dl::kDevRecall), Strings({"Select All None", "Select All Recall Min-Max Level for Switch",
-                                              "Select All Recall Old Value Level for Switch"}));
+                                               "Select All Recall Old Value Level for Switch"}));
   devices.Header_Menu(dl::kDevMinMax)->actions()[0]->trigger();
   devices.Header_Menu(dl::kDevRecall)->actions()[1]->trigger();
   for (int row = 1; row <= 64; ++row) {

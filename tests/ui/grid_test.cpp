@@ -1,11 +1,10 @@
-#include "ui/grid/grid_table.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QContextMenuEvent>
 #include <QSignalSpy>
 
+#include "ui/grid/grid_table.h"
 #include "ui/grid_test_support.h"
 #include "ui/shell_test_support.h"
 
@@ -107,10 +106,8 @@ struct AutoSizeCase {
 
 TEST_F(GridTest, DoubleClickOnTheHeaderFitsTheColumnOnlyWithTheSetting) {
   const AutoSizeCase cases[] = {
-      {"header cell, setting on", true, true, false, true},
-      {"header edge, setting on", true, true, true, true},
-      {"header cell, setting off", false, true, false, false},
-      {"header edge, setting off", false, true, true, false},
+      {"header cell, setting on", true, true, false, true},    {"header edge, setting on", true, true, true, true},
+      {"header cell, setting off", false, true, false, false}, {"header edge, setting off", false, true, true, false},
       {"data cell, setting on", true, false, false, false},
   };
   grid.Set_Cell(kText, 2, QString(60, 'W'));

@@ -52,8 +52,7 @@ inline void Type_Into(ui::GridTable& grid, int col, int row, const QString& text
 
 // Chooses `text` from the open list of the cell, with the keyboard or the mouse.
 enum class PickBy { Keyboard, Mouse };
-inline void Pick_From_List(ui::GridTable& grid, int col, int row, const QString& text,
-                           PickBy by = PickBy::Keyboard) {
+inline void Pick_From_List(ui::GridTable& grid, int col, int row, const QString& text, PickBy by = PickBy::Keyboard) {
   auto* combo = qobject_cast<QComboBox*>(Open_Editor(grid, col, row));
   ASSERT_NE(combo, nullptr) << "no list in column " << col << " row " << row;
   if (!combo->view()->isVisible()) combo->showPopup();
