@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_workspace.h"
@@ -112,6 +115,17 @@ class Simulator {
   Child child_;
 };
 
+// Another run of these tests (another build folder) may hold the port a moment: try again.
+std::unique_ptr<Simulator> Start_Simulator(const fs::path& dir, const std::string& address, int drop_percent) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    auto simulator = std::make_unique<Simulator>(dir, address, drop_percent);
+    if (simulator->Ready()) return simulator;
+    simulator.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return nullptr;
+}
+
 class DeviceUpdateTest : public ::testing::Test {
  protected:
   DeviceUpdateTest() {
@@ -177,7 +191,7 @@ class DeviceUpdateTest : public ::testing::Test {
     EXPECT_EQ(flash[address + expected.size()], 0xFF);
   }
 
-  void Expect_Everything_Written(const Simulator& simulator) {
+  void Expect_Everything_Written(const Simulator& simulator) const {
     const Bytes main_flash = Read_Bytes(simulator.main_flash);
     const Bytes esp32_flash = Read_Bytes(simulator.esp32_flash);
     ASSERT_EQ(main_flash.size(), 8u * 1024 * 1024);
@@ -201,17 +215,20 @@ class DeviceUpdateTest : public ::testing::Test {
 };
 
 TEST_F(DeviceUpdateTest, WritesFirmwareWebPagesAndBankFilesIntoBothFlashes) {
-  Simulator simulator(workspace.Root(), "127.0.0.1", 0);
-  ASSERT_TRUE(simulator.Ready());
+  const auto simulator_ptr = Start_Simulator(workspace.Root(), "127.0.0.1", 0);
+  ASSERT_TRUE(simulator_ptr) << "no simulator could listen on 127.0.0.1:2008";
+  const Simulator& simulator = *simulator_ptr;
   ASSERT_EQ(Update("127.0.0.1", {"--option", "0", "--read-back", "1"}), 0);
   Expect_Everything_Written(simulator);
 }
 
 TEST_F(DeviceUpdateTest, LostDatagramsAreResentAndTheUpdateStillVerifies) {
   // Another loopback address than the test above, so that both may run at once.
-  Simulator simulator(workspace.Root(), "127.0.0.2", 5);
-  ASSERT_TRUE(simulator.Ready());
-  ASSERT_EQ(Update("127.0.0.2", {"--option", "0", "--read-back", "1"}), 0);
+  const std::string address = "127.0." + std::to_string(1 + ::getpid() % 250) + ".2";
+  const auto simulator_ptr = Start_Simulator(workspace.Root(), address, 5);
+  ASSERT_TRUE(simulator_ptr) << "no simulator could listen on " << address << ":2008";
+  const Simulator& simulator = *simulator_ptr;
+  ASSERT_EQ(Update(address, {"--option", "0", "--read-back", "1"}), 0);
   Expect_Everything_Written(simulator);
 }
 
