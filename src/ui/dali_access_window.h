@@ -38,9 +38,6 @@ class TFDALI_Access : public QDialog {
   void Btn_CopyRowClick();
   void Btn_PasteRowClick();
 
-  // The core tables as last taken from the grids (and the copied-row flags).
-  const dali::DaliTables& Tables() const { return tables_; }
-
   TitleArea* const Title;
   QLabel* const L_SW_Code;
   QLabel* const L_SW_Desc;
