@@ -244,6 +244,19 @@ TEST_F(MainWindowTest, ButtonsOpenTheirWindows) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// Step 4 writes the bank files of a new project, even when the update dialog is then
+// closed without updating; nothing is sent and nothing is started.
+TEST_F(MainWindowTest, StepFourWritesBankFilesThenShowsUpdateDialog) {
+  TFQuillmereFirmWare& w = Start();
+  Create_Project_Through_Dialog("Alpha");
+  EXPECT_EQ(Click_And_Dismiss(w.Btn_CreateBin), w.FBoot);
+  for (const char* bank : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
+    EXPECT_TRUE(fs::is_regular_file(ui.state.ProjectsDir / "Alpha" / "bin" / bank)) << bank;
+  }
+  EXPECT_TRUE(ui.echo.hosts.empty());
+  EXPECT_TRUE(ui.launcher.started.empty());
+}
+
 TEST_F(MainWindowTest, MakerLinksOpenTheirAddresses) {
   TFQuillmereFirmWare& w = Start();
   QTest::mouseClick(w.L_Velkor, Qt::LeftButton);
