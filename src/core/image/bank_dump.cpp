@@ -72,7 +72,10 @@ DumpNode Field_Value(const ParameterField& field, Bytes block) {
       return DumpNode::Text(Hex(Read_Le(bytes, 0, field.width), 8));
     case FieldKind::Octets: {
       std::string dotted;
-      for (const std::uint8_t octet : bytes) dotted += (dotted.empty() ? "" : ".") + std::to_string(octet);
+      for (const std::uint8_t octet : bytes) {
+        if (!dotted.empty()) dotted += '.';
+        dotted += std::to_string(octet);
+      }
       return DumpNode::Text(dotted);
     }
     case FieldKind::Text:

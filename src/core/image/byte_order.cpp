@@ -5,20 +5,6 @@
 
 namespace qm::image {
 
-bool LittleEndianWriter::Reserve(std::size_t count) {
-  if (!ok_ || position_ > buffer_.size() || buffer_.size() - position_ < count) {
-    ok_ = false;
-    return false;
-  }
-  return true;
-}
-
-void LittleEndianWriter::Put(std::uint32_t value, std::size_t width) {
-  if (!Reserve(width)) return;
-  for (std::size_t i = 0; i < width; ++i) buffer_[position_ + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  position_ += width;
-}
-
 void LittleEndianWriter::Put_F32(float value) { Put_U32(std::bit_cast<std::uint32_t>(value)); }
 
 void LittleEndianWriter::Put_Bytes(std::span<const std::uint8_t> bytes) {

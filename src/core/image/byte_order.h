@@ -26,8 +26,15 @@ class LittleEndianWriter {
   bool Ok() const { return ok_; }
 
  private:
-  bool Reserve(std::size_t count);
-  void Put(std::uint32_t value, std::size_t width);
+  bool Reserve(std::size_t count) {
+    if (!ok_ || position_ > buffer_.size() || buffer_.size() - position_ < count) ok_ = false;
+    return ok_;
+  }
+  void Put(std::uint32_t value, std::size_t width) {
+    if (!Reserve(width)) return;
+    for (std::size_t i = 0; i < width; ++i) buffer_[position_ + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    position_ += width;
+  }
 
   std::span<std::uint8_t> buffer_;
   std::size_t position_;

@@ -1,6 +1,5 @@
 #include "core/image/compile.h"
 
-#include <optional>
 #include <string_view>
 
 #include "core/image/dali_sections.h"
@@ -11,20 +10,51 @@
 namespace qm::image {
 namespace {
 
-// A project file that may be absent: absent stays empty, present but malformed fails.
-Status Load_If_Present(const std::filesystem::path& path, std::optional<pugi::xml_document>& doc) {
+// A project file that may be absent: absent leaves `present` false, present but malformed fails.
+Status Load_If_Present(const std::filesystem::path& path, pugi::xml_document& doc, bool& present) {
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return Status::Ok();
-  doc.emplace();
-  return xml::Load_File(*doc, path);
+  present = !path.empty() && std::filesystem::exists(path, ec);
+  return present ? xml::Load_File(doc, path) : Status::Ok();
 }
-
-const pugi::xml_document* Present(const std::optional<pugi::xml_document>& doc) { return doc ? &*doc : nullptr; }
 
 std::size_t Append_Dali_Tables(const DaliSections& sections, std::vector<std::uint8_t>& image, std::size_t position) {
   position = Serialise_Rule_Table(sections, image, position);
   return Serialise_Function_Table(sections, image, position);
 }
+
+// The compile between its steps: the parameter block and the DALI sections filled so far,
+// each step reading one project file (null when the file is missing).
+class ImageBuilder {
+ public:
+  void Read_Device_File(const pugi::xml_document* dali_access) { Read_Device_Flags(dali_access, sections_, block_); }
+
+  void Read_Dali2_File(const pugi::xml_document* dali2_access) {
+    Read_Dali2_Rules(dali2_access, sections_, block_);
+    Read_Function_Rules(dali2_access, sections_);
+  }
+
+  void Read_Comm_File(const pugi::xml_document* par_gen) { Read_Comm_Parameters(par_gen, block_); }
+
+  BankImages Serialise() {
+    BankImages images{std::vector<std::uint8_t>(kBankSize), std::vector<std::uint8_t>(kEsp32_1Size),
+                      std::vector<std::uint8_t>(kEsp32_2Size)};
+    std::size_t position = Append_Dali_Tables(sections_, images.Bank, 0);
+    position = block_.Serialise(images.Bank, position);
+    Serialise_Device_Flags(sections_, images.Bank, position);
+
+    // The ESP32 variant keeps the tables elsewhere in flash; the block carries their addresses.
+    block_.Set_Addresses(kEsp32Addresses);
+    block_.Serialise(images.Esp32_1, 0);
+
+    position = Append_Dali_Tables(sections_, images.Esp32_2, 0);
+    Serialise_Device_Flags(sections_, images.Esp32_2, position);
+    return images;
+  }
+
+ private:
+  ParameterBlock block_;
+  DaliSections sections_;
+};
 
 }  // namespace
 
@@ -33,37 +63,31 @@ ProjectFiles Project_Files_In(const std::filesystem::path& project_dir) {
 }
 
 BankImages Build_Bank_Images(const ProjectDocuments& documents) {
-  ParameterBlock block;
-  DaliSections sections;
-  Read_Device_Flags(documents.dali_access, sections, block);
-  Read_Dali2_Rules(documents.dali2_access, sections, block);
-  Read_Function_Rules(documents.dali2_access, sections);
-  Read_Comm_Parameters(documents.par_gen, block);
-
-  BankImages images{std::vector<std::uint8_t>(kBankSize), std::vector<std::uint8_t>(kEsp32_1Size),
-                    std::vector<std::uint8_t>(kEsp32_2Size)};
-  std::size_t position = Append_Dali_Tables(sections, images.Bank, 0);
-  position = block.Serialise(images.Bank, position);
-  Serialise_Device_Flags(sections, images.Bank, position);
-
-  // The ESP32 variant keeps the tables elsewhere in flash; the block carries their addresses.
-  block.Set_Addresses(kEsp32Addresses);
-  block.Serialise(images.Esp32_1, 0);
-
-  position = Append_Dali_Tables(sections, images.Esp32_2, 0);
-  Serialise_Device_Flags(sections, images.Esp32_2, position);
-  return images;
+  ImageBuilder builder;
+  builder.Read_Device_File(documents.dali_access);
+  builder.Read_Dali2_File(documents.dali2_access);
+  builder.Read_Comm_File(documents.par_gen);
+  return builder.Serialise();
 }
 
+// The same steps as Build_Bank_Images, each file loaded only for its own step, so that
+// one document at a time is held.
 Status Compile_Configuration(const ProjectFiles& files, BankImages& images) {
   images = BankImages{};
-  std::optional<pugi::xml_document> par_gen, dali_access, dali2_access;
-  for (const auto& [path, doc] : {std::pair{&files.DaliAccessFile, &dali_access},
-                                  std::pair{&files.Dali2AccessFile, &dali2_access},
-                                  std::pair{&files.ParGenFile, &par_gen}}) {
-    if (Status loaded = Load_If_Present(*path, *doc); !loaded) return loaded;
+  using Step = void (ImageBuilder::*)(const pugi::xml_document*);
+  const std::pair<const std::filesystem::path*, Step> steps[] = {
+      {&files.DaliAccessFile, &ImageBuilder::Read_Device_File},
+      {&files.Dali2AccessFile, &ImageBuilder::Read_Dali2_File},
+      {&files.ParGenFile, &ImageBuilder::Read_Comm_File},
+  };
+  ImageBuilder builder;
+  pugi::xml_document doc;
+  for (const auto& [path, step] : steps) {
+    bool present = false;
+    if (Status loaded = Load_If_Present(*path, doc, present); !loaded) return loaded;
+    (builder.*step)(present ? &doc : nullptr);
   }
-  images = Build_Bank_Images({Present(par_gen), Present(dali_access), Present(dali2_access)});
+  images = builder.Serialise();
   return Status::Ok();
 }
 

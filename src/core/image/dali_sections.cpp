@@ -43,6 +43,11 @@ std::optional<DeviceName> Parse_Device_Name(std::string_view name) {
 }
 
 bool Text_Is(pugi::xml_node element, std::string_view expected) {
+  // An element holding one piece of text, as the window writes it, is compared in place.
+  const pugi::xml_node only = element.first_child();
+  if (element.type() == pugi::node_element && only.type() == pugi::node_pcdata && !only.next_sibling()) {
+    return only.value() == expected;
+  }
   const std::optional<std::string> text = xml::Element_Text(element);
   return text && *text == expected;
 }
@@ -57,14 +62,62 @@ std::uint16_t Flag_Word(const std::array<pugi::xml_node, kDeviceSuffixes.size()>
   return word;
 }
 
-// An attribute of a DALI-2 row; a missing attribute reads as empty text.
-std::string Attribute(pugi::xml_node row, const char* name) {
-  return xml::Attribute_Text(row, name).value_or(std::string());
+// True when the NUL-terminated `name` is exactly `wanted`; stops at the first difference.
+bool Is_Name(const char* name, std::string_view wanted) {
+  for (const char c : wanted) {
+    if (*name++ != c) return false;
+  }
+  return *name == '\0';
 }
 
-std::int32_t Whole_Attribute(pugi::xml_node row, const char* name) {
-  return Parse_Whole_Number(Attribute(row, name)).value_or(0);
-}
+// The attributes of one DALI-2 row that the compiler reads, found in one pass over the
+// row (the first attribute of a name counts, as a lookup by name would find it). A
+// missing attribute reads as empty text.
+class RowAttributes {
+ public:
+  static constexpr std::size_t kMaxNames = 13;
+
+  RowAttributes(pugi::xml_node row, std::span<const std::string_view> names) {
+    const std::size_t n = std::min(names.size(), kMaxNames);
+    // The window writes the attributes in the order of `names`, so the search for each
+    // starts after the name found last.
+    std::size_t next = 0;
+    for (pugi::xml_attribute attribute = row.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      const char* name = attribute.name();
+      for (std::size_t k = 0, i = next; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+        if (values_[i] == nullptr && Is_Name(name, names[i])) {
+          values_[i] = attribute.value();
+          next = i + 1 == n ? 0 : i + 1;
+          break;
+        }
+      }
+    }
+  }
+
+  // `slot` is the position of the name in the list given to the constructor.
+  std::string_view Text(std::size_t slot) const {
+    return values_[slot] != nullptr ? std::string_view(values_[slot]) : std::string_view();
+  }
+  // The text as a whole number; 0 when missing or not one.
+  std::int32_t Whole(std::size_t slot) const { return Parse_Whole_Number(Text(slot)).value_or(0); }
+
+ private:
+  std::array<const char*, kMaxNames> values_{};
+};
+
+// In the order in which the window writes them; Mnemonic is never read but has its slot
+// so that it is matched at once. Event is written only by other tools.
+enum RuleAttribute : std::size_t {
+  kRuleEnable, kDeviceSensor, kType, kChannelNumber, kInstance, kCommand, kTimeSend,
+  kTimeOut, kRuleFunction, kPosition, kNumBytes, kRuleMnemonic, kEvent,
+};
+constexpr std::array<std::string_view, 13> kRuleAttributeNames{
+    "Enable", "DeviceSensor", "Type", "ChannelNumber", "Instance", "Command", "TimeSend",
+    "TimeOut", "Function", "Position", "NumBytes", "Mnemonic", "Event"};
+
+enum FunctionAttribute : std::size_t { kFunction, kCondition, kValue, kChannel, kVal, kNextFunction, kMnemonic };
+constexpr std::array<std::string_view, 7> kFunctionAttributeNames{"Function", "Condition",     "Value",   "Channel",
+                                                                  "Val",      "Next_Function", "Mnemonic"};
 
 std::string_view Trim_Blanks(std::string_view text) {
   const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
@@ -93,35 +146,35 @@ struct RuleRead {
   std::optional<std::uint16_t> position;  // set when the position counts towards the span
 };
 
-RuleRead Read_Rule(pugi::xml_node row) {
+RuleRead Read_Rule(const RowAttributes& row) {
   PackedRuleFields fields;
-  fields.device_sensor = Device_Sensor_Code(Attribute(row, "DeviceSensor"));
-  fields.type_code = Type_Code(fields.device_sensor, Attribute(row, "Type"));
-  fields.channel_number = static_cast<std::uint8_t>(Whole_Attribute(row, "ChannelNumber"));
-  fields.instance = static_cast<std::uint8_t>(Whole_Attribute(row, "Instance"));
-  fields.event_code = Event_Code(Attribute(row, "Event"));
-  if (fields.device_sensor == 1 && Whole_Attribute(row, "NumBytes") == 2) fields.two_byte_flags = 1;
+  fields.device_sensor = Device_Sensor_Code(row.Text(kDeviceSensor));
+  fields.type_code = Type_Code(fields.device_sensor, row.Text(kType));
+  fields.channel_number = static_cast<std::uint8_t>(row.Whole(kChannelNumber));
+  fields.instance = static_cast<std::uint8_t>(row.Whole(kInstance));
+  fields.event_code = Event_Code(row.Text(kEvent));
+  if (fields.device_sensor == 1 && row.Whole(kNumBytes) == 2) fields.two_byte_flags = 1;
 
   RuleRead read;
   read.entry.packed_word = Pack_Rule_Word(fields);
-  read.entry.send_time_ms = static_cast<std::uint32_t>(Whole_Attribute(row, "TimeSend"));
-  read.entry.time_out_ms = static_cast<std::uint32_t>(Whole_Attribute(row, "TimeOut"));
-  const std::optional<std::int32_t> position = Parse_Whole_Number(Attribute(row, "Position"));
+  read.entry.send_time_ms = static_cast<std::uint32_t>(row.Whole(kTimeSend));
+  read.entry.time_out_ms = static_cast<std::uint32_t>(row.Whole(kTimeOut));
+  const std::optional<std::int32_t> position = Parse_Whole_Number(row.Text(kPosition));
   if (position && *position >= 0) read.position = static_cast<std::uint16_t>(*position);
   read.entry.position = read.position.value_or(0);
-  read.entry.command = static_cast<std::uint8_t>(Whole_Attribute(row, "Command"));
-  read.entry.function_rule = Function_Rule_Reference(Attribute(row, "Function"));
+  read.entry.command = static_cast<std::uint8_t>(row.Whole(kCommand));
+  read.entry.function_rule = Function_Rule_Reference(row.Text(kRuleFunction));
   return read;
 }
 
-FunctionRuleEntry Read_Function(pugi::xml_node row) {
+FunctionRuleEntry Read_Function(const RowAttributes& row) {
   FunctionRuleEntry entry;
-  entry.function_code = static_cast<std::uint8_t>(Code_Of(kFunctionCodes, Attribute(row, "Function")));
-  entry.condition_code = static_cast<std::uint8_t>(Code_Of(kConditionCodes, Attribute(row, "Condition")));
-  entry.value = Function_Value(Attribute(row, "Value"));
-  entry.channel_code = Channel_Code(Attribute(row, "Channel"));
-  entry.brightness = static_cast<std::uint8_t>(Whole_Attribute(row, "Val"));
-  entry.next_function_rule = static_cast<std::uint8_t>(Whole_Attribute(row, "Next_Function"));
+  entry.function_code = static_cast<std::uint8_t>(Code_Of(kFunctionCodes, row.Text(kFunction)));
+  entry.condition_code = static_cast<std::uint8_t>(Code_Of(kConditionCodes, row.Text(kCondition)));
+  entry.value = Function_Value(row.Text(kValue));
+  entry.channel_code = Channel_Code(row.Text(kChannel));
+  entry.brightness = static_cast<std::uint8_t>(row.Whole(kVal));
+  entry.next_function_rule = static_cast<std::uint8_t>(row.Whole(kNextFunction));
   return entry;
 }
 
@@ -170,8 +223,10 @@ void Read_Dali2_Rules(const pugi::xml_document* dali2_access, DaliSections& sect
   std::optional<std::uint32_t> span;
   for (pugi::xml_node row : Section_Rows(dali2_access, "DALI2_SetAccess_Rules")) {
     if (count == kDali2RuleEntries) break;
-    if (row.type() != pugi::node_element || xml::Attribute_Text(row, "Enable") != "Y") continue;
-    const RuleRead read = Read_Rule(row);
+    if (row.type() != pugi::node_element) continue;
+    const RowAttributes attributes(row, kRuleAttributeNames);
+    if (attributes.Text(kRuleEnable) != "Y") continue;
+    const RuleRead read = Read_Rule(attributes);
     sections.rules[count++] = read.entry;
     if (read.position) span = std::max<std::uint32_t>(span.value_or(0), *read.position + 1U);
   }
@@ -184,7 +239,7 @@ void Read_Function_Rules(const pugi::xml_document* dali2_access, DaliSections& s
   std::size_t entry = 1;
   for (pugi::xml_node row : Section_Rows(dali2_access, "DALI2_Functions_Rules")) {
     if (entry == kFunctionRuleEntries) break;
-    if (row.type() == pugi::node_element) sections.functions[entry++] = Read_Function(row);
+    if (row.type() == pugi::node_element) sections.functions[entry++] = Read_Function(RowAttributes(row, kFunctionAttributeNames));
   }
 }
 

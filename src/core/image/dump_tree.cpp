@@ -65,16 +65,21 @@ void Render_Json_Into(const DumpNode& node, std::size_t depth, std::string& out)
   }
 }
 
+void Append_Listed(std::string& list, const std::string& item) {
+  if (!list.empty()) list += ", ";
+  list += item;
+}
+
 // One line for a value inside an array item: scalars as they are, containers in brackets.
 std::string Inline_Text(const DumpNode& node) {
   if (node.kind() == DumpNode::Kind::Object) {
     std::string out;
-    for (const auto& [key, value] : node.members()) out += (out.empty() ? "" : ", ") + key + ": " + Inline_Text(value);
+    for (const auto& [key, value] : node.members()) Append_Listed(out, key + ": " + Inline_Text(value));
     return out;
   }
   if (node.kind() == DumpNode::Kind::Array) {
     std::string out;
-    for (const DumpNode& item : node.items()) out += (out.empty() ? "" : ", ") + Inline_Text(item);
+    for (const DumpNode& item : node.items()) Append_Listed(out, Inline_Text(item));
     return "[" + out + "]";
   }
   return node.scalar();

@@ -18,14 +18,18 @@ std::string_view Without_Plus(std::string_view text) {
 }  // namespace
 
 std::optional<std::int32_t> Parse_Whole_Number(std::string_view text) {
-  const std::string_view body = Without_Plus(text);
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (!Is_Digit(body[i]) && !(body[i] == '-' && i == 0)) return std::nullopt;
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // the magnitude of INT32_MIN
+  std::int64_t magnitude = 0;
+  for (const char c : text) {
+    if (!Is_Digit(c)) return std::nullopt;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > kLimit) return std::nullopt;
   }
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
-  if (error != std::errc() || end != body.data() + body.size()) return std::nullopt;
-  return value;
+  if (!negative && magnitude == kLimit) return std::nullopt;
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
 std::optional<float> Parse_Decimal_Number(std::string_view text) {

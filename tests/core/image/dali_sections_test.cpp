@@ -172,6 +172,19 @@ TEST(Dali2Rules, AttributeFallbacks) {
   }
 }
 
+// Other tools may write the attributes in any order; the first of a repeated name counts.
+TEST(Dali2Rules, AttributesInAnyOrderFirstOfANameCounts) {
+  const Compiled in_order = From_Rules({
+      R"(Enable="Y" DeviceSensor="Sensor" Type="Push Button" ChannelNumber="5" Instance="2" Command="9" )"
+      R"(TimeSend="7" TimeOut="8" Function="3 - x" Position="10" NumBytes="2" Mnemonic="m" Event="Short Press")"});
+  const Compiled reversed = From_Rules({
+      R"(Event="Short Press" Mnemonic="m" NumBytes="2" Position="10" Function="3 - x" TimeOut="8" TimeSend="7" )"
+      R"(Command="9" Instance="2" ChannelNumber="5" Type="Push Button" DeviceSensor="Sensor" Enable="Y")"});
+  EXPECT_EQ(Rule_Entry_Bytes(reversed.sections, 0), Rule_Entry_Bytes(in_order.sections, 0));
+  const Compiled repeated = From_Rules({R"(Enable="Y" Instance="4" Instance="5")"});
+  EXPECT_EQ(repeated.sections.rules[0].packed_word, 4U);
+}
+
 TEST(Dali2Rules, SurplusEnabledRulesAreIgnored) {
   std::vector<std::string> rows;
   for (int i = 0; i < 300; ++i) {
