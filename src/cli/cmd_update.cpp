@@ -102,10 +102,12 @@ int Run_Updater(const fs::path& workspace) {
   const fs::path updater = workspace / kUpdaterFileName;
   const ProgramRun run = Start_Program(launcher, clock, updater);
   switch (run.kind) {
-    case ProgramRun::Kind::NotStarted: return Fail(kUpdaterNotStarted, "cannot start " + updater.string());
+    case ProgramRun::Kind::NotStarted:
+      return Fail(kUpdaterNotStarted, "cannot start " + updater.string());
     case ProgramRun::Kind::StillRunning:
       return Fail(kUpdaterStillRunning, updater.string() + " still runs after 150 s; it goes on by itself");
-    case ProgramRun::Kind::Ended: break;
+    case ProgramRun::Kind::Ended:
+      break;
   }
   if (run.exit_code != 0) {
     const std::string how = run.exit_code ? "with exit code " + std::to_string(*run.exit_code) : "by a signal";

@@ -9,11 +9,12 @@ flash::Packet BootLoader::Handle(const flash::Packet& request) {
   const char* name = request.target == flash::Target::Main ? "main" : "ESP32";
   switch (static_cast<flash::Type>(request.type)) {
     case flash::Type::Write:
-      return flash::Reply_To(request,
-                             flash.Write(request.address, request.data) ? flash::Result::Done : flash::Result::OutsideFlash);
+      return flash::Reply_To(
+          request, flash.Write(request.address, request.data) ? flash::Result::Done : flash::Result::OutsideFlash);
     case flash::Type::Read: {
       std::vector<std::uint8_t> bytes;
-      if (!flash.Read(request.address, request.length, bytes)) return flash::Reply_To(request, flash::Result::OutsideFlash);
+      if (!flash.Read(request.address, request.length, bytes))
+        return flash::Reply_To(request, flash::Result::OutsideFlash);
       return flash::Reply_To(request, flash::Result::Done, std::move(bytes));
     }
     case flash::Type::GoToApplication:

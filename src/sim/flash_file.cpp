@@ -38,9 +38,7 @@ std::optional<std::string> FlashFile::Open(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-bool In_Flash(std::uint32_t address, std::size_t size) {
-  return address <= kFlashSize && size <= kFlashSize - address;
-}
+bool In_Flash(std::uint32_t address, std::size_t size) { return address <= kFlashSize && size <= kFlashSize - address; }
 
 bool FlashFile::Write(std::uint32_t address, std::span<const std::uint8_t> bytes) {
   if (!In_Flash(address, bytes.size())) return false;

@@ -118,8 +118,8 @@ Outcome Run_Operation(FlashClient& client, const FlashOperation& operation, cons
     const auto mismatch = std::mismatch(bytes.begin(), bytes.end(), flash_bytes.begin());
     if (mismatch.first != bytes.end()) {
       const auto at = operation.start_address + static_cast<std::uint32_t>(mismatch.first - bytes.begin());
-      return {Outcome::Kind::Mismatch, "read-back differs at " + Hex(at) + " of the " +
-                                           Target_Name(operation.target) + " flash (" + operation.file.string() + ")"};
+      return {Outcome::Kind::Mismatch, "read-back differs at " + Hex(at) + " of the " + Target_Name(operation.target) +
+                                           " flash (" + operation.file.string() + ")"};
     }
     progress(bytes.size(), bytes.size(), true);
   }

@@ -30,8 +30,9 @@ bool Is_Known_Type(std::uint8_t type) {
 }  // namespace
 
 std::vector<std::uint8_t> Encode(const Packet& packet) {
-  std::vector<std::uint8_t> out = {kMagic0, kMagic1, packet.type, static_cast<std::uint8_t>(packet.target),
-                                   static_cast<std::uint8_t>(packet.status), 0};
+  std::vector<std::uint8_t> out = {
+      kMagic0, kMagic1, packet.type, static_cast<std::uint8_t>(packet.target), static_cast<std::uint8_t>(packet.status),
+      0};
   Put_Le(out, packet.sequence, 4);
   Put_Le(out, packet.address, 4);
   Put_Le(out, packet.length, 2);

@@ -85,9 +85,7 @@ class UpdateWindow final : public QWidget {
 class QueuedReport final : public UpdateReport {
  public:
   explicit QueuedReport(UpdateWindow& window) : window_(window) {}
-  void Operation_Started(std::size_t index, const FlashOperation&) override {
-    Operation_Progress(index, 0, 1, false);
-  }
+  void Operation_Started(std::size_t index, const FlashOperation&) override { Operation_Progress(index, 0, 1, false); }
   void Operation_Progress(std::size_t index, std::size_t done, std::size_t total, bool reading_back) override {
     QMetaObject::invokeMethod(
         &window_, [this, index, done, total, reading_back] { window_.Show_Progress(index, done, total, reading_back); },
@@ -114,7 +112,8 @@ int Run_With_Window(int argc, char** argv, const Status& read, const UpdatePlan&
   std::thread worker([&] {
     const UpdateResult result = Run_Plan(plan, report);
     exit_code = result.exit_code;
-    QMetaObject::invokeMethod(&window, [&window, result] { window.Show_Result(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &window, [&window, result] { window.Show_Result(result); }, Qt::QueuedConnection);
   });
   application.exec();
   worker.join();

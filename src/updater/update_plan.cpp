@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-
 #include <pugixml.hpp>
 
 #include "core/platform/xml_document.h"

@@ -7,11 +7,16 @@ namespace {
 
 int Exit_Code_Of(Outcome::Kind kind) {
   switch (kind) {
-    case Outcome::Kind::Done: return kUpdated;
-    case Outcome::Kind::NoAnswer: return kNoAnswer;
-    case Outcome::Kind::Refused: return kRefused;
-    case Outcome::Kind::Mismatch: return kReadBackDiffers;
-    case Outcome::Kind::FileUnreadable: return kFileUnreadable;
+    case Outcome::Kind::Done:
+      return kUpdated;
+    case Outcome::Kind::NoAnswer:
+      return kNoAnswer;
+    case Outcome::Kind::Refused:
+      return kRefused;
+    case Outcome::Kind::Mismatch:
+      return kReadBackDiffers;
+    case Outcome::Kind::FileUnreadable:
+      return kFileUnreadable;
   }
   return kDescriptionWrong;
 }
@@ -24,9 +29,9 @@ UpdateResult Run_Plan(const UpdatePlan& plan, UpdateReport& report) {
   FlashClient client(socket, *flash::Ipv4_Endpoint(plan.device_address, plan.boot_port), {});
   for (std::size_t i = 0; i < plan.operations.size(); ++i) {
     report.Operation_Started(i, plan.operations[i]);
-    const Outcome outcome = Run_Operation(client, plan.operations[i], [&](std::size_t done, std::size_t total, bool back) {
-      report.Operation_Progress(i, done, total, back);
-    });
+    const Outcome outcome = Run_Operation(
+        client, plan.operations[i],
+        [&](std::size_t done, std::size_t total, bool back) { report.Operation_Progress(i, done, total, back); });
     if (!outcome.ok()) return {Exit_Code_Of(outcome.kind), outcome.message};
   }
   return {kUpdated, "update complete"};

@@ -9,13 +9,13 @@ namespace qm::updater {
 
 // Exit codes of the updater.
 enum ExitCode {
-  kUpdated = 0,             // everything written, and verified where asked
-  kDescriptionWrong = 1,    // the description is missing or wrong
-  kNoAnswer = 2,            // the device does not answer
-  kRefused = 3,             // the device refused a request
-  kReadBackDiffers = 4,     // the read-back differs from the file
-  kFileUnreadable = 5,      // a file cannot be read
-  kNoSocket = 6,            // no UDP socket
+  kUpdated = 0,           // everything written, and verified where asked
+  kDescriptionWrong = 1,  // the description is missing or wrong
+  kNoAnswer = 2,          // the device does not answer
+  kRefused = 3,           // the device refused a request
+  kReadBackDiffers = 4,   // the read-back differs from the file
+  kFileUnreadable = 5,    // a file cannot be read
+  kNoSocket = 6,          // no UDP socket
 };
 
 // Follows the run operation by operation; called on the thread that runs the plan.

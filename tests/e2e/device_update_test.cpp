@@ -3,17 +3,16 @@
 // converter simulator on loopback.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -40,8 +39,8 @@ Bytes Read_Bytes(const fs::path& path) {
 }
 
 void Write_Bytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes Random_Bytes(std::size_t size, unsigned seed) {
@@ -88,10 +87,10 @@ class Simulator {
   Simulator(const fs::path& dir, const std::string& address, int drop_percent) {
     main_flash = dir / "main_flash.bin";
     esp32_flash = dir / "esp32_flash.bin";
-    child_ = Spawn({(kBinDir / "converter-sim").string(), "--address", address, "--flash", main_flash.string(),
-                    "--esp32-flash", esp32_flash.string(), "--drop-percent", std::to_string(drop_percent), "--seed",
-                    "7"},
-                   true);
+    child_ =
+        Spawn({(kBinDir / "converter-sim").string(), "--address", address, "--flash", main_flash.string(),
+               "--esp32-flash", esp32_flash.string(), "--drop-percent", std::to_string(drop_percent), "--seed", "7"},
+              true);
   }
   ~Simulator() {
     if (child_.pid > 0) ::kill(child_.pid, SIGTERM);
@@ -177,8 +176,13 @@ class DeviceUpdateTest : public ::testing::Test {
   void Restore_Workspace();
 
   int Update(const std::string& address, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {(kBinDir / "quillmere-cli").string(), "update", project.string(), "--ip",
-                                     address, "--workspace", workspace.Root().string()};
+    std::vector<std::string> args = {(kBinDir / "quillmere-cli").string(),
+                                     "update",
+                                     project.string(),
+                                     "--ip",
+                                     address,
+                                     "--workspace",
+                                     workspace.Root().string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return Wait_For(Spawn(args, false));
   }
@@ -242,10 +246,19 @@ TEST_F(DeviceUpdateTest, EachFailureHasItsOwnExitCode) {
       {"address refused", [](const fs::path&, const fs::path&) {}, {"--ip", "127.0.0"}, 2},
       {"unknown option", [](const fs::path&, const fs::path&) {}, {"--option", "3"}, 2},
       {"project that does not compile",
-       [](const fs::path&, const fs::path& project) { std::ofstream(project / "ParGen.xml") << "<Par_Gen><MTCPs_IP1>"; }, {}, 3},
-      {"bank files that cannot be written", [](const fs::path&, const fs::path& project) { fs::remove_all(project / "bin"); }, {}, 4},
+       [](const fs::path&, const fs::path& project) {
+         std::ofstream(project / "ParGen.xml") << "<Par_Gen><MTCPs_IP1>";
+       },
+       {},
+       3},
+      {"bank files that cannot be written",
+       [](const fs::path&, const fs::path& project) { fs::remove_all(project / "bin"); },
+       {},
+       4},
       {"description that cannot be written",
-       [](const fs::path& ws, const fs::path&) { fs::create_directory(ws / "Ethernet_Update.xml"); }, {}, 7},
+       [](const fs::path& ws, const fs::path&) { fs::create_directory(ws / "Ethernet_Update.xml"); },
+       {},
+       7},
       {"updater missing", [](const fs::path& ws, const fs::path&) { fs::remove(ws / "Ethernet_Update.exe"); }, {}, 8},
       {"updater that fails",
        [](const fs::path& ws, const fs::path&) {
@@ -273,7 +286,6 @@ void DeviceUpdateTest::Restore_Workspace() {
   Write_Bytes(workspace.Root() / "MASTER" / "Sim40516.sim", firmware);
   if (fs::is_directory(workspace.Root() / "Ethernet_Update.xml")) fs::remove(workspace.Root() / "Ethernet_Update.xml");
 }
-
 
 TEST(PingCommand, ExitCodeTellsReachableFromAddressErrors) {
   const auto ping = [](const std::string& host) {

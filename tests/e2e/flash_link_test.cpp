@@ -86,8 +86,8 @@ TEST_F(BootLoaderTest, WritesReadsAndRefusesWhatLeavesTheFlash) {
   EXPECT_EQ(reply.data, (std::vector<std::uint8_t>{0xFF, 0xAB, 0xCD, 0xFF}));
   EXPECT_TRUE(flash::Decode(flash::Encode(reply))) << "a read reply is well formed";
 
-  for (const Packet& outside : {Request(flash::Type::Write, sim::kFlashSize - 1, 2, {1, 2}),
-                                Request(flash::Type::Read, 0xFFFFFFFF, 2)}) {
+  for (const Packet& outside :
+       {Request(flash::Type::Write, sim::kFlashSize - 1, 2, {1, 2}), Request(flash::Type::Read, 0xFFFFFFFF, 2)}) {
     EXPECT_EQ(loader.Handle(outside).status, flash::Result::OutsideFlash);
   }
   loader.Handle(Request(flash::Type::GoToApplication, 0, 0));

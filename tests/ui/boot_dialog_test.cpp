@@ -104,8 +104,8 @@ TEST_F(BootDialogTest, ShowsAddressAndOptionsBetweenTitleAndButtons) {
     const char* name;
     bool visible;
     int top;
-  } panels[] = {{"P_Title", true, 0},       {"P_IP_Address", true, 69}, {"P_Options", true, 118},
-                {"P_Button", true, 190},    {"P_Eth_Search", false, -1}, {"P_Serial", false, -1}};
+  } panels[] = {{"P_Title", true, 0},    {"P_IP_Address", true, 69},  {"P_Options", true, 118},
+                {"P_Button", true, 190}, {"P_Eth_Search", false, -1}, {"P_Serial", false, -1}};
   for (const auto& panel : panels) {
     SCOPED_TRACE(panel.name);
     QWidget* widget = Find<QWidget>(panel.name);
@@ -198,7 +198,10 @@ TEST_F(BootDialogTest, FailedCheckShowsItsMessageAndRemembersNothing) {
        },
        Kind::Warning, "T836"},
       {"address that cannot be resolved",
-       [](const std::string&, int) { return EchoResult{EchoResult::Kind::Error, 0, {}}; }, Kind::Error, "T837"},
+       [](const std::string&, int) {
+         return EchoResult{EchoResult::Kind::Error, 0, {}};
+       },
+       Kind::Error, "T837"},
       {"no ICMP socket permitted",
        [](const std::string&, int) {
          return EchoResult{EchoResult::Kind::Error, 0, "The system does not permit ICMP echo (ping) for this user"};

@@ -124,16 +124,14 @@ std::span<const std::uint8_t> Icmp_Message(std::span<const std::uint8_t> datagra
   return datagram.subspan(header_size);
 }
 
-bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t source,
-                            const EchoExpectation& expected) {
+bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t source, const EchoExpectation& expected) {
   if (icmp.size() < kIcmpHeaderSize || source != expected.target) return false;
   if (icmp[0] != kEchoReply || icmp[1] != 0) return false;
   if (Internet_Checksum(icmp) != 0) return false;
   if (expected.check_identifier && Read_Be16(icmp, 4) != expected.identifier) return false;
   if (Read_Be16(icmp, 6) != expected.sequence) return false;
   const std::span<const std::uint8_t> data = icmp.subspan(kIcmpHeaderSize);
-  return data.size() == expected.payload.size() &&
-         std::memcmp(data.data(), expected.payload.data(), data.size()) == 0;
+  return data.size() == expected.payload.size() && std::memcmp(data.data(), expected.payload.data(), data.size()) == 0;
 }
 
 IcmpEchoClient::IcmpEchoClient() : identifier_(Fresh_Identifier()) {}

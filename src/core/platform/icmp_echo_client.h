@@ -30,8 +30,7 @@ std::span<const std::uint8_t> Icmp_Message(std::span<const std::uint8_t> datagra
 // True only for an intact echo reply (type 0) from the host asked, with the outstanding
 // sequence number, our payload and, where checked, our identifier. A raw socket also sees
 // our own request on loopback and every other program's replies; none of them counts.
-bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t source,
-                            const EchoExpectation& expected);
+bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t source, const EchoExpectation& expected);
 
 // Echo over IPv4. Uses an unprivileged ICMP datagram socket where the system allows it
 // (net.ipv4.ping_group_range), else a raw socket; when neither may be opened the attempt

@@ -48,7 +48,7 @@ PingOutcome Send_Ping(EchoClient& echo, Clock& clock, MessagePump& pump, const s
   const std::int64_t t0 = clock.Now_Us();
   int answered = 0;
   while (true) {
-      const EchoResult result = echo.Echo(host, host, kEchoTimeoutMs);
+    const EchoResult result = echo.Echo(host, host, kEchoTimeoutMs);
     if (result.kind == EchoResult::Kind::Error) {
       outcome.reason = result.reason;
       return outcome;

@@ -1,7 +1,6 @@
 #include "core/platform/icmp_echo_client.h"
 
 #include <arpa/inet.h>
-
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,9 +1,8 @@
 #include "core/platform/posix_process_launcher.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -63,10 +62,9 @@ TEST_F(StartProgramTest, WaitsForTheEndAndHandsBackTheExitCode) {
 
 TEST_F(StartProgramTest, StopsWaitingAtTheBoundAndLeavesTheProgramRunningWithoutAZombie) {
   const fs::path pid_file = workspace.Root() / "pid";
-  const fs::path script = Write_Script(workspace.Root() / kUpdaterFileName, "echo $$ > '" + pid_file.string() +
-                                                                                ".tmp'\nmv '" + pid_file.string() +
-                                                                                ".tmp' '" + pid_file.string() +
-                                                                                "'\nexec sleep 30");
+  const fs::path script = Write_Script(workspace.Root() / kUpdaterFileName,
+                                       "echo $$ > '" + pid_file.string() + ".tmp'\nmv '" + pid_file.string() +
+                                           ".tmp' '" + pid_file.string() + "'\nexec sleep 30");
   const ProgramRun run = Run(script, 200);
   EXPECT_EQ(run.kind, ProgramRun::Kind::StillRunning);
   ASSERT_TRUE(Wait_For_File(pid_file));
@@ -90,7 +88,8 @@ TEST_F(StartProgramTest, ProgramThatCannotStartCountsAsEndedAtOnce) {
   } cases[] = {
       {"missing", workspace.Root() / "missing" / kUpdaterFileName},
       {"not executable", Write_Script(workspace.Root() / "plain", "exit 0", fs::perms::owner_read)},
-      {"unknown interpreter", [this] {
+      {"unknown interpreter",
+       [this] {
          const fs::path path = workspace.Root() / "bad_interpreter";
          std::ofstream(path) << "#!/nonexistent/interpreter\n";
          fs::permissions(path, fs::perms::owner_all);

@@ -43,7 +43,8 @@ TEST(SplitIpAddress, AcceptsFourBytesAndHandsOutTrimmedTexts) {
     if (c.accepted) {
       EXPECT_EQ(parts, c.parts);
     } else {
-      EXPECT_EQ(parts, (std::array<std::string, 4>{"kept", "kept", "kept", "kept"})) << "a refused text changes nothing";
+      EXPECT_EQ(parts, (std::array<std::string, 4>{"kept", "kept", "kept", "kept"}))
+          << "a refused text changes nothing";
     }
   }
 }
