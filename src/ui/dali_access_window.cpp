@@ -310,7 +310,9 @@ void TFDALI_Access::Edit_Table(GridTable& grid, dali::Table& table, const std::f
   Show_Table(grid, table);
 }
 
+// OK may come while a cell is still being edited: that text counts too.
 void TFDALI_Access::Btn_OKClick() {
+  for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Commit_Edit();
   Take_Table(*ACG_DALI_Device, tables_.devices);
   Take_Table(*ASG, tables_.rules);
   Take_Table(*ACG, tables_.functions);

@@ -332,6 +332,22 @@ TEST_F(DaliAccessWindowTest, FunctionChoicesAreRebuiltOnPageChangeFromTheMnemoni
   EXPECT_EQ(window->ASG->List_For(dl::kRuleFunction, 1)[2], "2 - Stairs");
 }
 
+TEST_F(DaliAccessWindowTest, OkTakesTheTextOfACellStillBeingEdited) {
+  Open();
+  Show_Page(window->TS_Functions);
+  window->ACG->Set_Cell(dl::kFunFunction, 1, "Toggle");
+  window->ACG->Set_Cell(dl::kFunCondition, 1, "No Condition");
+  window->ACG->Set_Cell(dl::kFunValue, 1, "0");
+  auto* editor = qobject_cast<QLineEdit*>(test::Open_Editor(*window->ACG, dl::kFunMnemonic, 1));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "typed");
+  window->Btn_OK->click();
+  EXPECT_THAT(Shown_Texts(), ElementsAre());
+  EXPECT_FALSE(window->isVisible());
+  Open();
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 1), "typed");
+}
+
 TEST_F(DaliAccessWindowTest, CancelDiscardsTheEdits) {
   Open();
   Press(window->Btn_SelectAll);

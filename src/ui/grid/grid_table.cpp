@@ -91,6 +91,14 @@ void GridTable::Set_Current(int col, int row) {
   setCurrentIndex(Model_Index(col, row));
 }
 
+void GridTable::Commit_Edit() {
+  if (state() != QAbstractItemView::EditingState) return;
+  if (QWidget* editor = indexWidget(currentIndex())) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
 void GridTable::Select_Row(int row) {
   if (row < 1 || row > Row_Count() || Col_Count() == 0) return;
   selectionModel()->setCurrentIndex(Model_Index(0, row), QItemSelectionModel::NoUpdate);

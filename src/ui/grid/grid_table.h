@@ -65,6 +65,8 @@ class GridTable final : public QTableView {
   int Current_Col() const;
   int Current_Row() const;
   void Set_Current(int col, int row);
+  // Stores the text of an open editor in its cell and closes the editor.
+  void Commit_Edit();
   // Selects every cell of `row` and makes its first cell current.
   void Select_Row(int row);
 
