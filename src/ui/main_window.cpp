@@ -8,8 +8,8 @@
 #include <QScreen>
 
 #include "core/app/projects.h"
-#include "core/app/startup.h"
 #include "core/app/settings.h"
+#include "core/app/startup.h"
 #include "core/app/version_check.h"
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
@@ -90,8 +90,9 @@ QToolButton* Make_Picture_Button(QWidget* parent, const char* name, Picture pict
   button->setIconSize(QSize(24, 24));
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet("QToolButton { border: none; border-radius: 4px; }"
-                        "QToolButton:hover { background: #cfe3f7; }");
+  button->setStyleSheet(
+      "QToolButton { border: none; border-radius: 4px; }"
+      "QToolButton:hover { background: #cfe3f7; }");
   return button;
 }
 

@@ -1,11 +1,6 @@
 #include "ui/new_project_dialog.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "core/app/projects.h"
-#include "ui/dialog_buttons.h"
-#include "ui/ui_text.h"
 
 namespace qm::ui {
 
@@ -18,19 +13,7 @@ TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
       Btn_Cancel(new QPushButton(this)),
       context_(context) {
   E_New_Proj->setObjectName("E_New_Proj");
-  L_New_Proj->setBuddy(E_New_Proj);
-
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(10, 10, 10, 10);
-  body->addWidget(L_New_Proj);
-  body->addWidget(E_New_Proj);
-  body->addSpacing(10);
-  body->addLayout(Dialog_Button_Row(*Btn_OK, *Btn_Cancel));
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Title);
-  layout->addLayout(body);
+  Lay_Out_Field_Dialog(*this, Parts());
   setFixedSize(420, sizeHint().height());
 
   connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
@@ -40,16 +23,18 @@ TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
 }
 
 void TFNew_Project::Set_Lang() {
-  const ProgramState& state = context_.State;
-  setWindowTitle(Ui_Text(state, 100));
-  Title->Set_Line(Ui_Text(state, 101));
-  L_New_Proj->setText(Ui_Text(state, 102));
-  Btn_OK->setText(Ui_Text(state, 103));
-  Btn_Cancel->setText(Ui_Text(state, 104));
-  E_New_Proj->setToolTip(Ui_Text(state, 108));
-  Btn_OK->setToolTip(Ui_Text(state, 109));
-  Btn_Cancel->setToolTip(Ui_Text(state, 110));
+  static constexpr FieldDialogTexts kTexts = {.caption = 100,
+                                              .title_line = 101,
+                                              .label = 102,
+                                              .ok = 103,
+                                              .cancel = 104,
+                                              .field_hint = 108,
+                                              .ok_hint = 109,
+                                              .cancel_hint = 110};
+  Apply_Field_Dialog_Texts(*this, Parts(), kTexts, context_.State);
 }
+
+FieldDialogParts TFNew_Project::Parts() { return {*Title, *L_New_Proj, *E_New_Proj, *Btn_OK, *Btn_Cancel}; }
 
 void TFNew_Project::Btn_OKClick() {
   // The name is used exactly as typed: core refuses what cannot be a folder name.

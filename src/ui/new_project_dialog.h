@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/app_context.h"
+#include "ui/dialog_buttons.h"
 #include "ui/title_area.h"
 
 namespace qm::ui {
@@ -33,6 +34,7 @@ class TFNew_Project : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  FieldDialogParts Parts();
   void FormShow();
 
   AppContext& context_;

@@ -1,10 +1,6 @@
 #include "ui/open_conf_dialog.h"
 
-#include <QVBoxLayout>
-
 #include "core/app/projects.h"
-#include "ui/dialog_buttons.h"
-#include "ui/ui_text.h"
 
 namespace qm::ui {
 
@@ -18,19 +14,7 @@ TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent)
       context_(context) {
   ListBox1->setObjectName("ListBox1");
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  L_List->setBuddy(ListBox1);
-
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(10, 10, 10, 10);
-  body->addWidget(L_List);
-  body->addWidget(ListBox1);
-  body->addSpacing(10);
-  body->addLayout(Dialog_Button_Row(*Btn_OK, *Btn_Cancel));
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Title);
-  layout->addLayout(body);
+  Lay_Out_Field_Dialog(*this, Parts());
   setFixedSize(420, 380);
 
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
@@ -40,16 +24,18 @@ TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent)
 }
 
 void TFOpenConf::Set_Lang() {
-  const ProgramState& state = context_.State;
-  setWindowTitle(Ui_Text(state, 200));
-  Title->Set_Line(Ui_Text(state, 201));
-  L_List->setText(Ui_Text(state, 202));
-  Btn_OK->setText(Ui_Text(state, 203));
-  Btn_Cancel->setText(Ui_Text(state, 204));
-  ListBox1->setToolTip(Ui_Text(state, 205));
-  Btn_OK->setToolTip(Ui_Text(state, 206));
-  Btn_Cancel->setToolTip(Ui_Text(state, 207));
+  static constexpr FieldDialogTexts kTexts = {.caption = 200,
+                                              .title_line = 201,
+                                              .label = 202,
+                                              .ok = 203,
+                                              .cancel = 204,
+                                              .field_hint = 205,
+                                              .ok_hint = 206,
+                                              .cancel_hint = 207};
+  Apply_Field_Dialog_Texts(*this, Parts(), kTexts, context_.State);
 }
+
+FieldDialogParts TFOpenConf::Parts() { return {*Title, *L_List, *ListBox1, *Btn_OK, *Btn_Cancel}; }
 
 void TFOpenConf::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

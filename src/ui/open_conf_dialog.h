@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/app_context.h"
+#include "ui/dialog_buttons.h"
 #include "ui/title_area.h"
 
 namespace qm::ui {
@@ -34,6 +35,7 @@ class TFOpenConf : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  FieldDialogParts Parts();
   // Rebuilds the list from the project folders and preselects the active project.
   void FormShow();
   void ListBox1Click(int row);

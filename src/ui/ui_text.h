@@ -7,6 +7,8 @@
 namespace qm::ui {
 
 // The text at `index` of the UI string table, for a Qt control.
-inline QString Ui_Text(const ProgramState& state, int index) { return QString::fromStdString(state.Strings.Text(index)); }
+inline QString Ui_Text(const ProgramState& state, int index) {
+  return QString::fromStdString(state.Strings.Text(index));
+}
 
 }  // namespace qm::ui

@@ -1,3 +1,5 @@
+#include "ui/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -13,7 +15,6 @@
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
 #include "ui/dali_access_window.h"
-#include "ui/main_window.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
 #include "ui/par_gen_window.h"
@@ -72,7 +73,8 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, FirstStartInEmptyWorkspace) {
   TFQuillmereFirmWare& w = Start();
-  for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE"}) EXPECT_TRUE(fs::is_directory(ui.workspace.Root() / folder));
+  for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE"})
+    EXPECT_TRUE(fs::is_directory(ui.workspace.Root() / folder));
   EXPECT_EQ(w.windowTitle().toStdString(), kWindowTitle);
   EXPECT_EQ(w.L_SW_Code->text().toStdString(), kSoftwareCode);
   EXPECT_EQ(w.L_SW_Desc->text().toStdString(), kSoftwareDescription);
@@ -131,15 +133,31 @@ TEST_F(MainWindowTest, ChangeLanguageRetextsAllWindows) {
 
   const auto T = [](int index) { return "T" + std::to_string(index); };
   const std::vector<std::pair<QString, std::string>> shown = {
-      {w.L_Begin->text(), T(0)},          {w.L_Step_1->text(), T(1)},          {w.L_Step_2->text(), T(2)},
-      {w.L_Step_3->text(), T(3)},         {w.L_Step_4->text(), T(4)},          {w.L_Name_Conf->text(), T(9)},
-      {w.L_Name_Conf_L2->text(), T(10)},  {w.Btn_Info->toolTip(), T(12)},      {w.Btn_Opz->toolTip(), T(13)},
-      {w.Btn_Close->toolTip(), T(14)},    {w.Btn_New->text(), T(15)},          {w.Btn_Open->text(), T(16)},
-      {w.Btn_CreateBin->text(), T(17)},   {w.Btn_Prm_Gen->text(), T(20)},      {w.Btn_DALI_Access->text(), T(21)},
-      {w.Btn_New->toolTip(), T(22)},      {w.Btn_Open->toolTip(), T(23)},      {w.Btn_Prm_Gen->toolTip(), T(24)},
-      {w.Btn_DALI_Access->toolTip(), T(25)}, {w.Btn_CreateBin->toolTip(), T(26)},
-      {w.FNew_Project->windowTitle(), T(100)}, {w.FOpenConf->windowTitle(), T(200)},
-      {w.windowTitle(), kWindowTitle},    {w.L_SW_Code->text(), kSoftwareCode}, {w.L_SW_Desc->text(), kSoftwareDescription},
+      {w.L_Begin->text(), T(0)},
+      {w.L_Step_1->text(), T(1)},
+      {w.L_Step_2->text(), T(2)},
+      {w.L_Step_3->text(), T(3)},
+      {w.L_Step_4->text(), T(4)},
+      {w.L_Name_Conf->text(), T(9)},
+      {w.L_Name_Conf_L2->text(), T(10)},
+      {w.Btn_Info->toolTip(), T(12)},
+      {w.Btn_Opz->toolTip(), T(13)},
+      {w.Btn_Close->toolTip(), T(14)},
+      {w.Btn_New->text(), T(15)},
+      {w.Btn_Open->text(), T(16)},
+      {w.Btn_CreateBin->text(), T(17)},
+      {w.Btn_Prm_Gen->text(), T(20)},
+      {w.Btn_DALI_Access->text(), T(21)},
+      {w.Btn_New->toolTip(), T(22)},
+      {w.Btn_Open->toolTip(), T(23)},
+      {w.Btn_Prm_Gen->toolTip(), T(24)},
+      {w.Btn_DALI_Access->toolTip(), T(25)},
+      {w.Btn_CreateBin->toolTip(), T(26)},
+      {w.FNew_Project->windowTitle(), T(100)},
+      {w.FOpenConf->windowTitle(), T(200)},
+      {w.windowTitle(), kWindowTitle},
+      {w.L_SW_Code->text(), kSoftwareCode},
+      {w.L_SW_Desc->text(), kSoftwareDescription},
   };
   for (const auto& [text, expected] : shown) EXPECT_EQ(text.toStdString(), expected);
   EXPECT_TRUE(w.LL_Update->text().contains("T19"));
@@ -205,7 +223,8 @@ TEST_F(MainWindowTest, OpeningFromEmptyListLeavesNoProjectActive) {
 // Without an active project Steps 2 to 4 show UI text 18 and nothing else.
 TEST_F(MainWindowTest, StepsTwoToFourRefuseWithoutProject) {
   TFQuillmereFirmWare& w = Start();
-  for (QAbstractButton* step : std::initializer_list<QAbstractButton*>{w.Btn_Prm_Gen, w.Btn_DALI_Access, w.Btn_CreateBin}) {
+  for (QAbstractButton* step :
+       std::initializer_list<QAbstractButton*>{w.Btn_Prm_Gen, w.Btn_DALI_Access, w.Btn_CreateBin}) {
     SCOPED_TRACE(step->objectName().toStdString());
     ui.boxes.shown.clear();
     EXPECT_EQ(Click_And_Dismiss(step), nullptr);
@@ -220,7 +239,8 @@ TEST_F(MainWindowTest, StepsTwoToFourRefuseWithoutProject) {
 // A stored project whose folder is gone leaves no project active; its name is kept
 // and written back at the end.
 TEST_F(MainWindowTest, StoredProjectWithoutFolderIsNotActive) {
-  test::Write_File(Settings_File(), "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
+  test::Write_File(Settings_File(),
+                   "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
   TFQuillmereFirmWare& w = Start();
   EXPECT_FALSE(ui.state.Has_Active_Project());
   Click_And_Dismiss(w.Btn_Prm_Gen);
@@ -231,12 +251,15 @@ TEST_F(MainWindowTest, StoredProjectWithoutFolderIsNotActive) {
 
 TEST_F(MainWindowTest, ButtonsOpenTheirWindows) {
   fs::create_directories(ui.workspace.Root() / "PROJECTS" / "Alpha");
-  test::Write_File(Settings_File(), "<Conf_Settings><lastproj><projectname>Alpha</projectname></lastproj></Conf_Settings>");
+  test::Write_File(Settings_File(),
+                   "<Conf_Settings><lastproj><projectname>Alpha</projectname></lastproj></Conf_Settings>");
   TFQuillmereFirmWare& w = Start();
   ASSERT_TRUE(ui.state.Has_Active_Project());
   EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Alpha");
-  const std::vector<std::pair<QAbstractButton*, QDialog*>> cases = {
-      {w.Btn_Info, w.FAbout}, {w.Btn_Opz, w.FSoftOptions}, {w.Btn_Prm_Gen, w.FParGen}, {w.Btn_DALI_Access, w.FDALI_Access}};
+  const std::vector<std::pair<QAbstractButton*, QDialog*>> cases = {{w.Btn_Info, w.FAbout},
+                                                                    {w.Btn_Opz, w.FSoftOptions},
+                                                                    {w.Btn_Prm_Gen, w.FParGen},
+                                                                    {w.Btn_DALI_Access, w.FDALI_Access}};
   for (const auto& [button, dialog] : cases) {
     SCOPED_TRACE(button->objectName().toStdString());
     EXPECT_EQ(Click_And_Dismiss(button), dialog);

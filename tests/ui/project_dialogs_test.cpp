@@ -34,6 +34,7 @@ struct RefusedName {
   const char* case_name;
   std::string name;
   int text_index;
+  friend void PrintTo(const RefusedName& c, std::ostream* out) { *out << c.case_name; }
 };
 
 class NewProjectRefusalTest : public ProjectDialogsTest, public ::testing::WithParamInterface<RefusedName> {};
@@ -116,6 +117,7 @@ struct Preselection {
   std::string active;  // folder name of the active project; empty for none
   std::vector<std::string> folders;
   std::string expected;
+  friend void PrintTo(const Preselection& c, std::ostream* out) { *out << c.case_name; }
 };
 
 class OpenConfPreselectionTest : public ProjectDialogsTest, public ::testing::WithParamInterface<Preselection> {};
@@ -136,13 +138,12 @@ TEST_P(OpenConfPreselectionTest, PreselectsOnShow) {
   EXPECT_EQ(row < 0 ? std::string() : listed[static_cast<size_t>(row)], GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, OpenConfPreselectionTest,
-    ::testing::Values(Preselection{"ActiveProject", "Beta", {"Beta"}, "Beta"},
-                      Preselection{"IgnoringCase", "Alpha", {"ALPHA"}, "ALPHA"},
-                      Preselection{"ActiveFolderGone", "Gone", {"Beta"}, "Beta"},
-                      Preselection{"EmptyList", "", {}, ""}),
-    [](const auto& info) { return std::string(info.param.case_name); });
+INSTANTIATE_TEST_SUITE_P(Lists, OpenConfPreselectionTest,
+                         ::testing::Values(Preselection{"ActiveProject", "Beta", {"Beta"}, "Beta"},
+                                           Preselection{"IgnoringCase", "Alpha", {"ALPHA"}, "ALPHA"},
+                                           Preselection{"ActiveFolderGone", "Gone", {"Beta"}, "Beta"},
+                                           Preselection{"EmptyList", "", {}, ""}),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 
 TEST_F(ProjectDialogsTest, OpenConfWithoutActiveProjectPreselectsFirstListed) {
   for (const char* folder : {"Alpha", "Beta", "Gamma"}) Make_Project_Folder(folder);
@@ -185,15 +186,24 @@ TEST_F(ProjectDialogsTest, DialogTextsComeFromTheTable) {
   TFNew_Project new_project(ui.context);
   TFOpenConf open_conf(ui.context);
   const std::vector<std::pair<QString, std::string>> shown = {
-      {new_project.windowTitle(), "N100"},          {new_project.Title->L_Line->text(), "N101"},
-      {new_project.L_New_Proj->text(), "N102"},     {new_project.Btn_OK->text(), "N103"},
-      {new_project.Btn_Cancel->text(), "N104"},     {new_project.E_New_Proj->toolTip(), "N108"},
-      {new_project.Btn_OK->toolTip(), "N109"},      {new_project.Btn_Cancel->toolTip(), "N110"},
-      {open_conf.windowTitle(), "O200"},            {open_conf.Title->L_Line->text(), "O201"},
-      {open_conf.L_List->text(), "O202"},           {open_conf.Btn_OK->text(), "O203"},
-      {open_conf.Btn_Cancel->text(), "O204"},       {open_conf.ListBox1->toolTip(), "O205"},
-      {open_conf.Btn_OK->toolTip(), "O206"},        {open_conf.Btn_Cancel->toolTip(), "O207"},
-      {new_project.Title->L_SW_Code->text(), kSoftwareCode}, {open_conf.Title->L_SW_Code->text(), kSoftwareCode},
+      {new_project.windowTitle(), "N100"},
+      {new_project.Title->L_Line->text(), "N101"},
+      {new_project.L_New_Proj->text(), "N102"},
+      {new_project.Btn_OK->text(), "N103"},
+      {new_project.Btn_Cancel->text(), "N104"},
+      {new_project.E_New_Proj->toolTip(), "N108"},
+      {new_project.Btn_OK->toolTip(), "N109"},
+      {new_project.Btn_Cancel->toolTip(), "N110"},
+      {open_conf.windowTitle(), "O200"},
+      {open_conf.Title->L_Line->text(), "O201"},
+      {open_conf.L_List->text(), "O202"},
+      {open_conf.Btn_OK->text(), "O203"},
+      {open_conf.Btn_Cancel->text(), "O204"},
+      {open_conf.ListBox1->toolTip(), "O205"},
+      {open_conf.Btn_OK->toolTip(), "O206"},
+      {open_conf.Btn_Cancel->toolTip(), "O207"},
+      {new_project.Title->L_SW_Code->text(), kSoftwareCode},
+      {open_conf.Title->L_SW_Code->text(), kSoftwareCode},
   };
   for (const auto& [text, expected] : shown) EXPECT_EQ(text.toStdString(), expected);
 }
