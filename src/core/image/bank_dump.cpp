@@ -200,6 +200,16 @@ DumpNode Describe_Flag_Word(std::size_t channel, std::uint16_t word) {
   return node;
 }
 
+// The entries of a table from `first` on that hold any byte other than 0, described.
+template <typename Describe>
+DumpNode Non_Empty_Entries(Bytes table, std::size_t entry_size, std::size_t first, Describe describe) {
+  DumpNode entries = DumpNode::Array();
+  for (std::size_t e = first; e < table.size() / entry_size; ++e) {
+    if (!All_Zero(table.subspan(e * entry_size, entry_size))) entries.Push(describe(e));
+  }
+  return entries;
+}
+
 // Reserved bytes of the tables: byte 15 of a rule entry, bytes 3, 10 and 11 of a
 // function entry, the leading word and the tail of the flags section.
 std::size_t Reserved_Nonzero(const Layout& layout, Bytes file) {
@@ -236,23 +246,16 @@ std::optional<BankDescription> Describe_Bank_File(Bytes bytes) {
   }
   if (layout->rules) {
     const Bytes table = bytes.subspan(*layout->rules, kDali2RuleTableSize);
-    DumpNode rules = DumpNode::Array();
-    for (std::size_t e = 0; e < kDali2RuleEntries; ++e) {
-      if (!All_Zero(table.subspan(e * kDali2RuleEntrySize, kDali2RuleEntrySize))) {
-        rules.Push(Describe_Rule(e, Decode_Rule_Entry(table, e)));
-      }
-    }
-    tree.Add("dali2_rules", std::move(rules));
+    tree.Add("dali2_rules", Non_Empty_Entries(table, kDali2RuleEntrySize, 0, [&](std::size_t e) {
+               return Describe_Rule(e, Decode_Rule_Entry(table, e));
+             }));
   }
   if (layout->functions) {
+    // Entry 0 stands for no function; a byte set in it is counted as reserved.
     const Bytes table = bytes.subspan(*layout->functions, kFunctionRuleTableSize);
-    DumpNode functions = DumpNode::Array();
-    for (std::size_t e = 1; e < kFunctionRuleEntries; ++e) {
-      if (!All_Zero(table.subspan(e * kFunctionRuleEntrySize, kFunctionRuleEntrySize))) {
-        functions.Push(Describe_Function(e, Decode_Function_Entry(table, e)));
-      }
-    }
-    tree.Add("function_rules", std::move(functions));
+    tree.Add("function_rules", Non_Empty_Entries(table, kFunctionRuleEntrySize, 1, [&](std::size_t e) {
+               return Describe_Function(e, Decode_Function_Entry(table, e));
+             }));
   }
   if (layout->flags) {
     const Bytes section = bytes.subspan(*layout->flags, kDeviceFlagsSize);

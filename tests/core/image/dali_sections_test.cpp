@@ -162,7 +162,7 @@ TEST(Dali2Rules, AttributeFallbacks) {
       {"event number", R"(Enable="Y" Event="3")", {3U << 19, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const Dali2RuleEntry& entry = From_Rules({c.attributes}).sections.rules[0];
+    const Dali2RuleEntry entry = From_Rules({c.attributes}).sections.rules[0];
     EXPECT_EQ(entry.packed_word, c.expected.packed_word) << c.what;
     EXPECT_EQ(entry.send_time_ms, c.expected.send_time_ms) << c.what;
     EXPECT_EQ(entry.time_out_ms, c.expected.time_out_ms) << c.what;
