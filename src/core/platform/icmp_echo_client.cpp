@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace qm {
 namespace {
@@ -78,7 +80,32 @@ OpenedSocket Open_Icmp_Socket() {
   return opened;
 }
 
+// A name that the resolver could ever answer: labels of 1 to 63 letters, digits and
+// inner hyphens, at most 253 characters, and a last label that is not all digits.
+// Anything else (a mistyped address such as "192..2.205" or "192.168.2.256") is
+// refused here instead of being sent to the name server.
+bool Is_Host_Name(std::string_view host) {
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  if (host.empty() || host.size() > 253) return false;
+  bool last_label_all_digits = false;
+  while (true) {
+    const std::string_view label = host.substr(0, host.find('.'));
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    last_label_all_digits = true;
+    for (const char c : label) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+      if (!std::isdigit(static_cast<unsigned char>(c))) last_label_all_digits = false;
+    }
+    if (label.size() == host.size()) break;
+    host.remove_prefix(label.size() + 1);
+  }
+  return !last_label_all_digits;
+}
+
 std::optional<in_addr> Resolve_Ipv4(const std::string& host) {
+  in_addr numeric{};
+  if (::inet_aton(host.c_str(), &numeric) != 0) return numeric;
+  if (!Is_Host_Name(host)) return std::nullopt;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_DGRAM;

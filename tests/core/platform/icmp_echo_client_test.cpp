@@ -115,5 +115,16 @@ TEST(IcmpEchoClient, LoopbackAnswers) {
   }
 }
 
+// Texts that are no address and no possible host name end the attempt with an error
+// before any socket or name server is involved.
+TEST(IcmpEchoClient, MistypedAddressesAreNotLookedUp) {
+  IcmpEchoClient client;
+  for (const char* host : {"192..2.205", "192.168.2.256", "1.2.3.4.5", "", ".", "-a.b", "a b", "a_b.c"}) {
+    const EchoResult result = client.Echo(host, host, 400);
+    EXPECT_EQ(result.kind, EchoResult::Kind::Error) << host;
+    EXPECT_TRUE(result.reason.empty()) << host;
+  }
+}
+
 }  // namespace
 }  // namespace qm
