@@ -100,6 +100,9 @@ void BM_Open_Window_On_Full_Tables(benchmark::State& bench) {
     bench.ResumeTiming();
   }
   if (!project.ui.boxes.shown.empty()) bench.SkipWithError(project.ui.boxes.Last_Text().c_str());
+  if (project.window->ASG->Cell(dl::kRuleMnemonic, dl::kRuleRowCount) != "Input rule 256") {
+    bench.SkipWithError("the rule table was not filled from the file");
+  }
   bench.counters["cells"] = kCellCount;
 }
 BENCHMARK(BM_Open_Window_On_Full_Tables)->Unit(benchmark::kMillisecond);
