@@ -50,7 +50,9 @@ TerminationWatcher::TerminationWatcher(QWidget& window) : window_(&window) {
   notifier_ = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
     Drain_Pipe();
-    Close_Window();
+    // Behind the events already waiting: a window that is just coming up is drawn
+    // once before it closes.
+    QMetaObject::invokeMethod(this, &TerminationWatcher::Close_Window, Qt::QueuedConnection);
   });
 }
 

@@ -1,7 +1,9 @@
 // The yardstick of the start-up benchmark: a bare Qt window program built like
 // quillmere, that shows one window of the main window's size and closes it on
-// SIGTERM the same way.
+// SIGTERM the same way. Given an argument, the window also shows it as a label,
+// which brings in the font set-up that every window with text pays.
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include "ui/termination_signals.h"
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle("bare");
   window.setFixedSize(694, 420);
+  if (argc > 1) new QLabel(QString::fromLocal8Bit(argv[1]), &window);
   qm::ui::TerminationWatcher watcher(window);
   window.show();
   return application.exec();

@@ -5,7 +5,9 @@
 // event loop, so the harness sends SIGTERM as soon as /proc shows the handler: the
 // program then comes up, shows its window, closes it the normal way (quillmere
 // saves its settings) and exits. The time from spawn to exit and the child's peak
-// resident memory are measured; the counters give both ratios of one run.
+// resident memory are measured; the counters give both ratios of one run, against the
+// bare window and against the bare window with one label (the font set-up that any
+// window with text needs is then on both sides).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,9 +48,9 @@ bool Catches_Sigterm(pid_t pid) {
   return false;
 }
 
-RunFigures Run_Until_Shown(const fs::path& program) {
+RunFigures Run_Until_Shown(const fs::path& program, const char* argument = nullptr) {
   const std::string path = program.string();
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(argument), nullptr};
   const auto start = std::chrono::steady_clock::now();
   // The programs' own messages (Qt's notes on the offscreen platform) are not wanted here.
   posix_spawn_file_actions_t quiet;
@@ -83,26 +86,39 @@ void BM_Startup_Against_Bare_Window(benchmark::State& state) {
   Run_Until_Shown(quillmere);  // first start: creates the workspace folders and settings
   Run_Until_Shown(bare);
 
-  double quillmere_seconds = 0;
-  double bare_seconds = 0;
-  long quillmere_rss_kb = 0;
-  long bare_rss_kb = 0;
+  // Sums of the times and maxima of the peak memory, per program.
+  struct Totals {
+    double seconds = 0;
+    long max_rss_kb = 0;
+    void Add(const RunFigures& run) {
+      seconds += run.seconds;
+      max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
+    }
+  };
+  Totals quillmere_totals;
+  Totals bare_totals;
+  Totals bare_text_totals;
   for (auto _ : state) {
-    const RunFigures bare_run = Run_Until_Shown(bare);
+    bare_totals.Add(Run_Until_Shown(bare));
+    bare_text_totals.Add(Run_Until_Shown(bare, "Step 1"));
     const RunFigures quillmere_run = Run_Until_Shown(quillmere);
-    bare_seconds += bare_run.seconds;
-    quillmere_seconds += quillmere_run.seconds;
-    bare_rss_kb = std::max(bare_rss_kb, bare_run.max_rss_kb);
-    quillmere_rss_kb = std::max(quillmere_rss_kb, quillmere_run.max_rss_kb);
+    quillmere_totals.Add(quillmere_run);
     state.SetIterationTime(quillmere_run.seconds);
   }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["quillmere_ms"] = 1000 * quillmere_seconds / runs;
-  state.counters["bare_ms"] = 1000 * bare_seconds / runs;
-  state.counters["time_ratio"] = quillmere_seconds / bare_seconds;
-  state.counters["quillmere_rss_kb"] = static_cast<double>(quillmere_rss_kb);
-  state.counters["bare_rss_kb"] = static_cast<double>(bare_rss_kb);
-  state.counters["rss_ratio"] = static_cast<double>(quillmere_rss_kb) / static_cast<double>(bare_rss_kb);
+  const auto report = [&](const std::string& name, const Totals& totals) {
+    state.counters[name + "_ms"] = 1000 * totals.seconds / runs;
+    state.counters[name + "_rss_kb"] = static_cast<double>(totals.max_rss_kb);
+  };
+  report("quillmere", quillmere_totals);
+  report("bare", bare_totals);
+  report("bare_text", bare_text_totals);
+  state.counters["time_ratio"] = quillmere_totals.seconds / bare_totals.seconds;
+  state.counters["rss_ratio"] =
+      static_cast<double>(quillmere_totals.max_rss_kb) / static_cast<double>(bare_totals.max_rss_kb);
+  state.counters["time_ratio_text"] = quillmere_totals.seconds / bare_text_totals.seconds;
+  state.counters["rss_ratio_text"] =
+      static_cast<double>(quillmere_totals.max_rss_kb) / static_cast<double>(bare_text_totals.max_rss_kb);
   fs::remove_all(workspace);
 }
 
