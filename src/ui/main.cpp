@@ -1,15 +1,13 @@
 #include <QApplication>
 #include <filesystem>
-#include <optional>
-#include <string>
 
 #include "core/app/program_state.h"
 #include "core/app/startup.h"
 #include "core/platform/clock.h"
-#include "core/platform/curl_http_client.h"
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/posix_process_launcher.h"
 #include "ui/app_context.h"
+#include "ui/lazy_http_client.h"
 #include "ui/main_window.h"
 #include "ui/qt_browser.h"
 #include "ui/qt_message_boxes.h"
@@ -24,20 +22,6 @@ std::filesystem::path Workspace_Folder() {
   return folder;
 }
 
-// The libcurl client, set up on the first request: starting libcurl initialises its
-// TLS library, which costs memory and start-up time in every run, while most runs
-// never ask the web server anything.
-class LazyHttpClient final : public qm::HttpClient {
- public:
-  std::optional<std::string> Get(const std::string& url) override {
-    if (!client_) client_.emplace();
-    return client_->Get(url);
-  }
-
- private:
-  std::optional<qm::CurlHttpClient> client_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +34,7 @@ int main(int argc, char** argv) {
   state.ExeDir = Workspace_Folder();
   qm::ui::QtMessageBoxes boxes;
   qm::ui::QtBrowser browser;
-  LazyHttpClient http;
+  qm::ui::LazyHttpClient http(state.ExeDir / "quillmere_http.so");
   qm::IcmpEchoClient echo;
   qm::PosixProcessLauncher launcher;
   qm::SteadyClock clock;
