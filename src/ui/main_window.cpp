@@ -90,9 +90,10 @@ QToolButton* Make_Picture_Button(QWidget* parent, const char* name, Picture pict
   button->setIconSize(QSize(24, 24));
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(
-      "QToolButton { border: none; border-radius: 4px; }"
-      "QToolButton:hover { background: #cfe3f7; }");
+  // A flat button draws its panel only under the mouse, in the button colour.
+  QPalette hot_track = button->palette();
+  hot_track.setColor(QPalette::Button, QColor(0xcf, 0xe3, 0xf7));
+  button->setPalette(hot_track);
   return button;
 }
 
