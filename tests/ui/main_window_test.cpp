@@ -169,6 +169,23 @@ TEST_F(MainWindowTest, ChangeLanguageRetextsAllWindows) {
   EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Alpha");
 }
 
+// A language chosen in the options dialog re-texts the main window at once.
+TEST_F(MainWindowTest, LanguageChosenInOptionsRetextsMainWindow) {
+  fs::create_directories(ui.workspace.Root() / "LANGUAGE");
+  test::Write_File(ui.workspace.Root() / "LANGUAGE" / "Testese.lng", "STR0 = T0\nSTR100 = T100\n");
+  TFQuillmereFirmWare& w = Start();
+  ui.boxes.answers.push_back(true);
+  WhenModal choose([&](QWidget&) {
+    w.FSoftOptions->L_L[0]->click();
+    w.FSoftOptions->done(QDialog::Rejected);
+  });
+  w.Btn_Opz->click();
+  ASSERT_EQ(choose.Seen(), w.FSoftOptions);
+  EXPECT_EQ(w.L_Begin->text().toStdString(), "T0");
+  EXPECT_EQ(w.FNew_Project->windowTitle().toStdString(), "T100");
+  EXPECT_EQ(w.windowTitle().toStdString(), kWindowTitle);
+}
+
 TEST_F(MainWindowTest, StepOneCreatesAndOpensProjects) {
   TFQuillmereFirmWare& w = Start();
   Create_Project_Through_Dialog("Alpha");
