@@ -56,6 +56,17 @@ TEST(CompileConfiguration, WindowDefaultFileGivesTheKnownChecksums) {
   EXPECT_EQ(Checksum_Of(images.Esp32_1, 0), 5180U);
 }
 
+// The compile from files and the compile from documents held in memory are one and the
+// same: the fuzz targets and the benchmark rely on the pure step.
+TEST(CompileConfiguration, FromFilesEqualsFromDocuments) {
+  const BankImages from_files = Compile(Project_Files_In(kData / "window_defaults"));
+  const auto par_gen = test::Document(test::Window_Default_Par_Gen_Xml());
+  const BankImages from_documents = Build_Bank_Images({par_gen.get(), nullptr, nullptr});
+  EXPECT_EQ(from_files.Bank, from_documents.Bank);
+  EXPECT_EQ(from_files.Esp32_1, from_documents.Esp32_1);
+  EXPECT_EQ(from_files.Esp32_2, from_documents.Esp32_2);
+}
+
 TEST(CompileConfiguration, AddressFieldsOfEachVariant) {
   const BankImages images = Compile(Project_Files_In(kData / "window_defaults"));
   struct Case {
