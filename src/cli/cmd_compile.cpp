@@ -47,9 +47,9 @@ int Cmd_Compile(const Args& args) {
     return Fail(compiled.message());
   }
   if (const Status written = image::Write_Bank_Files(project_dir, images); !written) return Fail(written.message());
-  for (const auto& [name, image] : {std::pair{image::kBankFileName, &images.Bank},
-                                    std::pair{image::kEsp32_1FileName, &images.Esp32_1},
-                                    std::pair{image::kEsp32_2FileName, &images.Esp32_2}}) {
+  for (const auto& [name, image] :
+       {std::pair{image::kBankFileName, &images.Bank}, std::pair{image::kEsp32_1FileName, &images.Esp32_1},
+        std::pair{image::kEsp32_2FileName, &images.Esp32_2}}) {
     std::printf("%s (%zu bytes)\n", (project_dir / "bin" / name).c_str(), image->size());
   }
   return 0;

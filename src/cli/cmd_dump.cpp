@@ -1,6 +1,6 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>

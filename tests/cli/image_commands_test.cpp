@@ -52,7 +52,8 @@ class ImageCommands : public ::testing::Test {
   fs::path Project(const std::string& fixture, bool with_bin = true) {
     const fs::path dir = ws_.Root() / "project";
     fs::create_directories(dir);
-    for (const auto& entry : fs::directory_iterator(kImageData / fixture)) fs::copy_file(entry.path(), dir / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(kImageData / fixture))
+      fs::copy_file(entry.path(), dir / entry.path().filename());
     if (with_bin) fs::create_directory(dir / "bin");
     return dir;
   }

@@ -29,7 +29,8 @@ std::array<std::string_view, 3> Split_Files(std::string_view input) {
 
 bool Equal(const std::vector<std::uint8_t>& a, std::size_t a_at, const std::vector<std::uint8_t>& b, std::size_t b_at,
            std::size_t count) {
-  return std::equal(a.begin() + static_cast<std::ptrdiff_t>(a_at), a.begin() + static_cast<std::ptrdiff_t>(a_at + count),
+  return std::equal(a.begin() + static_cast<std::ptrdiff_t>(a_at),
+                    a.begin() + static_cast<std::ptrdiff_t>(a_at + count),
                     b.begin() + static_cast<std::ptrdiff_t>(b_at));
 }
 

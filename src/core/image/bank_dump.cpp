@@ -87,9 +87,9 @@ DumpNode Field_Value(const ParameterField& field, Bytes block) {
 }
 
 const char* Address_Layout(Bytes block) {
-  const SectionAddresses found{Read_Le(block, kDali2RuleTableAddress.offset, 4),
-                               Read_Le(block, kFunctionRuleTableAddress.offset, 4),
-                               Read_Le(block, kDaliDeviceFlagsAddress.offset, 4), Read_Le(block, kWebFilesAddress.offset, 4)};
+  const SectionAddresses found{
+      Read_Le(block, kDali2RuleTableAddress.offset, 4), Read_Le(block, kFunctionRuleTableAddress.offset, 4),
+      Read_Le(block, kDaliDeviceFlagsAddress.offset, 4), Read_Le(block, kWebFilesAddress.offset, 4)};
   const auto same = [&](const SectionAddresses& a) {
     return a.dali2_rule_table == found.dali2_rule_table && a.function_rule_table == found.function_rule_table &&
            a.dali_device_flags == found.dali_device_flags && a.web_files == found.web_files;
@@ -215,7 +215,8 @@ DumpNode Non_Empty_Entries(Bytes table, std::size_t entry_size, std::size_t firs
 std::size_t Reserved_Nonzero(const Layout& layout, Bytes file) {
   std::size_t count = 0;
   if (layout.rules) {
-    for (std::size_t e = 0; e < kDali2RuleEntries; ++e) count += file[*layout.rules + e * kDali2RuleEntrySize + 15] != 0;
+    for (std::size_t e = 0; e < kDali2RuleEntries; ++e)
+      count += file[*layout.rules + e * kDali2RuleEntrySize + 15] != 0;
   }
   if (layout.functions) {
     const Bytes table = file.subspan(*layout.functions, kFunctionRuleTableSize);
@@ -235,14 +236,16 @@ std::size_t Reserved_Nonzero(const Layout& layout, Bytes file) {
 }  // namespace
 
 std::optional<BankDescription> Describe_Bank_File(Bytes bytes) {
-  const auto layout = std::find_if(kLayouts.begin(), kLayouts.end(), [&](const Layout& l) { return l.size == bytes.size(); });
+  const auto layout =
+      std::find_if(kLayouts.begin(), kLayouts.end(), [&](const Layout& l) { return l.size == bytes.size(); });
   if (layout == kLayouts.end()) return std::nullopt;
 
   BankDescription description;
   DumpNode& tree = description.tree;
   tree.Add("file", DumpNode::Text(layout->name)).Add("size", DumpNode::Number(std::uint64_t{bytes.size()}));
   if (layout->block) {
-    tree.Add("parameter_block", Describe_Block(bytes.subspan(*layout->block, kParameterBlockSize), description.checksum_ok));
+    tree.Add("parameter_block",
+             Describe_Block(bytes.subspan(*layout->block, kParameterBlockSize), description.checksum_ok));
   }
   if (layout->rules) {
     const Bytes table = bytes.subspan(*layout->rules, kDali2RuleTableSize);

@@ -93,8 +93,9 @@ Status Compile_Configuration(const ProjectFiles& files, BankImages& images) {
 
 Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images) {
   const std::filesystem::path bin = project_dir / "bin";
-  for (const auto& [name, image] : {std::pair{kBankFileName, &images.Bank}, std::pair{kEsp32_1FileName, &images.Esp32_1},
-                                    std::pair{kEsp32_2FileName, &images.Esp32_2}}) {
+  for (const auto& [name, image] :
+       {std::pair{kBankFileName, &images.Bank}, std::pair{kEsp32_1FileName, &images.Esp32_1},
+        std::pair{kEsp32_2FileName, &images.Esp32_2}}) {
     const std::filesystem::path path = bin / name;
     Remove_Stale_Temporaries(path);
     const std::string_view bytes(reinterpret_cast<const char*>(image->data()), image->size());

@@ -8,15 +8,15 @@ namespace qm::image {
 namespace {
 
 constexpr TextCode kFunctionRows[] = {
-    {"Function Null", 0}, {"Multiplication", 1}, {"Division", 2}, {"Addition", 3},
-    {"Subtraction", 4},   {"Set Out", 17},       {"Dim Up", 18},  {"Dim Down", 19},
+    {"Function Null", 0}, {"Multiplication", 1}, {"Division", 2},   {"Addition", 3},
+    {"Subtraction", 4},   {"Set Out", 17},       {"Dim Up", 18},    {"Dim Down", 19},
     {"Toggle", 20},       {"Ramp Start", 21},    {"Ramp Stop", 22},
 };
 
 constexpr TextCode kConditionRows[] = {
-    {"No Condition", 0},         {"When Equal to Value", 1}, {"When Lower to Value", 2},
-    {"When Greater to Value", 3}, {"AND Logic with Value", 4}, {"OR Logic with Value", 5},
-    {"XOR Logic with Value", 6}, {"NAND Logic with Value", 7}, {"NOR Logic with Value", 8},
+    {"No Condition", 0},          {"When Equal to Value", 1},   {"When Lower to Value", 2},
+    {"When Greater to Value", 3}, {"AND Logic with Value", 4},  {"OR Logic with Value", 5},
+    {"XOR Logic with Value", 6},  {"NAND Logic with Value", 7}, {"NOR Logic with Value", 8},
 };
 
 constexpr TextCode kSensorTypeRows[] = {
@@ -25,22 +25,23 @@ constexpr TextCode kSensorTypeRows[] = {
 };
 
 constexpr TextCode kDeviceTypeRows[] = {
-    {"Fluorescent Lamp", 0}, {"Emergency Lamp", 1}, {"High Voltage Discharge", 2}, {"Alogen Lamp", 3},
-    {"Dimmer", 4},           {"Converter", 5},      {"Led Lamp", 6},               {"Actuator On Off", 7},
-    {"Color Control", 8},    {"Sequencer", 9},
+    {"Fluorescent Lamp", 0}, {"Emergency Lamp", 1},  {"High Voltage Discharge", 2},
+    {"Alogen Lamp", 3},      {"Dimmer", 4},          {"Converter", 5},
+    {"Led Lamp", 6},         {"Actuator On Off", 7}, {"Color Control", 8},
+    {"Sequencer", 9},
 };
 
 constexpr TextCode kEventRows[] = {
-    {"Button Released", 0},   {"Button Pressed", 1},  {"Short Press", 2},
-    {"Double Press", 5},      {"Long Press Start", 9}, {"Long Press Repeat", 11},
-    {"Long Press Stop", 12},  {"Button Free", 14},    {"Button Stuck", 15},
+    {"Button Released", 0},  {"Button Pressed", 1},   {"Short Press", 2},
+    {"Double Press", 5},     {"Long Press Start", 9}, {"Long Press Repeat", 11},
+    {"Long Press Stop", 12}, {"Button Free", 14},     {"Button Stuck", 15},
 };
 
 // Occupancy values are bit masks (1 movement, 2 occupied, 4 still, 8 sensor kind); the
 // two texts sharing a mask differ in the condition the window pairs with them.
 constexpr TextCode kOccupancyRows[] = {
-    {"No Movement", 1},     {"Movement", 1},       {"Vacant", 2},          {"Occupied", 2},
-    {"Still Vacant", 4},    {"Still Occupied", 6}, {"Presence Sensor", 8}, {"Movement Sensor", 8},
+    {"No Movement", 1},  {"Movement", 1},       {"Vacant", 2},          {"Occupied", 2},
+    {"Still Vacant", 4}, {"Still Occupied", 6}, {"Presence Sensor", 8}, {"Movement Sensor", 8},
 };
 
 std::optional<std::uint16_t> Find_Code(std::span<const TextCode> map, std::string_view text) {
@@ -97,7 +98,8 @@ float Function_Value(std::string_view text) {
 
 std::uint8_t Channel_Code(std::string_view text) {
   if (const auto channel = Number_After(text, "DALI Channel ")) return static_cast<std::uint8_t>(channel->value_or(0));
-  if (const auto group = Number_After(text, "DALI Group ")) return static_cast<std::uint8_t>(static_cast<std::uint32_t>(group->value_or(1)) + 63);
+  if (const auto group = Number_After(text, "DALI Group "))
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(group->value_or(1)) + 63);
   if (text.find("DALI Broadcast") != std::string_view::npos) return kBroadcastChannel;
   return 0;
 }

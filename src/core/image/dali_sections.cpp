@@ -108,12 +108,23 @@ class RowAttributes {
 // In the order in which the window writes them; Mnemonic is never read but has its slot
 // so that it is matched at once. Event is written only by other tools.
 enum RuleAttribute : std::size_t {
-  kRuleEnable, kDeviceSensor, kType, kChannelNumber, kInstance, kCommand, kTimeSend,
-  kTimeOut, kRuleFunction, kPosition, kNumBytes, kRuleMnemonic, kEvent,
+  kRuleEnable,
+  kDeviceSensor,
+  kType,
+  kChannelNumber,
+  kInstance,
+  kCommand,
+  kTimeSend,
+  kTimeOut,
+  kRuleFunction,
+  kPosition,
+  kNumBytes,
+  kRuleMnemonic,
+  kEvent,
 };
 constexpr std::array<std::string_view, 13> kRuleAttributeNames{
-    "Enable", "DeviceSensor", "Type", "ChannelNumber", "Instance", "Command", "TimeSend",
-    "TimeOut", "Function", "Position", "NumBytes", "Mnemonic", "Event"};
+    "Enable",  "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command", "TimeSend",
+    "TimeOut", "Function",     "Position", "NumBytes",      "Mnemonic", "Event"};
 
 enum FunctionAttribute : std::size_t { kFunction, kCondition, kValue, kChannel, kVal, kNextFunction, kMnemonic };
 constexpr std::array<std::string_view, 7> kFunctionAttributeNames{"Function", "Condition",     "Value",   "Channel",
@@ -239,7 +250,8 @@ void Read_Function_Rules(const pugi::xml_document* dali2_access, DaliSections& s
   std::size_t entry = 1;
   for (pugi::xml_node row : Section_Rows(dali2_access, "DALI2_Functions_Rules")) {
     if (entry == kFunctionRuleEntries) break;
-    if (row.type() == pugi::node_element) sections.functions[entry++] = Read_Function(RowAttributes(row, kFunctionAttributeNames));
+    if (row.type() == pugi::node_element)
+      sections.functions[entry++] = Read_Function(RowAttributes(row, kFunctionAttributeNames));
   }
 }
 
@@ -283,9 +295,12 @@ std::size_t Serialise_Device_Flags(const DaliSections& sections, std::span<std::
 
 Dali2RuleEntry Decode_Rule_Entry(std::span<const std::uint8_t> table, std::size_t entry) {
   const std::size_t at = entry * kDali2RuleEntrySize;
-  return {Read_Le(table, at, 4),     Read_Le(table, at + 4, 4),
-          Read_Le(table, at + 8, 4), static_cast<std::uint16_t>(Read_Le(table, at + 12, 2)),
-          static_cast<std::uint8_t>(Read_Le(table, at + 14, 1)), Read_Le(table, at + 16, 4)};
+  return {Read_Le(table, at, 4),
+          Read_Le(table, at + 4, 4),
+          Read_Le(table, at + 8, 4),
+          static_cast<std::uint16_t>(Read_Le(table, at + 12, 2)),
+          static_cast<std::uint8_t>(Read_Le(table, at + 14, 1)),
+          Read_Le(table, at + 16, 4)};
 }
 
 FunctionRuleEntry Decode_Function_Entry(std::span<const std::uint8_t> table, std::size_t entry) {

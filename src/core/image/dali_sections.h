@@ -3,9 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
-
 #include <pugixml.hpp>
+#include <span>
 
 namespace qm::image {
 
@@ -87,8 +86,7 @@ void Read_Function_Rules(const pugi::xml_document* dali2_access, DaliSections& s
 // Section writers: each appends its section to `image` at `position` and returns the
 // position after it (unchanged when the section does not fit).
 std::size_t Serialise_Rule_Table(const DaliSections& sections, std::span<std::uint8_t> image, std::size_t position);
-std::size_t Serialise_Function_Table(const DaliSections& sections, std::span<std::uint8_t> image,
-                                     std::size_t position);
+std::size_t Serialise_Function_Table(const DaliSections& sections, std::span<std::uint8_t> image, std::size_t position);
 std::size_t Serialise_Device_Flags(const DaliSections& sections, std::span<std::uint8_t> image, std::size_t position);
 
 // Decoders of the serialised sections (each span exactly one section).

@@ -69,9 +69,9 @@ void Read_Comm_File(const CommFile& file, ParameterBlock& block) {
                    file.Octets({"MTCPs_SUB1", "MTCPs_SUB2", "MTCPs_SUB3", "MTCPs_SUB4"}, {255, 255, 255, 0}));
   // Without a gateway the octets are all 255; only a missing element or exactly "0" means none.
   const bool no_gateway = !file.Text("MTCPs_EN_GAT") || file.Text_Is("MTCPs_EN_GAT", "0");
-  block.Set_Octets(kGatewayAddress,
-                   no_gateway ? std::array<std::int32_t, 4>{255, 255, 255, 255}
-                              : file.Octets({"MTCPs_GAT1", "MTCPs_GAT2", "MTCPs_GAT3", "MTCPs_GAT4"}, {192, 168, 0, 1}));
+  block.Set_Octets(kGatewayAddress, no_gateway ? std::array<std::int32_t, 4>{255, 255, 255, 255}
+                                               : file.Octets({"MTCPs_GAT1", "MTCPs_GAT2", "MTCPs_GAT3", "MTCPs_GAT4"},
+                                                             {192, 168, 0, 1}));
   block.Set_Integer(kSerialRs232, file.Text_Is("SERIAL_SERIAL", "0") ? 1 : 0);
   block.Set_Integer(kSerialBaudRate, Baud_Rate_Of_Position(file.Integer("SERIAL_BAUDRATE", 7)));
   block.Set_Integer(kSerialParity, static_cast<std::uint32_t>(file.Integer("SERIAL_PARITY", 0)));

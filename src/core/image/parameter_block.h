@@ -3,10 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <pugixml.hpp>
 #include <span>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 namespace qm::image {
 

@@ -108,9 +108,9 @@ TEST(DescribeBankFile, RulesFunctionsAndFlagsOfTheSample) {
 
 TEST(DescribeBankFile, CountsReservedBytesThatAreSet) {
   std::vector<std::uint8_t> esp32_2 = Sample_Images().Esp32_2;
-  esp32_2[15] = 1;           // reserved byte of rule entry 0
-  esp32_2[5120 + 3] = 1;     // function entry 0 must stay empty
-  esp32_2[8192 + 200] = 1;   // tail of the flags section
+  esp32_2[15] = 1;          // reserved byte of rule entry 0
+  esp32_2[5120 + 3] = 1;    // function entry 0 must stay empty
+  esp32_2[8192 + 200] = 1;  // tail of the flags section
   const auto description = Describe_Bank_File(esp32_2);
   EXPECT_EQ(Member(description->tree, "reserved_nonzero_bytes").scalar(), "3");
 }
@@ -145,10 +145,10 @@ TEST(DumpTree, TextForm) {
   DumpNode root = DumpNode::Object();
   root.Add("file", DumpNode::Text("bank.bin"))
       .Add("block", DumpNode::Object().Add("size", DumpNode::Number(std::uint64_t{2048})))
-      .Add("rows", DumpNode::Array().Push(DumpNode::Object()
-                                              .Add("entry", DumpNode::Number(std::uint64_t{1}))
-                                              .Add("flags", DumpNode::Array().Push(DumpNode::Text("a")).Push(
-                                                                DumpNode::Text("b")))))
+      .Add("rows", DumpNode::Array().Push(
+                       DumpNode::Object()
+                           .Add("entry", DumpNode::Number(std::uint64_t{1}))
+                           .Add("flags", DumpNode::Array().Push(DumpNode::Text("a")).Push(DumpNode::Text("b")))))
       .Add("none", DumpNode::Array());
   EXPECT_EQ(Render_Text(root), "file: bank.bin\nblock:\n  size: 2048\nrows:\n  - entry: 1, flags: [a, b]\nnone: []\n");
 }

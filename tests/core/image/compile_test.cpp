@@ -91,8 +91,8 @@ TEST(CompileConfiguration, SectionsAreEqualAcrossTheFiles) {
   EXPECT_EQ(Bytes(images.Bank, 10240, 256), Bytes(images.Esp32_2, 8192, 256));
 
   std::vector<bool> may_differ(2048, false);
-  for (const ParameterField* field :
-       {&kDali2RuleTableAddress, &kFunctionRuleTableAddress, &kDaliDeviceFlagsAddress, &kWebFilesAddress, &kBlockChecksum}) {
+  for (const ParameterField* field : {&kDali2RuleTableAddress, &kFunctionRuleTableAddress, &kDaliDeviceFlagsAddress,
+                                      &kWebFilesAddress, &kBlockChecksum}) {
     for (std::size_t i = 0; i < field->width; ++i) may_differ[field->offset + i] = true;
   }
   for (std::size_t i = 0; i < 2048; ++i) {
@@ -109,8 +109,8 @@ TEST(CompileConfiguration, SectionsAreEqualAcrossTheFiles) {
 TEST(CompileConfiguration, SampleProjectBytes) {
   const BankImages images = Compile(Project_Files_In(kData / "sample_project"));
   const auto& bank = images.Bank;
-  EXPECT_EQ(Bytes(bank, 0, 20), (std::vector<std::uint8_t>{0x02, 0x45, 0x04, 0x20, 100, 0, 0, 0, 0x88, 0x13, 0, 0, 10,
-                                                            0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(Bytes(bank, 0, 20), (std::vector<std::uint8_t>{0x02, 0x45, 0x04, 0x20, 100, 0, 0, 0, 0x88, 0x13,
+                                                           0,    0,    10,   0,    0,   0, 1, 0, 0,    0}));
   EXPECT_EQ(Bytes(bank, 20, 20),
             (std::vector<std::uint8_t>{0x00, 0x80, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 0, 2, 0, 0, 0}));
   EXPECT_EQ(Bytes(bank, 40, 20), std::vector<std::uint8_t>(20, 0));
@@ -179,14 +179,16 @@ TEST_F(WriteBankFiles, ReportsAFileThatCannotBeWritten) {
     bool bin_is_file;
     const char* reason;
   };
-  const Case cases[] = {{"bin missing", false, "No such file or directory"}, {"bin is a file", true, "Not a directory"}};
+  const Case cases[] = {{"bin missing", false, "No such file or directory"},
+                        {"bin is a file", true, "Not a directory"}};
   const BankImages images = Compile(Project_Files_In(kData / "sample_project"));
   for (const Case& c : cases) {
     fs::remove_all(Project() / "bin");
     if (c.bin_is_file) std::ofstream(Project() / "bin") << "x";
     const Status written = Write_Bank_Files(Project(), images);
     ASSERT_FALSE(written.ok()) << c.what;
-    EXPECT_NE(written.message().find((Project() / "bin" / "bank.bin").string()), std::string::npos) << written.message();
+    EXPECT_NE(written.message().find((Project() / "bin" / "bank.bin").string()), std::string::npos)
+        << written.message();
     EXPECT_NE(written.message().find(c.reason), std::string::npos) << written.message();
     EXPECT_EQ(fs::exists(Project() / "bin") && fs::is_directory(Project() / "bin"), false) << c.what;
   }

@@ -81,7 +81,8 @@ TEST(Dali2Rules, PackedWordCutsThenCarries) {
       {"type 16 carries into device/sensor", {0, 0, 16, 0, 0, 0}, 1U << 18},
       {"event 1024 carries into the flag bit", {0, 0, 0, 0, 1024, 0}, 1U << 29},
       {"event 0xFFFF wraps past bit 31", {0, 0, 0, 0, 0xFFFF, 0}, 0xFFFFU << 19},
-      {"all at most", {255, 255, 255, 255, 0xFFFF, 255},
+      {"all at most",
+       {255, 255, 255, 255, 0xFFFF, 255},
        255U + (255U << 8) + (255U << 14) + (255U << 18) + (0xFFFFU << 19) + (255U << 29)},
   };
   for (const Case& c : cases) EXPECT_EQ(Pack_Rule_Word(c.fields), c.word) << c.what;
@@ -174,12 +175,12 @@ TEST(Dali2Rules, AttributeFallbacks) {
 
 // Other tools may write the attributes in any order; the first of a repeated name counts.
 TEST(Dali2Rules, AttributesInAnyOrderFirstOfANameCounts) {
-  const Compiled in_order = From_Rules({
-      R"(Enable="Y" DeviceSensor="Sensor" Type="Push Button" ChannelNumber="5" Instance="2" Command="9" )"
-      R"(TimeSend="7" TimeOut="8" Function="3 - x" Position="10" NumBytes="2" Mnemonic="m" Event="Short Press")"});
-  const Compiled reversed = From_Rules({
-      R"(Event="Short Press" Mnemonic="m" NumBytes="2" Position="10" Function="3 - x" TimeOut="8" TimeSend="7" )"
-      R"(Command="9" Instance="2" ChannelNumber="5" Type="Push Button" DeviceSensor="Sensor" Enable="Y")"});
+  const Compiled in_order = From_Rules(
+      {R"(Enable="Y" DeviceSensor="Sensor" Type="Push Button" ChannelNumber="5" Instance="2" Command="9" )"
+       R"(TimeSend="7" TimeOut="8" Function="3 - x" Position="10" NumBytes="2" Mnemonic="m" Event="Short Press")"});
+  const Compiled reversed = From_Rules(
+      {R"(Event="Short Press" Mnemonic="m" NumBytes="2" Position="10" Function="3 - x" TimeOut="8" TimeSend="7" )"
+       R"(Command="9" Instance="2" ChannelNumber="5" Type="Push Button" DeviceSensor="Sensor" Enable="Y")"});
   EXPECT_EQ(Rule_Entry_Bytes(reversed.sections, 0), Rule_Entry_Bytes(in_order.sections, 0));
   const Compiled repeated = From_Rules({R"(Enable="Y" Instance="4" Instance="5")"});
   EXPECT_EQ(repeated.sections.rules[0].packed_word, 4U);
@@ -279,8 +280,8 @@ TEST(DeviceFlags, BitsFromTheDeviceFile) {
       {"min-max", "<DALI_ID_DEVICE_5_MIN_MAN_VALUE>1</DALI_ID_DEVICE_5_MIN_MAN_VALUE>", 5, 0x0004},
       {"recall old value",
        "<DALI_ID_DEVICE_7_RECALL_LEVEL>Recall Old Value Level for Switch</DALI_ID_DEVICE_7_RECALL_LEVEL>", 7, 0x0010},
-      {"recall min-max", "<DALI_ID_DEVICE_7_RECALL_LEVEL>Recall Min-Max Level for Switch</DALI_ID_DEVICE_7_RECALL_LEVEL>",
-       7, 0x0008},
+      {"recall min-max",
+       "<DALI_ID_DEVICE_7_RECALL_LEVEL>Recall Min-Max Level for Switch</DALI_ID_DEVICE_7_RECALL_LEVEL>", 7, 0x0008},
       {"recall none", "<DALI_ID_DEVICE_7_RECALL_LEVEL>None</DALI_ID_DEVICE_7_RECALL_LEVEL>", 7, 0},
       {"start break", "<DALI_ID_DEVICE_9_DIMMING_MODE>Start Break</DALI_ID_DEVICE_9_DIMMING_MODE>", 9, 0x0001},
       {"device 63", "<DALI_ID_DEVICE_63>1</DALI_ID_DEVICE_63>", 63, 0x8000},
@@ -301,9 +302,9 @@ TEST(DeviceFlags, BitsFromTheDeviceFile) {
 }
 
 TEST(DeviceFlags, IndicesAbove63AndOtherElementsAreIgnored) {
-  const auto flags = Flags_From(Device_Xml(
-      "<DALI_ID_DEVICE_64>1</DALI_ID_DEVICE_64><DALI_ID_DEVICE_100>1</DALI_ID_DEVICE_100>"
-      "<DALI_ID_DEVICE_1_X>1</DALI_ID_DEVICE_1_X><Other>1</Other>"));
+  const auto flags =
+      Flags_From(Device_Xml("<DALI_ID_DEVICE_64>1</DALI_ID_DEVICE_64><DALI_ID_DEVICE_100>1</DALI_ID_DEVICE_100>"
+                            "<DALI_ID_DEVICE_1_X>1</DALI_ID_DEVICE_1_X><Other>1</Other>"));
   EXPECT_EQ(flags, (std::array<std::uint16_t, kDeviceFlagWords>{}));
 }
 

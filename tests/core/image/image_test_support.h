@@ -4,13 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "core/platform/xml_document.h"
 
@@ -33,12 +32,12 @@ inline std::string Par_Gen_Xml(const std::vector<std::pair<std::string, std::str
 
 // The file the Set Communication window writes when every field keeps its default.
 inline std::string Window_Default_Par_Gen_Xml() {
-  return Par_Gen_Xml({{"MTCPs_IP1", "192"},     {"MTCPs_IP2", "168"},       {"MTCPs_IP3", "0"},
-                      {"MTCPs_IP4", "10"},      {"MTCPs_SUB1", "255"},      {"MTCPs_SUB2", "255"},
-                      {"MTCPs_SUB3", "255"},    {"MTCPs_SUB4", "0"},        {"MTCPs_EN_GAT", "0"},
-                      {"MTCPs_GAT1", "192"},    {"MTCPs_GAT2", "168"},      {"MTCPs_GAT3", "0"},
-                      {"MTCPs_GAT4", "1"},      {"SERIAL_SERIAL", "0"},     {"SERIAL_BAUDRATE", "7"},
-                      {"SERIAL_PARITY", "0"},   {"SERIAL_ID_BOARD", "1"},   {"DALI_CONSOLE_PORT", "10001"},
+  return Par_Gen_Xml({{"MTCPs_IP1", "192"},       {"MTCPs_IP2", "168"},       {"MTCPs_IP3", "0"},
+                      {"MTCPs_IP4", "10"},        {"MTCPs_SUB1", "255"},      {"MTCPs_SUB2", "255"},
+                      {"MTCPs_SUB3", "255"},      {"MTCPs_SUB4", "0"},        {"MTCPs_EN_GAT", "0"},
+                      {"MTCPs_GAT1", "192"},      {"MTCPs_GAT2", "168"},      {"MTCPs_GAT3", "0"},
+                      {"MTCPs_GAT4", "1"},        {"SERIAL_SERIAL", "0"},     {"SERIAL_BAUDRATE", "7"},
+                      {"SERIAL_PARITY", "0"},     {"SERIAL_ID_BOARD", "1"},   {"DALI_CONSOLE_PORT", "10001"},
                       {"DALI_DISABLE_SCAN", "0"}, {"DALI_ENABLE_DALI_2", "0"}});
 }
 

@@ -13,12 +13,25 @@ TEST(NumberText, WholeNumbers) {
     std::optional<std::int32_t> value;
   };
   const Case cases[] = {
-      {"0", 0},        {"42", 42},       {"-7", -7},   {"+7", 7},   {"007", 7},
-      {"2147483647", 2147483647},        {"-2147483648", -2147483647 - 1},
-      {"2147483648", std::nullopt},      {"", std::nullopt},       {"-", std::nullopt},
-      {"+", std::nullopt},               {" 1", std::nullopt},     {"1 ", std::nullopt},
-      {"1.0", std::nullopt},             {"0x10", std::nullopt},   {"+-1", std::nullopt},
-      {"--1", std::nullopt},             {"1-", std::nullopt},     {"abc", std::nullopt},
+      {"0", 0},
+      {"42", 42},
+      {"-7", -7},
+      {"+7", 7},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.0", std::nullopt},
+      {"0x10", std::nullopt},
+      {"+-1", std::nullopt},
+      {"--1", std::nullopt},
+      {"1-", std::nullopt},
+      {"abc", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse_Whole_Number(c.text), c.value) << '"' << c.text << '"';
 }

@@ -94,8 +94,8 @@ struct CommCase {
 };
 
 std::vector<std::uint8_t> Le32(std::uint32_t value) {
-  return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value >> 16),
-          static_cast<std::uint8_t>(value >> 24)};
+  return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+          static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
 }
 std::vector<std::uint8_t> Le16(std::uint16_t value) {
   return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
@@ -103,8 +103,10 @@ std::vector<std::uint8_t> Le16(std::uint16_t value) {
 
 // Each value of the communication file with its compiler fallback and its cut to width.
 const CommCase kCommCases[] = {
-    {"ip octets as typed", {{"MTCPs_IP1", "10"}, {"MTCPs_IP2", "1"}, {"MTCPs_IP3", "2"}, {"MTCPs_IP4", "3"}},
-     &kIpAddress, {10, 1, 2, 3}},
+    {"ip octets as typed",
+     {{"MTCPs_IP1", "10"}, {"MTCPs_IP2", "1"}, {"MTCPs_IP3", "2"}, {"MTCPs_IP4", "3"}},
+     &kIpAddress,
+     {10, 1, 2, 3}},
     {"ip fallbacks", {}, &kIpAddress, {192, 168, 0, 10}},
     {"empty ip octet", {{"MTCPs_IP1", ""}}, &kIpAddress, {192, 168, 0, 10}},
     {"octet cut to 8 bits", {{"MTCPs_IP1", "300"}, {"MTCPs_IP2", "-1"}}, &kIpAddress, {44, 255, 0, 10}},
@@ -117,11 +119,15 @@ const CommCase kCommCases[] = {
     {"gateway missing flag means none", {{"MTCPs_GAT1", "10"}}, &kGatewayAddress, {255, 255, 255, 255}},
     {"gateway flag 0 means none",
      {{"MTCPs_EN_GAT", "0"}, {"MTCPs_GAT1", "10"}, {"MTCPs_GAT2", "0"}, {"MTCPs_GAT3", "0"}, {"MTCPs_GAT4", "1"}},
-     &kGatewayAddress, {255, 255, 255, 255}},
+     &kGatewayAddress,
+     {255, 255, 255, 255}},
     {"gateway in use",
      {{"MTCPs_EN_GAT", "1"}, {"MTCPs_GAT1", "10"}, {"MTCPs_GAT2", "0"}, {"MTCPs_GAT3", "0"}, {"MTCPs_GAT4", "1"}},
-     &kGatewayAddress, {10, 0, 0, 1}},
-    {"gateway flag yes keeps octets", {{"MTCPs_EN_GAT", "yes"}, {"MTCPs_GAT4", "9"}}, &kGatewayAddress,
+     &kGatewayAddress,
+     {10, 0, 0, 1}},
+    {"gateway flag yes keeps octets",
+     {{"MTCPs_EN_GAT", "yes"}, {"MTCPs_GAT4", "9"}},
+     &kGatewayAddress,
      {192, 168, 0, 9}},
     {"gateway flag empty keeps fallback octets", {{"MTCPs_EN_GAT", ""}}, &kGatewayAddress, {192, 168, 0, 1}},
     {"serial 0 is RS232", {{"SERIAL_SERIAL", "0"}}, &kSerialRs232, Le32(1)},
@@ -149,10 +155,8 @@ const CommCase kCommCases[] = {
     {"console port fallback", {}, &kDaliConsolePort, Le16(10001)},
     {"console port cut to 16 bits", {{"DALI_CONSOLE_PORT", "70000"}}, &kDaliConsolePort, Le16(4464)},
     {"console port -1", {{"DALI_CONSOLE_PORT", "-1"}}, &kDaliConsolePort, Le16(65535)},
-    {"both DALI options", {{"DALI_DISABLE_SCAN", "1"}, {"DALI_ENABLE_DALI_2", "1"}}, &kDaliOptionFlags,
-     Le32(0x30000)},
-    {"scan disabled only", {{"DALI_DISABLE_SCAN", "1"}, {"DALI_ENABLE_DALI_2", "Y"}}, &kDaliOptionFlags,
-     Le32(0x10000)},
+    {"both DALI options", {{"DALI_DISABLE_SCAN", "1"}, {"DALI_ENABLE_DALI_2", "1"}}, &kDaliOptionFlags, Le32(0x30000)},
+    {"scan disabled only", {{"DALI_DISABLE_SCAN", "1"}, {"DALI_ENABLE_DALI_2", "Y"}}, &kDaliOptionFlags, Le32(0x10000)},
     {"DALI-2 only", {{"DALI_ENABLE_DALI_2", "1"}}, &kDaliOptionFlags, Le32(0x20000)},
     {"options missing", {}, &kDaliOptionFlags, Le32(0)},
     {"version text", {}, &kSoftwareVersionText, {0x31, 0x2E, 0x31, 0x30, 0x35, 0, 0, 0}},
