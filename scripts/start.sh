@@ -14,5 +14,5 @@ fi
 
 scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target quillmere -j"$(nproc)"
+cmake --build --preset dev --target quillmere quillmere-cli ethernet_update converter-sim -j"$(nproc)"
 exec build/bin/quillmere "$@"
