@@ -4,11 +4,6 @@
 
 namespace qm::image {
 
-pugi::xml_node Root_Element(const pugi::xml_document& doc) {
-  for (pugi::xml_node node = xml::First_Top_Level_Node(doc); node; node = node.next_sibling()) {
-    if (node.type() == pugi::node_element) return node;
-  }
-  return {};
-}
+pugi::xml_node Root_Element(const pugi::xml_document& doc) { return xml::First_Top_Level_Node(doc); }
 
 }  // namespace qm::image

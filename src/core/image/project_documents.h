@@ -11,8 +11,9 @@ struct ProjectDocuments {
   const pugi::xml_document* dali2_access = nullptr;
 };
 
-// The root of a project file: its first top-level element, whatever its name.
-// Declarations, comments and processing instructions ahead of it are passed over.
+// The root of a project file: its first top-level node, whatever its name or kind, as
+// the windows read it too. A file that starts with a declaration or a comment thus
+// yields every fallback, in the compiler as in the window that edits the file.
 pugi::xml_node Root_Element(const pugi::xml_document& doc);
 
 }  // namespace qm::image

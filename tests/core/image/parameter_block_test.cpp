@@ -174,14 +174,14 @@ TEST(ParameterBlockComm, FirstOfTwoElementsCountsAndOrderDoesNotMatter) {
   EXPECT_EQ(Field_Bytes(block, kIpAddress), (std::vector<std::uint8_t>{1, 168, 0, 4}));
 }
 
-// The root is the first element whatever its name; a declaration or comment ahead of it
-// is passed over.
-TEST(ParameterBlockComm, RootIsTheFirstElementOfAnyName) {
+// The root is the first top-level node whatever its name; a declaration or comment
+// ahead of the element leaves every value at its fallback, as the window reads it.
+TEST(ParameterBlockComm, RootIsTheFirstTopLevelNode) {
   const ParameterBlock renamed = Block_From("<Other><MTCPs_IP1>9</MTCPs_IP1></Other>");
   EXPECT_EQ(renamed.Bytes()[kIpAddress.offset], 9);
   const ParameterBlock declared =
       Block_From("<?xml version=\"1.0\"?><!-- note --><Par_Gen><MTCPs_IP1>8</MTCPs_IP1></Par_Gen>");
-  EXPECT_EQ(declared.Bytes()[kIpAddress.offset], 8);
+  EXPECT_EQ(declared.Bytes()[kIpAddress.offset], 192);
 }
 
 TEST(ParameterBlockChecksum, SumsBytesBeforeTheChecksumOnly) {
