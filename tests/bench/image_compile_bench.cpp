@@ -96,12 +96,14 @@ void BM_Compile_Configuration(benchmark::State& state) {
 }
 BENCHMARK(BM_Compile_Configuration)->Unit(benchmark::kMicrosecond);
 
+// The load through the XML layer, with the parse options the compile needs (declarations,
+// comments and whitespace-only text kept), so that both sides parse alike.
 void BM_Load_With_Pugixml(benchmark::State& state) {
   const qm::image::ProjectFiles& files = Project().Files();
   for (auto _ : state) {
     for (const fs::path* path : {&files.DaliAccessFile, &files.Dali2AccessFile, &files.ParGenFile}) {
       pugi::xml_document doc;
-      if (!doc.load_file(path->c_str())) state.SkipWithError("load failed");
+      if (!qm::xml::Load_File(doc, *path)) state.SkipWithError("load failed");
       benchmark::DoNotOptimize(doc.first_child());
     }
   }

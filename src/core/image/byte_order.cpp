@@ -5,8 +5,6 @@
 
 namespace qm::image {
 
-void LittleEndianWriter::Put_F32(float value) { Put_U32(std::bit_cast<std::uint32_t>(value)); }
-
 void LittleEndianWriter::Put_Bytes(std::span<const std::uint8_t> bytes) {
   if (!Reserve(bytes.size())) return;
   std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(position_));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,7 +18,7 @@ class LittleEndianWriter {
   void Put_U16(std::uint16_t value) { Put(value, 2); }
   void Put_U32(std::uint32_t value) { Put(value, 4); }
   // IEEE 754 single precision, little-endian like the integers.
-  void Put_F32(float value);
+  void Put_F32(float value) { Put_U32(std::bit_cast<std::uint32_t>(value)); }
   void Put_Bytes(std::span<const std::uint8_t> bytes);
   void Put_Zeros(std::size_t count);
 

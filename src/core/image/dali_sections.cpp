@@ -62,46 +62,58 @@ std::uint16_t Flag_Word(const std::array<pugi::xml_node, kDeviceSuffixes.size()>
   return word;
 }
 
-// True when the NUL-terminated `name` is exactly `wanted`; stops at the first difference.
-bool Is_Name(const char* name, std::string_view wanted) {
+// True when the NUL-terminated `text` is exactly `wanted`; stops at the first difference.
+bool Same_Text(const char* text, std::string_view wanted) {
   for (const char c : wanted) {
-    if (*name++ != c) return false;
+    if (*text++ != c) return false;
   }
-  return *name == '\0';
+  return *text == '\0';
 }
 
 // The attributes of one DALI-2 row that the compiler reads, found in one pass over the
 // row (the first attribute of a name counts, as a lookup by name would find it). A
-// missing attribute reads as empty text.
+// missing attribute reads as empty text. The values stay in the document: nothing is
+// copied or measured until a field asks for it.
 class RowAttributes {
  public:
   static constexpr std::size_t kMaxNames = 13;
 
-  RowAttributes(pugi::xml_node row, std::span<const std::string_view> names) {
-    const std::size_t n = std::min(names.size(), kMaxNames);
+  RowAttributes(pugi::xml_node row, std::span<const std::string_view> names)
+      : names_(names.first(std::min(names.size(), kMaxNames))) {
     // The window writes the attributes in the order of `names`, so the search for each
     // starts after the name found last.
     std::size_t next = 0;
-    for (pugi::xml_attribute attribute = row.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    for (pugi::xml_attribute attribute = row.first_attribute();; attribute = attribute.next_attribute()) {
       const char* name = attribute.name();
-      for (std::size_t k = 0, i = next; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
-        if (values_[i] == nullptr && Is_Name(name, names[i])) {
-          values_[i] = attribute.value();
-          next = i + 1 == n ? 0 : i + 1;
-          break;
-        }
-      }
+      // Past the last attribute the name reads as empty. Only then is the attribute itself
+      // asked whether it is the end: a document built in memory may hold an empty name.
+      if (*name == '\0' && !attribute) break;
+      const std::size_t slot = Free_Slot_Named(name, next);
+      if (slot == names_.size()) continue;
+      values_[slot] = attribute.value();
+      next = slot + 1 == names_.size() ? 0 : slot + 1;
     }
   }
 
-  // `slot` is the position of the name in the list given to the constructor.
-  std::string_view Text(std::size_t slot) const {
-    return values_[slot] != nullptr ? std::string_view(values_[slot]) : std::string_view();
-  }
+  // `slot` is the position of the name in the list given to the constructor. The text
+  // in place in the document, NUL-terminated.
+  const char* Value(std::size_t slot) const { return values_[slot] != nullptr ? values_[slot] : ""; }
+  std::string_view Text(std::size_t slot) const { return Value(slot); }
+  bool Text_Is(std::size_t slot, std::string_view expected) const { return Same_Text(Value(slot), expected); }
   // The text as a whole number; 0 when missing or not one.
-  std::int32_t Whole(std::size_t slot) const { return Parse_Whole_Number(Text(slot)).value_or(0); }
+  std::int32_t Whole(std::size_t slot) const { return Parse_Whole_Number(Value(slot)).value_or(0); }
 
  private:
+  // The slot of `name` among those not yet filled, searched from `from` round to it;
+  // names_.size() when none.
+  std::size_t Free_Slot_Named(const char* name, std::size_t from) const {
+    for (std::size_t k = 0, i = from; k < names_.size(); ++k, i = i + 1 == names_.size() ? 0 : i + 1) {
+      if (values_[i] == nullptr && Same_Text(name, names_[i])) return i;
+    }
+    return names_.size();
+  }
+
+  std::span<const std::string_view> names_;
   std::array<const char*, kMaxNames> values_{};
 };
 
@@ -128,7 +140,7 @@ constexpr std::array<std::string_view, 13> kRuleAttributeNames{
 
 enum FunctionAttribute : std::size_t { kFunction, kCondition, kValue, kChannel, kVal, kNextFunction, kMnemonic };
 constexpr std::array<std::string_view, 7> kFunctionAttributeNames{"Function", "Condition",     "Value",   "Channel",
-                                                                  "Val",      "Next_Function", "Mnemonic"};
+                                                             "Val",      "Next_Function", "Mnemonic"};
 
 std::string_view Trim_Blanks(std::string_view text) {
   const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
@@ -170,7 +182,7 @@ RuleRead Read_Rule(const RowAttributes& row) {
   read.entry.packed_word = Pack_Rule_Word(fields);
   read.entry.send_time_ms = static_cast<std::uint32_t>(row.Whole(kTimeSend));
   read.entry.time_out_ms = static_cast<std::uint32_t>(row.Whole(kTimeOut));
-  const std::optional<std::int32_t> position = Parse_Whole_Number(row.Text(kPosition));
+  const std::optional<std::int32_t> position = Parse_Whole_Number(row.Value(kPosition));
   if (position && *position >= 0) read.position = static_cast<std::uint16_t>(*position);
   read.entry.position = read.position.value_or(0);
   read.entry.command = static_cast<std::uint8_t>(row.Whole(kCommand));
@@ -236,7 +248,7 @@ void Read_Dali2_Rules(const pugi::xml_document* dali2_access, DaliSections& sect
     if (count == kDali2RuleEntries) break;
     if (row.type() != pugi::node_element) continue;
     const RowAttributes attributes(row, kRuleAttributeNames);
-    if (attributes.Text(kRuleEnable) != "Y") continue;
+    if (!attributes.Text_Is(kRuleEnable, "Y")) continue;
     const RuleRead read = Read_Rule(attributes);
     sections.rules[count++] = read.entry;
     if (read.position) span = std::max<std::uint32_t>(span.value_or(0), *read.position + 1U);

@@ -15,21 +15,34 @@ std::string_view Without_Plus(std::string_view text) {
   return text;
 }
 
-}  // namespace
-
-std::optional<std::int32_t> Parse_Whole_Number(std::string_view text) {
-  const bool negative = text.starts_with('-');
-  if (negative || text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
+// The one reading of a whole number, over characters from `text` until `at_end` says
+// the text is over: the counted text of a view and the NUL-terminated text of an
+// attribute share it.
+template <typename AtEnd>
+std::optional<std::int32_t> Parse_Whole(const char* text, AtEnd at_end) {
+  const bool negative = !at_end(text) && *text == '-';
+  if (!at_end(text) && (negative || *text == '+')) ++text;
+  if (at_end(text)) return std::nullopt;
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // the magnitude of INT32_MIN
   std::int64_t magnitude = 0;
-  for (const char c : text) {
-    if (!Is_Digit(c)) return std::nullopt;
-    magnitude = magnitude * 10 + (c - '0');
+  for (; !at_end(text); ++text) {
+    if (!Is_Digit(*text)) return std::nullopt;
+    magnitude = magnitude * 10 + (*text - '0');
     if (magnitude > kLimit) return std::nullopt;
   }
   if (!negative && magnitude == kLimit) return std::nullopt;
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> Parse_Whole_Number(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  return Parse_Whole(text.data(), [end](const char* at) { return at == end; });
+}
+
+std::optional<std::int32_t> Parse_Whole_Number(const char* text) {
+  return Parse_Whole(text, [](const char* at) { return *at == '\0'; });
 }
 
 std::optional<float> Parse_Decimal_Number(std::string_view text) {
