@@ -42,11 +42,19 @@ std::optional<DeviceName> Parse_Device_Name(std::string_view name) {
   return std::nullopt;
 }
 
+// True when the NUL-terminated `text` is exactly `wanted`; stops at the first difference.
+bool Same_Text(const char* text, std::string_view wanted) {
+  for (const char c : wanted) {
+    if (*text++ != c) return false;
+  }
+  return *text == '\0';
+}
+
 bool Text_Is(pugi::xml_node element, std::string_view expected) {
   // An element holding one piece of text, as the window writes it, is compared in place.
   const pugi::xml_node only = element.first_child();
   if (element.type() == pugi::node_element && only.type() == pugi::node_pcdata && !only.next_sibling()) {
-    return only.value() == expected;
+    return Same_Text(only.value(), expected);
   }
   const std::optional<std::string> text = xml::Element_Text(element);
   return text && *text == expected;
@@ -60,14 +68,6 @@ std::uint16_t Flag_Word(const std::array<pugi::xml_node, kDeviceSuffixes.size()>
   if (Text_Is(elements[kMinMax], "1")) word |= kMinMaxValue;
   if (Text_Is(elements[kDimming], "Start Break")) word |= kStartBreak;
   return word;
-}
-
-// True when the NUL-terminated `text` is exactly `wanted`; stops at the first difference.
-bool Same_Text(const char* text, std::string_view wanted) {
-  for (const char c : wanted) {
-    if (*text++ != c) return false;
-  }
-  return *text == '\0';
 }
 
 // The attributes of one DALI-2 row that the compiler reads, found in one pass over the
@@ -91,13 +91,14 @@ class RowAttributes {
       const std::size_t slot = Free_Slot_Named(name, next);
       if (slot == names_.size()) continue;
       values_[slot] = attribute.value();
+      found_ |= 1U << slot;
       next = slot + 1 == names_.size() ? 0 : slot + 1;
     }
   }
 
   // `slot` is the position of the name in the list given to the constructor. The text
   // in place in the document, NUL-terminated.
-  const char* Value(std::size_t slot) const { return values_[slot] != nullptr ? values_[slot] : ""; }
+  const char* Value(std::size_t slot) const { return Found(slot) ? values_[slot] : ""; }
   std::string_view Text(std::size_t slot) const { return Value(slot); }
   bool Text_Is(std::size_t slot, std::string_view expected) const { return Same_Text(Value(slot), expected); }
   // The text as a whole number; 0 when missing or not one.
@@ -108,13 +109,17 @@ class RowAttributes {
   // names_.size() when none.
   std::size_t Free_Slot_Named(const char* name, std::size_t from) const {
     for (std::size_t k = 0, i = from; k < names_.size(); ++k, i = i + 1 == names_.size() ? 0 : i + 1) {
-      if (values_[i] == nullptr && Same_Text(name, names_[i])) return i;
+      if (!Found(i) && Same_Text(name, names_[i])) return i;
     }
     return names_.size();
   }
 
+  bool Found(std::size_t slot) const { return (found_ >> slot & 1U) != 0; }
+
   std::span<const std::string_view> names_;
-  std::array<const char*, kMaxNames> values_{};
+  // A value counts only once its bit in `found_` is set, so the array needs no clearing.
+  std::uint32_t found_ = 0;
+  std::array<const char*, kMaxNames> values_;
 };
 
 // In the order in which the window writes them; Mnemonic is never read but has its slot

@@ -8,6 +8,25 @@ namespace {
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
+// The one reading of a whole number, over characters from `text` until `at_end` says
+// the text is over: the counted text of a view and the NUL-terminated text of an
+// attribute share it.
+template <typename AtEnd>
+std::int64_t Read_Whole(const char* text, AtEnd at_end) {
+  const bool negative = !at_end(text) && *text == '-';
+  if (!at_end(text) && (negative || *text == '+')) ++text;
+  if (at_end(text)) return detail::kNotWhole;
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // the magnitude of INT32_MIN
+  std::int64_t magnitude = 0;
+  for (; !at_end(text); ++text) {
+    if (!Is_Digit(*text)) return detail::kNotWhole;
+    magnitude = magnitude * 10 + (*text - '0');
+    if (magnitude > kLimit) return detail::kNotWhole;
+  }
+  if (!negative && magnitude == kLimit) return detail::kNotWhole;
+  return negative ? -magnitude : magnitude;
+}
+
 // from_chars takes "-" but not "+": a leading plus is dropped, a leading minus kept,
 // and a sign after the first character is refused by the callers' digit checks.
 std::string_view Without_Plus(std::string_view text) {
@@ -15,35 +34,20 @@ std::string_view Without_Plus(std::string_view text) {
   return text;
 }
 
-// The one reading of a whole number, over characters from `text` until `at_end` says
-// the text is over: the counted text of a view and the NUL-terminated text of an
-// attribute share it.
-template <typename AtEnd>
-std::optional<std::int32_t> Parse_Whole(const char* text, AtEnd at_end) {
-  const bool negative = !at_end(text) && *text == '-';
-  if (!at_end(text) && (negative || *text == '+')) ++text;
-  if (at_end(text)) return std::nullopt;
-  constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // the magnitude of INT32_MIN
-  std::int64_t magnitude = 0;
-  for (; !at_end(text); ++text) {
-    if (!Is_Digit(*text)) return std::nullopt;
-    magnitude = magnitude * 10 + (*text - '0');
-    if (magnitude > kLimit) return std::nullopt;
-  }
-  if (!negative && magnitude == kLimit) return std::nullopt;
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-
 }  // namespace
 
-std::optional<std::int32_t> Parse_Whole_Number(std::string_view text) {
+namespace detail {
+
+std::int64_t Whole_Or_Not(std::string_view text) {
   const char* const end = text.data() + text.size();
-  return Parse_Whole(text.data(), [end](const char* at) { return at == end; });
+  return Read_Whole(text.data(), [end](const char* at) { return at == end; });
 }
 
-std::optional<std::int32_t> Parse_Whole_Number(const char* text) {
-  return Parse_Whole(text, [](const char* at) { return *at == '\0'; });
+std::int64_t Whole_Or_Not(const char* text) {
+  return Read_Whole(text, [](const char* at) { return *at == '\0'; });
 }
+
+}  // namespace detail
 
 std::optional<float> Parse_Decimal_Number(std::string_view text) {
   std::string normal(Without_Plus(text));

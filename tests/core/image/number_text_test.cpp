@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string_view>
 
 namespace qm::image {
 namespace {
@@ -33,7 +34,14 @@ TEST(NumberText, WholeNumbers) {
       {"1-", std::nullopt},
       {"abc", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(Parse_Whole_Number(c.text), c.value) << '"' << c.text << '"';
+  // The counted and the NUL-terminated forms read alike.
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse_Whole_Number(std::string_view(c.text)), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(Parse_Whole_Number(c.text), c.value) << '"' << c.text << '"';
+  }
+  // A view stops at its end, not at the NUL after it.
+  EXPECT_EQ(Parse_Whole_Number(std::string_view("123", 2)), 12);
+  EXPECT_EQ(Parse_Whole_Number(std::string_view("1\0""2", 3)), std::nullopt);
 }
 
 TEST(NumberText, DecimalNumbersTakeEitherSeparator) {
