@@ -51,20 +51,26 @@ QFont Bold(QFont font, double factor) {
 
 }  // namespace
 
-TFAbout::TFAbout(AppContext& context, QWidget* parent)
-    : QDialog(parent),
-      Label1(new QLabel(this)),
-      Label2(new QLabel(this)),
-      Label6(new QLabel(this)),
-      Label9(new QLabel(this)),
-      Label3(new QLabel(this)),
-      Label10(new QLabel(this)),
-      Label8(new QLabel(this)),
-      Label12(new QLabel(this)),
-      Image2(new QToolButton(this)),
-      Label4(new QLabel(this)),
-      Btn_OK(new QPushButton(this)),
-      context_(context) {
+TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { Set_Lang(); }
+
+void TFAbout::setVisible(bool visible) {
+  if (visible && !Label1) Build();
+  QDialog::setVisible(visible);
+}
+
+void TFAbout::Build() {
+  Label1 = new QLabel(this);
+  Label2 = new QLabel(this);
+  Label6 = new QLabel(this);
+  Label9 = new QLabel(this);
+  Label3 = new QLabel(this);
+  Label10 = new QLabel(this);
+  Label8 = new QLabel(this);
+  Label12 = new QLabel(this);
+  Image2 = new QToolButton(this);
+  Label4 = new QLabel(this);
+  Btn_OK = new QPushButton(this);
+
   Label1->setFont(Bold(font(), 1.6));
   Label2->setFont(Bold(font(), 1.1));
 
@@ -114,6 +120,7 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent)
 
 void TFAbout::Set_Lang() {
   setWindowTitle("Software Quillmere");
+  if (!Label1) return;
   Label1->setText("Software Quillmere ");
   Label2->setText(QString::fromUtf8(kSoftwareDescription));
   Label6->setText("Software Code : ");

@@ -18,26 +18,32 @@ class TFAbout : public QDialog {
 
   // Puts the fixed texts in place; nothing here comes from the UI string table.
   void Set_Lang();
+  // Builds the box before its first showing.
+  void setVisible(bool visible) override;
 
   // Opens the maker's home page; with no web server configured nothing opens.
   void Label4Click();
 
-  QLabel* const Label1;
-  QLabel* const Label2;
-  QLabel* const Label6;
-  QLabel* const Label9;
-  QLabel* const Label3;
-  QLabel* const Label10;
-  QLabel* const Label8;
-  QLabel* const Label12;
-  QToolButton* const Image2;
-  QLabel* const Label4;
-  QPushButton* const Btn_OK;
+  // Built on the first showing (null until then): the logo and the rich-text address
+  // are drawn and laid out only for a box that is opened.
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label12 = nullptr;
+  QToolButton* Image2 = nullptr;
+  QLabel* Label4 = nullptr;
+  QPushButton* Btn_OK = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void Build();
+
   AppContext& context_;
 };
 

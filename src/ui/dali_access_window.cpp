@@ -119,33 +119,37 @@ QPushButton* Button(const char* name, const QString& caption = {}) {
 
 }  // namespace
 
-TFDALI_Access::TFDALI_Access(AppContext& context, QWidget* parent)
-    : QDialog(parent),
-      Title(new TitleArea(this)),
-      L_SW_Code(Title->L_SW_Code),
-      L_SW_Desc(Title->L_Line),
-      PC_DALI(new QTabWidget(this)),
-      ACG_DALI_Device(new GridTable(context.State)),
-      ASG(new GridTable(context.State)),
-      ACG(new GridTable(context.State)),
-      TS_Select_Device(Page_With(ACG_DALI_Device)),
-      TS_Set_Access(Page_With(ASG)),
-      TS_Functions(Page_With(ACG)),
-      Btn_OK(Button("Btn_OK")),
-      Btn_Cancel(Button("Btn_Cancel")),
-      Btn_SelectAll(Button("Btn_SelectAll")),
-      Btn_ClearAll(Button("Btn_ClearAll")),
-      // These four captions are fixed texts, not translated.
-      Btn_DelRow(Button("Btn_DelRow", "Delete Row")),
-      Btn_InsRow(Button("Btn_InsRow", "Insert Row")),
-      Btn_CopyRow(Button("Btn_CopyRow", "Copy Row")),
-      Btn_PasteRow(Button("Btn_PasteRow", "Paste Row")),
-      context_(context) {
-  FormCreate();
+TFDALI_Access::TFDALI_Access(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+  setObjectName("TFDALI_Access");
+  Set_Lang();
+}
+
+void TFDALI_Access::setVisible(bool visible) {
+  if (visible && !Title) FormCreate();
+  QDialog::setVisible(visible);
 }
 
 void TFDALI_Access::FormCreate() {
-  setObjectName("TFDALI_Access");
+  Title = new TitleArea(this);
+  L_SW_Code = Title->L_SW_Code;
+  L_SW_Desc = Title->L_Line;
+  PC_DALI = new QTabWidget(this);
+  ACG_DALI_Device = new GridTable(context_.State);
+  ASG = new GridTable(context_.State);
+  ACG = new GridTable(context_.State);
+  TS_Select_Device = Page_With(ACG_DALI_Device);
+  TS_Set_Access = Page_With(ASG);
+  TS_Functions = Page_With(ACG);
+  Btn_OK = Button("Btn_OK");
+  Btn_Cancel = Button("Btn_Cancel");
+  Btn_SelectAll = Button("Btn_SelectAll");
+  Btn_ClearAll = Button("Btn_ClearAll");
+  // These four captions are fixed texts, not translated.
+  Btn_DelRow = Button("Btn_DelRow", "Delete Row");
+  Btn_InsRow = Button("Btn_InsRow", "Insert Row");
+  Btn_CopyRow = Button("Btn_CopyRow", "Copy Row");
+  Btn_PasteRow = Button("Btn_PasteRow", "Paste Row");
+
   PC_DALI->setObjectName("PC_DALI");
   TS_Select_Device->setObjectName("TS_Select_Device");
   TS_Set_Access->setObjectName("TS_Set_Access");
@@ -222,6 +226,7 @@ void TFDALI_Access::Lay_Out_Buttons() {
 void TFDALI_Access::Set_Lang() {
   const ProgramState& state = context_.State;
   setWindowTitle(Ui_Text(state, 600));
+  if (!Title) return;
   L_SW_Desc->setText(Ui_Text(state, 601));
   PC_DALI->setTabText(PC_DALI->indexOf(TS_Select_Device), Ui_Text(state, 2555));
   PC_DALI->setTabText(PC_DALI->indexOf(TS_Set_Access), Ui_Text(state, 2556));

@@ -27,7 +27,10 @@ class TFDALI_Access : public QDialog {
   explicit TFDALI_Access(AppContext& context, QWidget* parent = nullptr);
 
   // Captions, headers, hints and the device names from the UI string table; the cells keep their contents.
+  // Before the first showing only the caption: the rest takes the texts of that moment when built.
   void Set_Lang();
+  // Builds the window before its first showing.
+  void setVisible(bool visible) override;
 
   void Btn_OKClick();
   void Btn_CancelClick();
@@ -38,24 +41,26 @@ class TFDALI_Access : public QDialog {
   void Btn_CopyRowClick();
   void Btn_PasteRowClick();
 
-  TitleArea* const Title;
-  QLabel* const L_SW_Code;
-  QLabel* const L_SW_Desc;
-  QTabWidget* const PC_DALI;
-  GridTable* const ACG_DALI_Device;
-  GridTable* const ASG;
-  GridTable* const ACG;
-  QWidget* const TS_Select_Device;
-  QWidget* const TS_Set_Access;
-  QWidget* const TS_Functions;
-  QPushButton* const Btn_OK;
-  QPushButton* const Btn_Cancel;
-  QPushButton* const Btn_SelectAll;
-  QPushButton* const Btn_ClearAll;
-  QPushButton* const Btn_DelRow;
-  QPushButton* const Btn_InsRow;
-  QPushButton* const Btn_CopyRow;
-  QPushButton* const Btn_PasteRow;
+  // Built on the first showing (null until then): the grids and their cells are the
+  // costly part of the program's start, and many runs never open this window.
+  TitleArea* Title = nullptr;
+  QLabel* L_SW_Code = nullptr;
+  QLabel* L_SW_Desc = nullptr;
+  QTabWidget* PC_DALI = nullptr;
+  GridTable* ACG_DALI_Device = nullptr;
+  GridTable* ASG = nullptr;
+  GridTable* ACG = nullptr;
+  QWidget* TS_Select_Device = nullptr;
+  QWidget* TS_Set_Access = nullptr;
+  QWidget* TS_Functions = nullptr;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
+  QPushButton* Btn_SelectAll = nullptr;
+  QPushButton* Btn_ClearAll = nullptr;
+  QPushButton* Btn_DelRow = nullptr;
+  QPushButton* Btn_InsRow = nullptr;
+  QPushButton* Btn_CopyRow = nullptr;
+  QPushButton* Btn_PasteRow = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,17 +1,25 @@
 #include "ui/new_project_dialog.h"
 
 #include "core/app/projects.h"
+#include "ui/ui_text.h"
 
 namespace qm::ui {
 
-TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
-    : QDialog(parent),
-      Title(new TitleArea(this)),
-      L_New_Proj(new QLabel(this)),
-      E_New_Proj(new QLineEdit(this)),
-      Btn_OK(new QPushButton(this)),
-      Btn_Cancel(new QPushButton(this)),
-      context_(context) {
+TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+  Set_Lang();
+}
+
+void TFNew_Project::setVisible(bool visible) {
+  if (visible && !Title) Build();
+  QDialog::setVisible(visible);
+}
+
+void TFNew_Project::Build() {
+  Title = new TitleArea(this);
+  L_New_Proj = new QLabel(this);
+  E_New_Proj = new QLineEdit(this);
+  Btn_OK = new QPushButton(this);
+  Btn_Cancel = new QPushButton(this);
   E_New_Proj->setObjectName("E_New_Proj");
   Lay_Out_Field_Dialog(*this, Parts());
   setFixedSize(420, sizeHint().height());
@@ -31,6 +39,10 @@ void TFNew_Project::Set_Lang() {
                                               .field_hint = 108,
                                               .ok_hint = 109,
                                               .cancel_hint = 110};
+  if (!Title) {
+    setWindowTitle(Ui_Text(context_.State, kTexts.caption));
+    return;
+  }
   Apply_Field_Dialog_Texts(*this, Parts(), kTexts, context_.State);
 }
 

@@ -19,21 +19,25 @@ class TFNew_Project : public QDialog {
   explicit TFNew_Project(AppContext& context, QWidget* parent = nullptr);
 
   void Set_Lang();
+  // Builds the dialog before its first showing.
+  void setVisible(bool visible) override;
 
   // Creates the project named by the field (also run by Enter in the field); a
   // refused name is reported and the dialog stays open with the name unchanged.
   void Btn_OKClick();
 
-  TitleArea* const Title;
-  QLabel* const L_New_Proj;
-  QLineEdit* const E_New_Proj;
-  QPushButton* const Btn_OK;
-  QPushButton* const Btn_Cancel;
+  // Built on the first showing (null until then); only the caption exists before.
+  TitleArea* Title = nullptr;
+  QLabel* L_New_Proj = nullptr;
+  QLineEdit* E_New_Proj = nullptr;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void Build();
   FieldDialogParts Parts();
   void FormShow();
 

@@ -1,17 +1,23 @@
 #include "ui/open_conf_dialog.h"
 
 #include "core/app/projects.h"
+#include "ui/ui_text.h"
 
 namespace qm::ui {
 
-TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent)
-    : QDialog(parent),
-      Title(new TitleArea(this)),
-      L_List(new QLabel(this)),
-      ListBox1(new QListWidget(this)),
-      Btn_OK(new QPushButton(this)),
-      Btn_Cancel(new QPushButton(this)),
-      context_(context) {
+TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { Set_Lang(); }
+
+void TFOpenConf::setVisible(bool visible) {
+  if (visible && !Title) Build();
+  QDialog::setVisible(visible);
+}
+
+void TFOpenConf::Build() {
+  Title = new TitleArea(this);
+  L_List = new QLabel(this);
+  ListBox1 = new QListWidget(this);
+  Btn_OK = new QPushButton(this);
+  Btn_Cancel = new QPushButton(this);
   ListBox1->setObjectName("ListBox1");
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   Lay_Out_Field_Dialog(*this, Parts());
@@ -32,6 +38,10 @@ void TFOpenConf::Set_Lang() {
                                               .field_hint = 205,
                                               .ok_hint = 206,
                                               .cancel_hint = 207};
+  if (!Title) {
+    setWindowTitle(Ui_Text(context_.State, kTexts.caption));
+    return;
+  }
   Apply_Field_Dialog_Texts(*this, Parts(), kTexts, context_.State);
 }
 

@@ -21,20 +21,24 @@ class TFOpenConf : public QDialog {
   explicit TFOpenConf(AppContext& context, QWidget* parent = nullptr);
 
   void Set_Lang();
+  // Builds the dialog before its first showing.
+  void setVisible(bool visible) override;
 
   // The name chosen in the list; empty while nothing is chosen.
   std::string Name_Conf;
 
-  TitleArea* const Title;
-  QLabel* const L_List;
-  QListWidget* const ListBox1;
-  QPushButton* const Btn_OK;
-  QPushButton* const Btn_Cancel;
+  // Built on the first showing (null until then); only the caption exists before.
+  TitleArea* Title = nullptr;
+  QLabel* L_List = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void Build();
   FieldDialogParts Parts();
   // Rebuilds the list from the project folders and preselects the active project.
   void FormShow();

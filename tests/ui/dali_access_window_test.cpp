@@ -221,6 +221,7 @@ void Expect_Columns(const GridTable& grid, std::initializer_list<ColumnCase> cas
 TEST_F(DaliAccessWindowTest, RuleAndFunctionColumnsCarryTheirHeadersHintsWidthsAndColours) {
   const QColor orange(255, 216, 176), cyan(224, 250, 254), green(168, 255, 168), blue(213, 213, 255),
       pink(252, 214, 244), yellow(255, 255, 168), white(255, 255, 255);
+  Open();
   Expect_Columns(*window->ASG,
                  {
                      {0, "N", "", 40, white},

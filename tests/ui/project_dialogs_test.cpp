@@ -185,6 +185,8 @@ TEST_F(ProjectDialogsTest, DialogTextsComeFromTheTable) {
   for (int index = 200; index <= 207; ++index) ui.state.Strings.Set(index, "O" + std::to_string(index));
   TFNew_Project new_project(ui.context);
   TFOpenConf open_conf(ui.context);
+  new_project.show();
+  open_conf.show();
   const std::vector<std::pair<QString, std::string>> shown = {
       {new_project.windowTitle(), "N100"},
       {new_project.Title->L_Line->text(), "N101"},
