@@ -5,9 +5,7 @@
 
 namespace qm::ui {
 
-TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
-  Set_Lang();
-}
+TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { Set_Lang(); }
 
 void TFNew_Project::setVisible(bool visible) {
   if (visible && !Title) Build();

@@ -97,64 +97,69 @@ bool Can_Take_Focus(const QWidget* widget) {
 
 }  // namespace
 
-TFParGen::TFParGen(AppContext& context, QWidget* parent)
-    : QDialog(parent),
-      P_Title(new QWidget(this)),
-      L_SW_Code(Named_Label(P_Title, "L_SW_Code")),
-      L_SW_Desc(Named_Label(P_Title, "L_SW_Desc")),
-      GB_Serial(Named_Group(this, "GB_Serial")),
-      L_Serial_Serial(Named_Label(GB_Serial, "L_Serial_Serial")),
-      CB_Serial_Serial(Named_List(GB_Serial, "CB_Serial_Serial", kSerialLineItems)),
-      L_Serial_Baud(Named_Label(GB_Serial, "L_Serial_Baud")),
-      CB_Serial_Baud(Named_List(GB_Serial, "CB_Serial_Baud", kBaudRateItems)),
-      L_Serial_Parity(Named_Label(GB_Serial, "L_Serial_Parity")),
-      CB_Serial_Parity(Named_List(GB_Serial, "CB_Serial_Parity", kParityItems)),
-      L_Serial_ID_Board(Named_Label(GB_Serial, "L_Serial_ID_Board")),
-      E_Serial_ID_Board(Named_Edit(GB_Serial, "E_Serial_ID_Board")),
-      Btn_Serial_Collapse(Named_Tool_Button(GB_Serial, "Btn_Serial_Collapse", Qt::UpArrow)),
-      Btn_Serial_Expande(Named_Tool_Button(GB_Serial, "Btn_Serial_Expande", Qt::DownArrow)),
-      GB_DALI(Named_Group(this, "GB_DALI")),
-      L_DALI_Console_Port(Named_Label(GB_DALI, "L_DALI_Console_Port")),
-      E_DALI_Console_Port(Named_Edit(GB_DALI, "E_DALI_Console_Port")),
-      CB_DALI_Disable_Scan(Named_Check_Box(GB_DALI, "CB_DALI_Disable_Scan")),
-      CB_DALI_En_DALI2(Named_Check_Box(GB_DALI, "CB_DALI_En_DALI2")),
-      Btn_DALI_Collapse(Named_Tool_Button(GB_DALI, "Btn_DALI_Collapse", Qt::UpArrow)),
-      Btn_DALI_Expande(Named_Tool_Button(GB_DALI, "Btn_DALI_Expande", Qt::DownArrow)),
-      GB_Modbus_TCP_Slave(Named_Group(this, "GB_Modbus_TCP_Slave")),
-      L_ModTCPs_IP(Named_Label(GB_Modbus_TCP_Slave, "L_ModTCPs_IP")),
-      E_IP(Octet_Edits(GB_Modbus_TCP_Slave, "E_IP")),
-      L_ModTCPs_SM(Named_Label(GB_Modbus_TCP_Slave, "L_ModTCPs_SM")),
-      E_SM(Octet_Edits(GB_Modbus_TCP_Slave, "E_SM")),
-      CB_ModTCPs_EN_GAT(Named_Check_Box(GB_Modbus_TCP_Slave, "CB_ModTCPs_EN_GAT")),
-      E_GAT(Octet_Edits(GB_Modbus_TCP_Slave, "E_GAT")),
-      Btn_Modbus_TCP_Slave_Collapse(
-          Named_Tool_Button(GB_Modbus_TCP_Slave, "Btn_Modbus_TCP_Slave_Collapse", Qt::UpArrow)),
-      Btn_Modbus_TCP_Slave_Expande(
-          Named_Tool_Button(GB_Modbus_TCP_Slave, "Btn_Modbus_TCP_Slave_Expande", Qt::DownArrow)),
-      Btn_OK(Named_Button(this, "Btn_OK")),
-      Btn_Cancel(Named_Button(this, "Btn_Cancel")),
-      context_(context),
-      groups_{{
-          {GB_Serial,
-           {L_Serial_Serial, CB_Serial_Serial},
-           Btn_Serial_Collapse,
-           Btn_Serial_Expande,
-           &GB_Serial_Visible,
-           E_Serial_ID_Board},
-          {GB_DALI,
-           {L_DALI_Console_Port, E_DALI_Console_Port},
-           Btn_DALI_Collapse,
-           Btn_DALI_Expande,
-           &GB_DALI_Visible,
-           CB_DALI_En_DALI2},
-          {GB_Modbus_TCP_Slave,
-           {L_ModTCPs_IP},
-           Btn_Modbus_TCP_Slave_Collapse,
-           Btn_Modbus_TCP_Slave_Expande,
-           &GB_Modbus_TCP_Slave_Visible,
-           E_GAT[3]},
-      }} {
+TFParGen::TFParGen(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
   setObjectName("FParGen");
+  Set_Lang();
+}
+
+void TFParGen::setVisible(bool visible) {
+  if (visible && !P_Title) Build();
+  QDialog::setVisible(visible);
+}
+
+void TFParGen::Build() {
+  P_Title = new QWidget(this);
+  L_SW_Code = Named_Label(P_Title, "L_SW_Code");
+  L_SW_Desc = Named_Label(P_Title, "L_SW_Desc");
+  GB_Serial = Named_Group(this, "GB_Serial");
+  L_Serial_Serial = Named_Label(GB_Serial, "L_Serial_Serial");
+  CB_Serial_Serial = Named_List(GB_Serial, "CB_Serial_Serial", kSerialLineItems);
+  L_Serial_Baud = Named_Label(GB_Serial, "L_Serial_Baud");
+  CB_Serial_Baud = Named_List(GB_Serial, "CB_Serial_Baud", kBaudRateItems);
+  L_Serial_Parity = Named_Label(GB_Serial, "L_Serial_Parity");
+  CB_Serial_Parity = Named_List(GB_Serial, "CB_Serial_Parity", kParityItems);
+  L_Serial_ID_Board = Named_Label(GB_Serial, "L_Serial_ID_Board");
+  E_Serial_ID_Board = Named_Edit(GB_Serial, "E_Serial_ID_Board");
+  Btn_Serial_Collapse = Named_Tool_Button(GB_Serial, "Btn_Serial_Collapse", Qt::UpArrow);
+  Btn_Serial_Expande = Named_Tool_Button(GB_Serial, "Btn_Serial_Expande", Qt::DownArrow);
+  GB_DALI = Named_Group(this, "GB_DALI");
+  L_DALI_Console_Port = Named_Label(GB_DALI, "L_DALI_Console_Port");
+  E_DALI_Console_Port = Named_Edit(GB_DALI, "E_DALI_Console_Port");
+  CB_DALI_Disable_Scan = Named_Check_Box(GB_DALI, "CB_DALI_Disable_Scan");
+  CB_DALI_En_DALI2 = Named_Check_Box(GB_DALI, "CB_DALI_En_DALI2");
+  Btn_DALI_Collapse = Named_Tool_Button(GB_DALI, "Btn_DALI_Collapse", Qt::UpArrow);
+  Btn_DALI_Expande = Named_Tool_Button(GB_DALI, "Btn_DALI_Expande", Qt::DownArrow);
+  GB_Modbus_TCP_Slave = Named_Group(this, "GB_Modbus_TCP_Slave");
+  L_ModTCPs_IP = Named_Label(GB_Modbus_TCP_Slave, "L_ModTCPs_IP");
+  E_IP = Octet_Edits(GB_Modbus_TCP_Slave, "E_IP");
+  L_ModTCPs_SM = Named_Label(GB_Modbus_TCP_Slave, "L_ModTCPs_SM");
+  E_SM = Octet_Edits(GB_Modbus_TCP_Slave, "E_SM");
+  CB_ModTCPs_EN_GAT = Named_Check_Box(GB_Modbus_TCP_Slave, "CB_ModTCPs_EN_GAT");
+  E_GAT = Octet_Edits(GB_Modbus_TCP_Slave, "E_GAT");
+  Btn_Modbus_TCP_Slave_Collapse = Named_Tool_Button(GB_Modbus_TCP_Slave, "Btn_Modbus_TCP_Slave_Collapse", Qt::UpArrow);
+  Btn_Modbus_TCP_Slave_Expande = Named_Tool_Button(GB_Modbus_TCP_Slave, "Btn_Modbus_TCP_Slave_Expande", Qt::DownArrow);
+  Btn_OK = Named_Button(this, "Btn_OK");
+  Btn_Cancel = Named_Button(this, "Btn_Cancel");
+  groups_ = {{
+      {GB_Serial,
+       {L_Serial_Serial, CB_Serial_Serial},
+       Btn_Serial_Collapse,
+       Btn_Serial_Expande,
+       &GB_Serial_Visible,
+       E_Serial_ID_Board},
+      {GB_DALI,
+       {L_DALI_Console_Port, E_DALI_Console_Port},
+       Btn_DALI_Collapse,
+       Btn_DALI_Expande,
+       &GB_DALI_Visible,
+       CB_DALI_En_DALI2},
+      {GB_Modbus_TCP_Slave,
+       {L_ModTCPs_IP},
+       Btn_Modbus_TCP_Slave_Collapse,
+       Btn_Modbus_TCP_Slave_Expande,
+       &GB_Modbus_TCP_Slave_Visible,
+       E_GAT[3]},
+  }};
   L_SW_Code->setText(QString::fromUtf8(kSoftwareCode));
   Lay_Out_Controls();
   Connect_Changes();
@@ -284,6 +289,7 @@ QString TFParGen::Text(int index) const { return QString::fromStdString(context_
 
 void TFParGen::Set_Lang() {
   setWindowTitle(Text(400));
+  if (!P_Title) return;
   L_SW_Desc->setText(Text(401));
 
   GB_Serial->setTitle(Text(1225));

@@ -31,6 +31,8 @@ class TFParGen : public QDialog {
 
   // Applies every text of the window from the UI string table.
   void Set_Lang();
+  // Builds the window before its first showing.
+  void setVisible(bool visible) override;
 
   // Fills the controls from the communication parameter file (fallbacks for a missing
   // file or value), clears Is_Change and lays the groups out. Run at every opening.
@@ -56,42 +58,44 @@ class TFParGen : public QDialog {
   bool GB_DALI_Visible = true;
   bool GB_Modbus_TCP_Slave_Visible = true;
 
-  QWidget* const P_Title;
-  QLabel* const L_SW_Code;
-  QLabel* const L_SW_Desc;
+  // Built on the first showing (null until then); before it only the caption exists,
+  // and the functions below that work on the controls are for a built window.
+  QWidget* P_Title = nullptr;
+  QLabel* L_SW_Code = nullptr;
+  QLabel* L_SW_Desc = nullptr;
 
-  QGroupBox* const GB_Serial;
-  QLabel* const L_Serial_Serial;
-  QComboBox* const CB_Serial_Serial;
-  QLabel* const L_Serial_Baud;
-  QComboBox* const CB_Serial_Baud;
-  QLabel* const L_Serial_Parity;
-  QComboBox* const CB_Serial_Parity;
-  QLabel* const L_Serial_ID_Board;
-  QLineEdit* const E_Serial_ID_Board;
-  QToolButton* const Btn_Serial_Collapse;
-  QToolButton* const Btn_Serial_Expande;
+  QGroupBox* GB_Serial = nullptr;
+  QLabel* L_Serial_Serial = nullptr;
+  QComboBox* CB_Serial_Serial = nullptr;
+  QLabel* L_Serial_Baud = nullptr;
+  QComboBox* CB_Serial_Baud = nullptr;
+  QLabel* L_Serial_Parity = nullptr;
+  QComboBox* CB_Serial_Parity = nullptr;
+  QLabel* L_Serial_ID_Board = nullptr;
+  QLineEdit* E_Serial_ID_Board = nullptr;
+  QToolButton* Btn_Serial_Collapse = nullptr;
+  QToolButton* Btn_Serial_Expande = nullptr;
 
-  QGroupBox* const GB_DALI;
-  QLabel* const L_DALI_Console_Port;
-  QLineEdit* const E_DALI_Console_Port;
-  QCheckBox* const CB_DALI_Disable_Scan;
-  QCheckBox* const CB_DALI_En_DALI2;
-  QToolButton* const Btn_DALI_Collapse;
-  QToolButton* const Btn_DALI_Expande;
+  QGroupBox* GB_DALI = nullptr;
+  QLabel* L_DALI_Console_Port = nullptr;
+  QLineEdit* E_DALI_Console_Port = nullptr;
+  QCheckBox* CB_DALI_Disable_Scan = nullptr;
+  QCheckBox* CB_DALI_En_DALI2 = nullptr;
+  QToolButton* Btn_DALI_Collapse = nullptr;
+  QToolButton* Btn_DALI_Expande = nullptr;
 
-  QGroupBox* const GB_Modbus_TCP_Slave;
-  QLabel* const L_ModTCPs_IP;
-  std::array<QLineEdit*, 4> E_IP;  // E_IP1 to E_IP4
-  QLabel* const L_ModTCPs_SM;
-  std::array<QLineEdit*, 4> E_SM;  // E_SM1 to E_SM4
-  QCheckBox* const CB_ModTCPs_EN_GAT;
-  std::array<QLineEdit*, 4> E_GAT;  // E_GAT1 to E_GAT4
-  QToolButton* const Btn_Modbus_TCP_Slave_Collapse;
-  QToolButton* const Btn_Modbus_TCP_Slave_Expande;
+  QGroupBox* GB_Modbus_TCP_Slave = nullptr;
+  QLabel* L_ModTCPs_IP = nullptr;
+  std::array<QLineEdit*, 4> E_IP{};  // E_IP1 to E_IP4
+  QLabel* L_ModTCPs_SM = nullptr;
+  std::array<QLineEdit*, 4> E_SM{};  // E_SM1 to E_SM4
+  QCheckBox* CB_ModTCPs_EN_GAT = nullptr;
+  std::array<QLineEdit*, 4> E_GAT{};  // E_GAT1 to E_GAT4
+  QToolButton* Btn_Modbus_TCP_Slave_Collapse = nullptr;
+  QToolButton* Btn_Modbus_TCP_Slave_Expande = nullptr;
 
-  QPushButton* const Btn_OK;
-  QPushButton* const Btn_Cancel;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -110,6 +114,7 @@ class TFParGen : public QDialog {
     QWidget* last_control;  // the expanded height ends 15 below it
   };
 
+  void Build();
   void Lay_Out_Controls();
   void Connect_Changes();
   void Collapse_Expand_Creation();
@@ -121,7 +126,7 @@ class TFParGen : public QDialog {
   QString Text(int index) const;
 
   AppContext& context_;
-  std::array<Group, 3> groups_;
+  std::array<Group, 3> groups_{};
 };
 
 }  // namespace qm::ui

@@ -332,6 +332,7 @@ TEST_F(ParGenWindowTest, ShowsTheBuiltInEnglishTexts) {
 
 TEST_F(ParGenWindowTest, SetLangReTextsTheWindow) {
   for (int i = 0; i < UiStrings::Lang_Str_Count; ++i) ctx.state.Strings.Set(i, "L" + std::to_string(i));
+  Open();
   window.Set_Lang();
   struct Expected {
     QString actual;
