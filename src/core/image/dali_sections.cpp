@@ -145,7 +145,7 @@ constexpr std::array<std::string_view, 13> kRuleAttributeNames{
 
 enum FunctionAttribute : std::size_t { kFunction, kCondition, kValue, kChannel, kVal, kNextFunction, kMnemonic };
 constexpr std::array<std::string_view, 7> kFunctionAttributeNames{"Function", "Condition",     "Value",   "Channel",
-                                                             "Val",      "Next_Function", "Mnemonic"};
+                                                                  "Val",      "Next_Function", "Mnemonic"};
 
 std::string_view Trim_Blanks(std::string_view text) {
   const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };

@@ -41,7 +41,8 @@ TEST(NumberText, WholeNumbers) {
   }
   // A view stops at its end, not at the NUL after it.
   EXPECT_EQ(Parse_Whole_Number(std::string_view("123", 2)), 12);
-  EXPECT_EQ(Parse_Whole_Number(std::string_view("1\0""2", 3)), std::nullopt);
+  const char with_nul[] = {'1', '\0', '2'};
+  EXPECT_EQ(Parse_Whole_Number(std::string_view(with_nul, 3)), std::nullopt);
 }
 
 TEST(NumberText, DecimalNumbersTakeEitherSeparator) {
