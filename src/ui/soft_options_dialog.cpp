@@ -74,26 +74,31 @@ QToolButton* New_Slot_Button(QWidget* parent) {
 
 }  // namespace
 
-TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent)
-    : QDialog(parent),
-      Title(new TitleArea(this)),
-      PC_Options(new QTabWidget(this)),
-      TS_Language(new QWidget(this)),
-      TS_Con_Options(new QWidget(this)),
-      TS_Soft_Settings(new QWidget(this)),
-      L_Sel_Lang(new QLabel(this)),
-      L_Page_Lang(new QLabel(this)),
-      Btn_Prev(new QPushButton(this)),
-      Btn_Next(new QPushButton(this)),
-      CB_En_Con(new QCheckBox(this)),
-      CB_Update(new QCheckBox(this)),
-      Btn_Check_Update(new QPushButton(this)),
-      LL_Check_Update(new QLabel(this)),
-      CB_Soft_Set_Jump_Table(new QCheckBox(this)),
-      CB_DoubleClick_Auto_Size(new QCheckBox(this)),
-      Btn_OK(new QPushButton(this)),
-      Btn_Cancel(new QPushButton(this)),
-      context_(context) {
+TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { Set_Lang(); }
+
+void TFSoftOptions::setVisible(bool visible) {
+  if (visible && !Title) Build();
+  QDialog::setVisible(visible);
+}
+
+void TFSoftOptions::Build() {
+  Title = new TitleArea(this);
+  PC_Options = new QTabWidget(this);
+  TS_Language = new QWidget(this);
+  TS_Con_Options = new QWidget(this);
+  TS_Soft_Settings = new QWidget(this);
+  L_Sel_Lang = new QLabel(this);
+  L_Page_Lang = new QLabel(this);
+  Btn_Prev = new QPushButton(this);
+  Btn_Next = new QPushButton(this);
+  CB_En_Con = new QCheckBox(this);
+  CB_Update = new QCheckBox(this);
+  Btn_Check_Update = new QPushButton(this);
+  LL_Check_Update = new QLabel(this);
+  CB_Soft_Set_Jump_Table = new QCheckBox(this);
+  CB_DoubleClick_Auto_Size = new QCheckBox(this);
+  Btn_OK = new QPushButton(this);
+  Btn_Cancel = new QPushButton(this);
   for (int slot = 0; slot < kSlotsPerPage; ++slot) {
     I_L[slot] = New_Slot_Button(this);
     I_L[slot]->setIconSize(kFlagSize);
@@ -211,6 +216,7 @@ void TFSoftOptions::Set_Change_Language(std::function<void()> change_language) {
 void TFSoftOptions::Set_Lang() {
   const ProgramState& state = context_.State;
   setWindowTitle(Ui_Text(state, 300));
+  if (!Title) return;
   Title->Set_Line(Ui_Text(state, 301));
   PC_Options->setTabText(PC_Options->indexOf(TS_Language), Ui_Text(state, 302));
   PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), Ui_Text(state, 303));

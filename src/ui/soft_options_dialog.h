@@ -39,6 +39,8 @@ class TFSoftOptions : public QDialog {
   void Set_Change_Language(std::function<void()> change_language);
 
   void Set_Lang();
+  // Builds the dialog before its first showing.
+  void setVisible(bool visible) override;
 
   // Rebuilds SL_Languages from LanguageDir and shows page 1.
   void Create_Lang_List();
@@ -51,31 +53,34 @@ class TFSoftOptions : public QDialog {
   int Show_Page() const { return show_page_; }
   const std::string& Language_In_Use() const { return language_in_use_; }
 
-  TitleArea* const Title;
-  QTabWidget* const PC_Options;
-  QWidget* const TS_Language;
-  QWidget* const TS_Con_Options;
-  QWidget* const TS_Soft_Settings;
-  QLabel* const L_Sel_Lang;
+  // Built on the first showing (null until then); before it only the caption exists,
+  // and the functions above that work on the controls are for a built dialog.
+  TitleArea* Title = nullptr;
+  QTabWidget* PC_Options = nullptr;
+  QWidget* TS_Language = nullptr;
+  QWidget* TS_Con_Options = nullptr;
+  QWidget* TS_Soft_Settings = nullptr;
+  QLabel* L_Sel_Lang = nullptr;
   // Slot k of the page (0 to 5): its flag picture and its language name, both clickable.
-  std::array<QToolButton*, kSlotsPerPage> I_L;
-  std::array<QToolButton*, kSlotsPerPage> L_L;
-  QLabel* const L_Page_Lang;
-  QPushButton* const Btn_Prev;
-  QPushButton* const Btn_Next;
-  QCheckBox* const CB_En_Con;
-  QCheckBox* const CB_Update;
-  QPushButton* const Btn_Check_Update;
-  QLabel* const LL_Check_Update;
-  QCheckBox* const CB_Soft_Set_Jump_Table;
-  QCheckBox* const CB_DoubleClick_Auto_Size;
-  QPushButton* const Btn_OK;
-  QPushButton* const Btn_Cancel;
+  std::array<QToolButton*, kSlotsPerPage> I_L{};
+  std::array<QToolButton*, kSlotsPerPage> L_L{};
+  QLabel* L_Page_Lang = nullptr;
+  QPushButton* Btn_Prev = nullptr;
+  QPushButton* Btn_Next = nullptr;
+  QCheckBox* CB_En_Con = nullptr;
+  QCheckBox* CB_Update = nullptr;
+  QPushButton* Btn_Check_Update = nullptr;
+  QLabel* LL_Check_Update = nullptr;
+  QCheckBox* CB_Soft_Set_Jump_Table = nullptr;
+  QCheckBox* CB_DoubleClick_Auto_Size = nullptr;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void Build();
   QWidget* Lay_Out_Language_Tab();
   QWidget* Lay_Out_Connection_Tab();
   QWidget* Lay_Out_Settings_Tab();

@@ -290,13 +290,14 @@ TEST_F(SoftOptionsTest, CheckAtOnceShowsALinkToTheDownloadPageOrNoUpdate) {
 
 TEST_F(SoftOptionsTest, SetLangAppliesEveryTextOfTheTable) {
   for (int index = 300; index <= 321; ++index) ui.state.Strings.Set(index, "T" + std::to_string(index));
+  dialog.show();
   dialog.Set_Lang();
   EXPECT_EQ(dialog.windowTitle(), "T300");
   EXPECT_EQ(dialog.Title->L_Line->text(), "T301");
   EXPECT_EQ(dialog.PC_Options->tabText(0), "T302");
   EXPECT_EQ(dialog.PC_Options->tabText(1), "T303");
   EXPECT_EQ(dialog.PC_Options->tabText(2), "T319");
-  EXPECT_EQ(dialog.L_Sel_Lang->text(), "T304");
+  EXPECT_EQ(dialog.L_Sel_Lang->text().toStdString(), "T304" + ui.state.LanguageName);
   EXPECT_EQ(dialog.L_Page_Lang->text(), "T3051T3060");
   EXPECT_EQ(dialog.Btn_Prev->text(), "T307");
   EXPECT_EQ(dialog.Btn_Next->text(), "T308");
