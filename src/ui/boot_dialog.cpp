@@ -65,10 +65,16 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-TFBoot::TFBoot(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { FormCreate(); }
+TFBoot::TFBoot(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+  setObjectName("FBoot");
+}
+
+void TFBoot::setVisible(bool visible) {
+  if (visible && !P_Title) FormCreate();
+  QDialog::setVisible(visible);
+}
 
 void TFBoot::FormCreate() {
-  setObjectName("FBoot");
   P_Title = Panel(this, "P_Title", kTitleHeight);
   P_IP_Address = Panel(this, "P_IP_Address", kAddressHeight);
   P_Eth_Search = Panel(this, "P_Eth_Search", kAddressHeight);
@@ -117,6 +123,7 @@ void TFBoot::FormCreate() {
 void TFBoot::Set_Lang() {
   const UiStrings& text = context_.State.Strings;
   setWindowTitle(Q(text[kCaptionText]));
+  if (!P_Title) return;
   L_SW_Desc->setText(Q(text[kDescriptionText]));
   L_IP_Address->setText(Q(text[kAddressLabelText]));
   for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(Q(text[kFirstAddressHint + i]));

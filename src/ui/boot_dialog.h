@@ -20,7 +20,10 @@ class TFBoot : public QDialog {
   Q_OBJECT
  public:
   explicit TFBoot(AppContext& context, QWidget* parent = nullptr);
+  // Before the first showing only the caption: the controls take their texts when built.
   void Set_Lang();
+  // Builds the dialog before its first showing.
+  void setVisible(bool visible) override;
 
   int Form_Type = 1;
   int ping_res = 0;  // outcome of the latest echo attempt: 0 none (or an error), 1 answered, 2 unanswered
@@ -43,6 +46,7 @@ class TFBoot : public QDialog {
   PingOutcome last_ping_;
   bool checking_ = false;
 
+  // Built on the first showing (null until then).
   QWidget* P_Title = nullptr;
   QWidget* P_IP_Address = nullptr;
   QWidget* P_Eth_Search = nullptr;

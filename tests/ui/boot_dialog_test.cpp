@@ -136,7 +136,9 @@ TEST_F(BootDialogTest, ShowsAddressAndOptionsBetweenTitleAndButtons) {
 }
 
 TEST_F(BootDialogTest, AddressBoxesTakeTheLastAddressOnlyWhenItSplits) {
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"0", "0", "0", "0"})) << "at creation";
+  ctx.state.LastIpAddress.clear();
+  Open();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"0", "0", "0", "0"})) << "without a last address";
   const struct {
     const char* last;
     std::vector<std::string> shown;
