@@ -130,6 +130,7 @@ void TFDALI_Access::setVisible(bool visible) {
 }
 
 void TFDALI_Access::FormCreate() {
+  tables_ = std::make_unique<dali::DaliTables>();
   Title = new TitleArea(this);
   L_SW_Code = Title->L_SW_Code;
   L_SW_Desc = Title->L_Line;
@@ -167,11 +168,11 @@ void TFDALI_Access::FormCreate() {
   ASG->Set_List_Source(dali::kRuleType, [this](int row) {
     return To_List(dali::Type_List(ASG->Cell(dali::kRuleDevSen, row).toStdString()));
   });
-  ASG->Set_List_Source(dali::kRuleFunction, [this](int) { return To_List(tables_.SelFunct); });
+  ASG->Set_List_Source(dali::kRuleFunction, [this](int) { return To_List(tables_->SelFunct); });
   for (const dali::HeaderMenuItem& item : dali::kDeviceHeaderMenu) {
     ACG_DALI_Device->Add_Header_Menu_Item(
         item.column, QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())), [this, item] {
-          Edit_Table(*ACG_DALI_Device, tables_.devices,
+          Edit_Table(*ACG_DALI_Device, tables_->devices,
                      [item](dali::Table& devices) { dali::Set_Device_Column(devices, item.column, item.value); });
         });
   }
@@ -244,10 +245,10 @@ void TFDALI_Access::Set_Lang() {
   Apply_Grid_Texts(*ACG, dali::kFunctionColumns, state);
 
   // Only the device names change; every other cell stays as the user left it.
-  dali::Apply_Device_Names(tables_.devices, state.Strings);
+  dali::Apply_Device_Names(tables_->devices, state.Strings);
   ACG_DALI_Device->Begin_Update();
-  for (int row = 1; row <= tables_.devices.Row_Count(); ++row) {
-    ACG_DALI_Device->Set_Cell(dali::kDevName, row, QString::fromStdString(tables_.devices.Text(row, dali::kDevName)));
+  for (int row = 1; row <= tables_->devices.Row_Count(); ++row) {
+    ACG_DALI_Device->Set_Cell(dali::kDevName, row, QString::fromStdString(tables_->devices.Text(row, dali::kDevName)));
   }
   ACG_DALI_Device->End_Update();
 }
@@ -261,10 +262,10 @@ void TFDALI_Access::showEvent(QShowEvent* event) {
 // reported and the window closes again, so that OK can never replace a file the
 // user may still want to repair with the defaults shown in its place.
 void TFDALI_Access::FormShow() {
-  const Status opened = dali::Open_Dali_Tables(tables_, context_.State);
-  Show_Table(*ACG_DALI_Device, tables_.devices);
-  Show_Table(*ASG, tables_.rules);
-  Show_Table(*ACG, tables_.functions);
+  const Status opened = dali::Open_Dali_Tables(*tables_, context_.State);
+  Show_Table(*ACG_DALI_Device, tables_->devices);
+  Show_Table(*ASG, tables_->rules);
+  Show_Table(*ACG, tables_->functions);
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Set_Current(1, 1);
   if (Current_Page() == dali::DaliPage::Devices) ACG_DALI_Device->setFocus();
   PC_DALIChange();
@@ -279,9 +280,9 @@ dali::DaliPage TFDALI_Access::Current_Page() const { return static_cast<dali::Da
 std::optional<TFDALI_Access::PageTable> TFDALI_Access::Page_Table() {
   switch (Current_Page()) {
     case dali::DaliPage::Rules:
-      return PageTable{*ASG, tables_.rules, true};
+      return PageTable{*ASG, tables_->rules, true};
     case dali::DaliPage::Functions:
-      return PageTable{*ACG, tables_.functions, false};
+      return PageTable{*ACG, tables_->functions, false};
     case dali::DaliPage::Devices:
       break;
   }
@@ -299,13 +300,13 @@ void TFDALI_Access::PC_DALIChange() {
 }
 
 void TFDALI_Access::Compile_Function() {
-  Take_Table(*ACG, tables_.functions);
-  dali::Compile_Function(tables_);
+  Take_Table(*ACG, tables_->functions);
+  dali::Compile_Function(*tables_);
 }
 
 void TFDALI_Access::ACGItemPicked(int col, int row, const QString& text) {
   if (col != dali::kFunValue) return;
-  Edit_Table(*ACG, tables_.functions,
+  Edit_Table(*ACG, tables_->functions,
              [&](dali::Table& functions) { dali::SetConditionOnEvent(functions, text.toStdString(), row); });
 }
 
@@ -318,17 +319,17 @@ void TFDALI_Access::Edit_Table(GridTable& grid, dali::Table& table, const std::f
 // OK may come while a cell is still being edited: that text counts too.
 void TFDALI_Access::Btn_OKClick() {
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Commit_Edit();
-  Take_Table(*ACG_DALI_Device, tables_.devices);
-  Take_Table(*ASG, tables_.rules);
-  Take_Table(*ACG, tables_.functions);
+  Take_Table(*ACG_DALI_Device, tables_->devices);
+  Take_Table(*ASG, tables_->rules);
+  Take_Table(*ACG, tables_->functions);
   const char separator = dali::Decimal_Separator(QLocale().decimalPoint().toStdString());
-  if (const auto failure = dali::Controllo_dati(tables_, context_.State.Strings, separator)) {
+  if (const auto failure = dali::Controllo_dati(*tables_, context_.State.Strings, separator)) {
     context_.Boxes.Error(failure->message);
     GridTable* grid = failure->page == dali::DaliPage::Rules ? ASG : ACG;
     grid->Set_Current(failure->column, failure->row);
     return;
   }
-  if (const Status saved = dali::Save_Dali_Tables(tables_, context_.State); !saved) {
+  if (const Status saved = dali::Save_Dali_Tables(*tables_, context_.State); !saved) {
     context_.Boxes.Error(saved.message());
     return;
   }
@@ -338,12 +339,12 @@ void TFDALI_Access::Btn_OKClick() {
 void TFDALI_Access::Btn_CancelClick() { reject(); }
 
 void TFDALI_Access::Btn_SelectAllClick() {
-  Edit_Table(*ACG_DALI_Device, tables_.devices,
+  Edit_Table(*ACG_DALI_Device, tables_->devices,
              [](dali::Table& devices) { dali::Set_Device_Column(devices, dali::kDevEnable, dali::kYes); });
 }
 
 void TFDALI_Access::Btn_ClearAllClick() {
-  Edit_Table(*ACG_DALI_Device, tables_.devices,
+  Edit_Table(*ACG_DALI_Device, tables_->devices,
              [](dali::Table& devices) { dali::Set_Device_Column(devices, dali::kDevEnable, dali::kNo); });
 }
 
@@ -383,10 +384,10 @@ void TFDALI_Access::Btn_CopyRowClick() {
   Take_Table(page->grid, page->table);
   if (page->rules) {
     dali::Copy_Row_With_Check_Boxes(page->table, row, context_.State);
-    tables_.Do_Copy = true;
+    tables_->Do_Copy = true;
   } else {
     dali::Copy_Row(page->table, row, context_.State);
-    tables_.Do_Copy_Fun = true;
+    tables_->Do_Copy_Fun = true;
   }
 }
 
@@ -395,7 +396,7 @@ void TFDALI_Access::Btn_PasteRowClick() {
   const auto page = Page_Table();
   if (!page) return;
   const int row = page->grid.Current_Row();
-  const bool copied = page->rules ? tables_.Do_Copy : tables_.Do_Copy_Fun;
+  const bool copied = page->rules ? tables_->Do_Copy : tables_->Do_Copy_Fun;
   const auto paste = [&](dali::Overwrite overwrite) {
     return page->rules ? dali::Paste_Row_With_Check_Boxes(page->table, row, copied, context_.State, overwrite)
                        : dali::Paste_Row(page->table, row, copied, context_.State, overwrite);

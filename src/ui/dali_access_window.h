@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -86,7 +87,7 @@ class TFDALI_Access : public QDialog {
   void Edit_Table(GridTable& grid, dali::Table& table, const std::function<void(dali::Table&)>& change);
 
   AppContext& context_;
-  dali::DaliTables tables_;
+  std::unique_ptr<dali::DaliTables> tables_;  // made with the window's contents
 };
 
 }  // namespace qm::ui
