@@ -51,12 +51,7 @@ QFont Bold(QFont font, double factor) {
 
 }  // namespace
 
-TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { Set_Lang(); }
-
-void TFAbout::setVisible(bool visible) {
-  if (visible && !Label1) Build();
-  QDialog::setVisible(visible);
-}
+TFAbout::TFAbout(AppContext& context, QWidget* parent) : FirstShowDialog(parent), context_(context) { Set_Lang(); }
 
 void TFAbout::Build() {
   Label1 = new QLabel(this);
@@ -120,7 +115,7 @@ void TFAbout::Build() {
 
 void TFAbout::Set_Lang() {
   setWindowTitle("Software Quillmere");
-  if (!Label1) return;
+  if (!Built()) return;
   Label1->setText("Software Quillmere ");
   Label2->setText(QString::fromUtf8(kSoftwareDescription));
   Label6->setText("Software Code : ");

@@ -6,20 +6,19 @@
 #include <QToolButton>
 
 #include "ui/app_context.h"
+#include "ui/first_show_dialog.h"
 
 namespace qm::ui {
 
 // The About box: the program's identity in fixed texts that no language changes,
 // the maker's logo and web address (both open the home page), and OK.
-class TFAbout : public QDialog {
+class TFAbout : public FirstShowDialog {
   Q_OBJECT
  public:
   explicit TFAbout(AppContext& context, QWidget* parent = nullptr);
 
   // Puts the fixed texts in place; nothing here comes from the UI string table.
   void Set_Lang();
-  // Builds the box before its first showing.
-  void setVisible(bool visible) override;
 
   // Opens the maker's home page; with no web server configured nothing opens.
   void Label4Click();
@@ -42,7 +41,7 @@ class TFAbout : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Build();
+  void Build() override;
 
   AppContext& context_;
 };

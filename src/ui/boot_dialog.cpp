@@ -65,13 +65,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-TFBoot::TFBoot(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+TFBoot::TFBoot(AppContext& context, QWidget* parent) : FirstShowDialog(parent), context_(context) {
   setObjectName("FBoot");
-}
-
-void TFBoot::setVisible(bool visible) {
-  if (visible && !P_Title) FormCreate();
-  QDialog::setVisible(visible);
 }
 
 void TFBoot::FormCreate() {
@@ -123,7 +118,7 @@ void TFBoot::FormCreate() {
 void TFBoot::Set_Lang() {
   const UiStrings& text = context_.State.Strings;
   setWindowTitle(Q(text[kCaptionText]));
-  if (!P_Title) return;
+  if (!Built()) return;
   L_SW_Desc->setText(Q(text[kDescriptionText]));
   L_IP_Address->setText(Q(text[kAddressLabelText]));
   for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(Q(text[kFirstAddressHint + i]));

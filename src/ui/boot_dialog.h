@@ -4,6 +4,7 @@
 
 #include "core/update/reachability.h"
 #include "ui/app_context.h"
+#include "ui/first_show_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,14 +17,12 @@ namespace qm::ui {
 // The update dialog: the converter's address, what to write and whether to read it back;
 // "Execute Update Firmware" checks that the address answers, writes the update description
 // and runs the updater. Mode 1 (update over Ethernet) is the only mode of this converter.
-class TFBoot : public QDialog {
+class TFBoot : public FirstShowDialog {
   Q_OBJECT
  public:
   explicit TFBoot(AppContext& context, QWidget* parent = nullptr);
   // Before the first showing only the caption: the controls take their texts when built.
   void Set_Lang();
-  // Builds the dialog before its first showing.
-  void setVisible(bool visible) override;
 
   int Form_Type = 1;
   int ping_res = 0;  // outcome of the latest echo attempt: 0 none (or an error), 1 answered, 2 unanswered
@@ -35,6 +34,7 @@ class TFBoot : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Build() override { FormCreate(); }
   void FormCreate();
   void FormShow();
   void Stack_Panels();

@@ -119,14 +119,9 @@ QPushButton* Button(const char* name, const QString& caption = {}) {
 
 }  // namespace
 
-TFDALI_Access::TFDALI_Access(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+TFDALI_Access::TFDALI_Access(AppContext& context, QWidget* parent) : FirstShowDialog(parent), context_(context) {
   setObjectName("TFDALI_Access");
   Set_Lang();
-}
-
-void TFDALI_Access::setVisible(bool visible) {
-  if (visible && !Title) FormCreate();
-  QDialog::setVisible(visible);
 }
 
 void TFDALI_Access::FormCreate() {
@@ -227,7 +222,7 @@ void TFDALI_Access::Lay_Out_Buttons() {
 void TFDALI_Access::Set_Lang() {
   const ProgramState& state = context_.State;
   setWindowTitle(Ui_Text(state, 600));
-  if (!Title) return;
+  if (!Built()) return;
   L_SW_Desc->setText(Ui_Text(state, 601));
   PC_DALI->setTabText(PC_DALI->indexOf(TS_Select_Device), Ui_Text(state, 2555));
   PC_DALI->setTabText(PC_DALI->indexOf(TS_Set_Access), Ui_Text(state, 2556));

@@ -12,6 +12,7 @@
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_tables.h"
 #include "ui/app_context.h"
+#include "ui/first_show_dialog.h"
 #include "ui/grid/grid_table.h"
 #include "ui/title_area.h"
 
@@ -22,7 +23,7 @@ namespace qm::ui {
 // from the project's DALI files, OK checks and saves both files, Cancel discards.
 // The window only moves cells between its grids and the core tables; the checks,
 // files and row operations are the core's.
-class TFDALI_Access : public QDialog {
+class TFDALI_Access : public FirstShowDialog {
   Q_OBJECT
  public:
   explicit TFDALI_Access(AppContext& context, QWidget* parent = nullptr);
@@ -30,8 +31,6 @@ class TFDALI_Access : public QDialog {
   // Captions, headers, hints and the device names from the UI string table; the cells keep their contents.
   // Before the first showing only the caption: the rest takes the texts of that moment when built.
   void Set_Lang();
-  // Builds the window before its first showing.
-  void setVisible(bool visible) override;
 
   void Btn_OKClick();
   void Btn_CancelClick();
@@ -67,6 +66,7 @@ class TFDALI_Access : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void Build() override { FormCreate(); }
   void FormCreate();
   void FormShow();
   void Lay_Out_Grid(GridTable& grid, std::span<const dali::ColumnDef> columns, int rows);

@@ -5,11 +5,8 @@
 
 namespace qm::ui {
 
-TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { Set_Lang(); }
-
-void TFNew_Project::setVisible(bool visible) {
-  if (visible && !Title) Build();
-  QDialog::setVisible(visible);
+TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent) : FirstShowDialog(parent), context_(context) {
+  Set_Lang();
 }
 
 void TFNew_Project::Build() {
@@ -37,7 +34,7 @@ void TFNew_Project::Set_Lang() {
                                               .field_hint = 108,
                                               .ok_hint = 109,
                                               .cancel_hint = 110};
-  if (!Title) {
+  if (!Built()) {
     setWindowTitle(Ui_Text(context_.State, kTexts.caption));
     return;
   }

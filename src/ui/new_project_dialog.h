@@ -7,20 +7,19 @@
 
 #include "ui/app_context.h"
 #include "ui/dialog_buttons.h"
+#include "ui/first_show_dialog.h"
 #include "ui/title_area.h"
 
 namespace qm::ui {
 
 // "Create New Configuration": asks for the name of a new project. On OK the project
 // folder and its bin folder exist and the project is the active one.
-class TFNew_Project : public QDialog {
+class TFNew_Project : public FirstShowDialog {
   Q_OBJECT
  public:
   explicit TFNew_Project(AppContext& context, QWidget* parent = nullptr);
 
   void Set_Lang();
-  // Builds the dialog before its first showing.
-  void setVisible(bool visible) override;
 
   // Creates the project named by the field (also run by Enter in the field); a
   // refused name is reported and the dialog stays open with the name unchanged.
@@ -37,7 +36,7 @@ class TFNew_Project : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Build();
+  void Build() override;
   FieldDialogParts Parts();
   void FormShow();
 

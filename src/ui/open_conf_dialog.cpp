@@ -5,11 +5,8 @@
 
 namespace qm::ui {
 
-TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { Set_Lang(); }
-
-void TFOpenConf::setVisible(bool visible) {
-  if (visible && !Title) Build();
-  QDialog::setVisible(visible);
+TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent) : FirstShowDialog(parent), context_(context) {
+  Set_Lang();
 }
 
 void TFOpenConf::Build() {
@@ -38,7 +35,7 @@ void TFOpenConf::Set_Lang() {
                                               .field_hint = 205,
                                               .ok_hint = 206,
                                               .cancel_hint = 207};
-  if (!Title) {
+  if (!Built()) {
     setWindowTitle(Ui_Text(context_.State, kTexts.caption));
     return;
   }

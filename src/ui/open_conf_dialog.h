@@ -9,20 +9,19 @@
 
 #include "ui/app_context.h"
 #include "ui/dialog_buttons.h"
+#include "ui/first_show_dialog.h"
 #include "ui/title_area.h"
 
 namespace qm::ui {
 
 // "Open Configuration": lists the project folders and lets the user pick one.
 // The dialog only chooses; the main window opens the chosen project after OK.
-class TFOpenConf : public QDialog {
+class TFOpenConf : public FirstShowDialog {
   Q_OBJECT
  public:
   explicit TFOpenConf(AppContext& context, QWidget* parent = nullptr);
 
   void Set_Lang();
-  // Builds the dialog before its first showing.
-  void setVisible(bool visible) override;
 
   // The name chosen in the list; empty while nothing is chosen.
   std::string Name_Conf;
@@ -38,7 +37,7 @@ class TFOpenConf : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Build();
+  void Build() override;
   FieldDialogParts Parts();
   // Rebuilds the list from the project folders and preselects the active project.
   void FormShow();

@@ -97,14 +97,9 @@ bool Can_Take_Focus(const QWidget* widget) {
 
 }  // namespace
 
-TFParGen::TFParGen(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
+TFParGen::TFParGen(AppContext& context, QWidget* parent) : FirstShowDialog(parent), context_(context) {
   setObjectName("FParGen");
   Set_Lang();
-}
-
-void TFParGen::setVisible(bool visible) {
-  if (visible && !P_Title) Build();
-  QDialog::setVisible(visible);
 }
 
 void TFParGen::Build() {
@@ -289,7 +284,7 @@ QString TFParGen::Text(int index) const { return QString::fromStdString(context_
 
 void TFParGen::Set_Lang() {
   setWindowTitle(Text(400));
-  if (!P_Title) return;
+  if (!Built()) return;
   L_SW_Desc->setText(Text(401));
 
   GB_Serial->setTitle(Text(1225));

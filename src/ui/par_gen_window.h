@@ -14,13 +14,14 @@
 
 #include "core/comm/par_gen_file.h"
 #include "ui/app_context.h"
+#include "ui/first_show_dialog.h"
 
 namespace qm::ui {
 
 // The Set Communication window: the converter's serial line, its DALI options and its
 // Ethernet address, kept in the project's ParGen.xml. Created once and reused; every
 // opening reads the file afresh, OK checks and rewrites it whole, Cancel discards.
-class TFParGen : public QDialog {
+class TFParGen : public FirstShowDialog {
   Q_OBJECT
  public:
   // Width of the client area; its height follows the groups.
@@ -31,8 +32,6 @@ class TFParGen : public QDialog {
 
   // Applies every text of the window from the UI string table.
   void Set_Lang();
-  // Builds the window before its first showing.
-  void setVisible(bool visible) override;
 
   // Fills the controls from the communication parameter file (fallbacks for a missing
   // file or value), clears Is_Change and lays the groups out. Run at every opening.
@@ -114,7 +113,7 @@ class TFParGen : public QDialog {
     QWidget* last_control;  // the expanded height ends 15 below it
   };
 
-  void Build();
+  void Build() override;
   void Lay_Out_Controls();
   void Connect_Changes();
   void Collapse_Expand_Creation();

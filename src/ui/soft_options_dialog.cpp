@@ -74,11 +74,8 @@ QToolButton* New_Slot_Button(QWidget* parent) {
 
 }  // namespace
 
-TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) { Set_Lang(); }
-
-void TFSoftOptions::setVisible(bool visible) {
-  if (visible && !Title) Build();
-  QDialog::setVisible(visible);
+TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent) : FirstShowDialog(parent), context_(context) {
+  Set_Lang();
 }
 
 void TFSoftOptions::Build() {
@@ -216,7 +213,7 @@ void TFSoftOptions::Set_Change_Language(std::function<void()> change_language) {
 void TFSoftOptions::Set_Lang() {
   const ProgramState& state = context_.State;
   setWindowTitle(Ui_Text(state, 300));
-  if (!Title) return;
+  if (!Built()) return;
   Title->Set_Line(Ui_Text(state, 301));
   PC_Options->setTabText(PC_Options->indexOf(TS_Language), Ui_Text(state, 302));
   PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), Ui_Text(state, 303));

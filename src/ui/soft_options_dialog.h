@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/app_context.h"
+#include "ui/first_show_dialog.h"
 #include "ui/title_area.h"
 
 namespace qm::ui {
@@ -29,7 +30,7 @@ namespace qm::ui {
 //   Accepted; the main window then runs Save_Setting and runs Timer_Update exactly when
 //   Version_Check_Enabled(state) holds. Cancel (or closing the window) changes no
 //   option; a language chosen on the visit stays in force for the texts of this run.
-class TFSoftOptions : public QDialog {
+class TFSoftOptions : public FirstShowDialog {
   Q_OBJECT
  public:
   static constexpr int kSlotsPerPage = 6;
@@ -39,8 +40,6 @@ class TFSoftOptions : public QDialog {
   void Set_Change_Language(std::function<void()> change_language);
 
   void Set_Lang();
-  // Builds the dialog before its first showing.
-  void setVisible(bool visible) override;
 
   // Rebuilds SL_Languages from LanguageDir and shows page 1.
   void Create_Lang_List();
@@ -80,7 +79,7 @@ class TFSoftOptions : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Build();
+  void Build() override;
   QWidget* Lay_Out_Language_Tab();
   QWidget* Lay_Out_Connection_Tab();
   QWidget* Lay_Out_Settings_Tab();
