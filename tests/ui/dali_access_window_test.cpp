@@ -390,6 +390,19 @@ TEST_F(DaliAccessWindowTest, ALanguageChangeRetextsTheWindowAndKeepsTheCells) {
   EXPECT_TRUE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 64));
 }
 
+// The window is built at its first showing: a language change before it shows there.
+TEST_F(DaliAccessWindowTest, TextsChangedBeforeTheFirstShowingAreTheOnesShown) {
+  ui.state.Strings.Set(600, "Accesso DALI");
+  ui.state.Strings.Set(2557, "Funzioni");
+  ui.state.Strings.Set(610, "Dispositivo DALI 0");
+  window->Set_Lang();
+  EXPECT_EQ(window->windowTitle(), "Accesso DALI");
+  Open();
+  EXPECT_EQ(window->PC_DALI->tabText(2), "Funzioni");
+  EXPECT_EQ(window->ACG_DALI_Device->Cell(dl::kDevName, 1), "Dispositivo DALI 0");
+  EXPECT_EQ(window->ACG->Row_Count(), 250);
+}
+
 TEST_F(DaliAccessWindowTest, EnterJumpsInTheTablesOnlyWithTheSetting) {
   Open();
   Show_Page(window->TS_Set_Access);
