@@ -1,7 +1,10 @@
 # Shared build helpers of the project.
 
 add_library(qm_warnings INTERFACE)
-target_compile_options(qm_warnings INTERFACE -Wall -Wextra $<$<BOOL:${QM_WERROR}>:-Werror>)
+target_compile_options(qm_warnings INTERFACE -Wall -Wextra $<$<BOOL:${QM_WERROR}>:-Werror>
+  # g++ 12 reports std::string assignments of short texts as overlapping copies in
+  # optimised builds (a known false alarm); it stays a warning there.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
 
 add_library(qm_sanitizers INTERFACE)
 if(QM_SANITIZE)

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,10 @@ std::vector<std::uint8_t> Reply_To(std::uint16_t identifier, std::uint16_t seque
 }
 
 std::vector<std::uint8_t> With_Ip_Header(const std::vector<std::uint8_t>& icmp, std::uint8_t protocol = 1) {
-  std::vector<std::uint8_t> datagram(20, 0);
+  std::vector<std::uint8_t> datagram(20 + icmp.size(), 0);
   datagram[0] = 0x45;
   datagram[9] = protocol;
-  datagram.insert(datagram.end(), icmp.begin(), icmp.end());
+  std::copy(icmp.begin(), icmp.end(), datagram.begin() + 20);
   return datagram;
 }
 
