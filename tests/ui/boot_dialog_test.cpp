@@ -21,10 +21,6 @@
 #include "support/ui_context.h"
 #include "ui/update_device.h"
 
-// fontconfig keeps its configuration until the process ends; under LeakSanitizer that is
-// no leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace qm::ui {
 namespace {
 
