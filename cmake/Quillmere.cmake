@@ -58,10 +58,7 @@ function(qm_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     QM_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     QM_BIN_DIR="${QM_BIN_DIR}")
-  # Leaks of system libraries that keep memory for the life of the process are not ours.
-  set(environment "QT_QPA_PLATFORM=offscreen"
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}" ${P_PROPERTIES})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${P_PROPERTIES})
 endfunction()
 
 # qm_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>): with QM_FUZZ a libFuzzer

@@ -9,6 +9,10 @@
 
 #if QM_WITH_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
+
+// The system font library keeps its configuration, loaded once by Qt's font
+// database, for the life of the process: no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 int main(int argc, char** argv) {
