@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/version_check.h"
+#include "ui/ui_text.h"
 
 namespace qm::ui {
 
@@ -127,7 +128,7 @@ void TFAbout::Set_Lang() {
   Btn_OK->setText("OK");
   // The web address is the maker's web server; without one configured there is none to show.
   const QString address = QString::fromStdString(context_.State.MakerWebServer);
-  Label4->setText(QString("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()));
+  Label4->setText(Link_Html(address, address));
   Label4->setVisible(!address.isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <initializer_list>
 
 #include "core/update/update_description.h"
 #include "core/update/updater_launch.h"
@@ -42,8 +43,9 @@ class QtMessagePump final : public MessagePump {
   void Process_Events() override { QCoreApplication::processEvents(); }
 };
 
-QWidget* Panel(QWidget* parent, const char* name, int height) {
-  auto* panel = new QWidget(parent);
+template <typename PanelWidget = QWidget>
+PanelWidget* Panel(QWidget* parent, const char* name, int height) {
+  auto* panel = new PanelWidget(parent);
   panel->setObjectName(name);
   panel->setFixedSize(kClientWidth, height);
   return panel;
@@ -70,22 +72,15 @@ TFBoot::TFBoot(AppContext& context, QWidget* parent) : FirstShowDialog(parent), 
 }
 
 void TFBoot::FormCreate() {
-  P_Title = Panel(this, "P_Title", kTitleHeight);
+  P_Title = Panel<TitleArea>(this, "P_Title", kTitleHeight);
   P_IP_Address = Panel(this, "P_IP_Address", kAddressHeight);
   P_Eth_Search = Panel(this, "P_Eth_Search", kAddressHeight);
   P_Options = Panel(this, "P_Options", kOptionsHeight);
   P_Serial = Panel(this, "P_Serial", kOptionsHeight);
   P_Button = Panel(this, "P_Button", kButtonHeight);
 
-  L_SW_Code = Place<QLabel>(P_Title, "L_SW_Code", {12, 6, 300, 32});
-  QFont code_font = L_SW_Code->font();
-  code_font.setPointSize(18);
-  code_font.setBold(true);
-  L_SW_Code->setFont(code_font);
-  L_SW_Desc = Place<QLabel>(P_Title, "L_SW_Desc", {12, 40, 425, 22});
-  QFont desc_font = L_SW_Desc->font();
-  desc_font.setBold(true);
-  L_SW_Desc->setFont(desc_font);
+  L_SW_Code = P_Title->L_SW_Code;
+  L_SW_Desc = P_Title->L_Line;
 
   L_IP_Address = Place<QLabel>(P_IP_Address, "L_IP_Address", {12, 3, 152, 43});
   L_IP_Address->setWordWrap(true);
@@ -144,7 +139,7 @@ void TFBoot::showEvent(QShowEvent* event) {
 void TFBoot::Stack_Panels() {
   for (QWidget* panel : {P_IP_Address, P_Eth_Search, P_Options, P_Serial}) panel->hide();
   int top = 0;
-  for (QWidget* panel : {P_Title, P_IP_Address, P_Options, P_Button}) {
+  for (QWidget* panel : std::initializer_list<QWidget*>{P_Title, P_IP_Address, P_Options, P_Button}) {
     panel->move(0, top);
     panel->show();
     top += panel->height();

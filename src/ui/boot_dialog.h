@@ -5,6 +5,7 @@
 #include "core/update/reachability.h"
 #include "ui/app_context.h"
 #include "ui/first_show_dialog.h"
+#include "ui/title_area.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,7 +48,7 @@ class TFBoot : public FirstShowDialog {
   bool checking_ = false;
 
   // Built on the first showing (null until then).
-  QWidget* P_Title = nullptr;
+  TitleArea* P_Title = nullptr;
   QWidget* P_IP_Address = nullptr;
   QWidget* P_Eth_Search = nullptr;
   QWidget* P_Options = nullptr;

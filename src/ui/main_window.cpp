@@ -125,10 +125,6 @@ QLabel* Make_Grey_Line(QWidget* parent, const char* name) {
   return label;
 }
 
-QString Link_Html(const QString& target, const QString& text) {
-  return QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
-}
-
 }  // namespace
 
 TFQuillmereFirmWare::TFQuillmereFirmWare(AppContext& context, QWidget* parent)

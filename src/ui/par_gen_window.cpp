@@ -103,9 +103,9 @@ TFParGen::TFParGen(AppContext& context, QWidget* parent) : FirstShowDialog(paren
 }
 
 void TFParGen::Build() {
-  P_Title = new QWidget(this);
-  L_SW_Code = Named_Label(P_Title, "L_SW_Code");
-  L_SW_Desc = Named_Label(P_Title, "L_SW_Desc");
+  P_Title = new TitleArea(this);
+  L_SW_Code = P_Title->L_SW_Code;
+  L_SW_Desc = P_Title->L_Line;
   GB_Serial = Named_Group(this, "GB_Serial");
   L_Serial_Serial = Named_Label(GB_Serial, "L_Serial_Serial");
   CB_Serial_Serial = Named_List(GB_Serial, "CB_Serial_Serial", kSerialLineItems);
@@ -155,7 +155,6 @@ void TFParGen::Build() {
        &GB_Modbus_TCP_Slave_Visible,
        E_GAT[3]},
   }};
-  L_SW_Code->setText(QString::fromUtf8(kSoftwareCode));
   Lay_Out_Controls();
   Connect_Changes();
   for (QLineEdit* edit : Octet_Chain()) edit->installEventFilter(this);
@@ -166,19 +165,6 @@ void TFParGen::Build() {
 
 void TFParGen::Lay_Out_Controls() {
   P_Title->setGeometry(0, 0, kClientWidth, kFirstGroupTop - 8);
-  P_Title->setAutoFillBackground(true);
-  QPalette band = P_Title->palette();
-  band.setColor(QPalette::Window, band.color(QPalette::Base));
-  P_Title->setPalette(band);
-  QFont code_font = L_SW_Code->font();
-  code_font.setPointSizeF(code_font.pointSizeF() * 2.0);
-  code_font.setBold(true);
-  L_SW_Code->setFont(code_font);
-  L_SW_Code->setGeometry(10, 4, kClientWidth - 20, 32);
-  QFont desc_font = L_SW_Desc->font();
-  desc_font.setBold(true);
-  L_SW_Desc->setFont(desc_font);
-  L_SW_Desc->setGeometry(10, 38, kClientWidth - 20, 20);
 
   // Serial: label on the left, control on the right, one row every 34 pixels.
   const std::pair<QLabel*, QWidget*> serial_rows[] = {{L_Serial_Serial, CB_Serial_Serial},

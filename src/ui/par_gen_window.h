@@ -15,6 +15,7 @@
 #include "core/comm/par_gen_file.h"
 #include "ui/app_context.h"
 #include "ui/first_show_dialog.h"
+#include "ui/title_area.h"
 
 namespace qm::ui {
 
@@ -59,7 +60,7 @@ class TFParGen : public FirstShowDialog {
 
   // Built on the first showing (null until then); before it only the caption exists,
   // and the functions below that work on the controls are for a built window.
-  QWidget* P_Title = nullptr;
+  TitleArea* P_Title = nullptr;
   QLabel* L_SW_Code = nullptr;
   QLabel* L_SW_Desc = nullptr;
 

@@ -342,8 +342,7 @@ void TFSoftOptions::Show_Check_Result() {
   if (*newer_version_) {
     const QString target = QString::fromStdString(Download_Page_Address(state));
     LL_Check_Update->setTextFormat(Qt::RichText);
-    LL_Check_Update->setText(
-        QString("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), Ui_Text(state, 314).toHtmlEscaped()));
+    LL_Check_Update->setText(Link_Html(target, Ui_Text(state, 314)));
   } else {
     LL_Check_Update->setTextFormat(Qt::PlainText);
     LL_Check_Update->setText(Ui_Text(state, 315));
