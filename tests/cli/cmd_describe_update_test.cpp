@@ -12,6 +12,7 @@
 
 #include "core/platform/xml_document.h"
 #include "core/update/update_description.h"
+#include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
 extern char** environ;
@@ -20,11 +21,6 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read_Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct CliRun {
   int exit_code = -1;
@@ -54,8 +50,8 @@ CliRun Run_Describe_Update(const std::vector<std::string>& arguments, const fs::
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
-  run.out = Read_Bytes(out_path);
-  run.err = Read_Bytes(err_path);
+  run.out = test::Read_File(out_path);
+  run.err = test::Read_File(err_path);
   return run;
 }
 
@@ -102,7 +98,7 @@ TEST_F(DescribeUpdateTest, WritesWhatTheUpdateDialogWritesForEachChoice) {
       ASSERT_EQ(run.exit_code, 0) << run.err;
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(run.out, Description().string() + "\n");
-      EXPECT_EQ(Read_Bytes(Description()),
+      EXPECT_EQ(test::Read_File(Description()),
                 Dialog_Description(static_cast<UpdateOption>(option), read_back, {"127", "0", "0", "1"}));
     }
   }
@@ -111,7 +107,7 @@ TEST_F(DescribeUpdateTest, WritesWhatTheUpdateDialogWritesForEachChoice) {
 TEST_F(DescribeUpdateTest, WithoutOptionAndReadBackTheDialogsFirstChoicesApply) {
   const CliRun run = Run_Describe_Update(Arguments({"--ip", "192.168.2.205"}), scratch.Root());
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(Read_Bytes(Description()),
+  EXPECT_EQ(test::Read_File(Description()),
             Dialog_Description(UpdateOption::FirmwareAndConfiguration, true, {"192", "168", "2", "205"}));
 }
 

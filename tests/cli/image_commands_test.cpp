@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
@@ -16,11 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kImageData = fs::path(QM_TEST_DATA_DIR) / "image";
-
-std::string Read_Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -41,8 +37,8 @@ class ImageCommands : public ::testing::Test {
     const int status = std::system(command.c_str());
     CliRun run;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Read_Text(out);
-    run.err = Read_Text(err);
+    run.out = test::Read_File(out);
+    run.err = test::Read_File(err);
     fs::remove(out);
     fs::remove(err);
     return run;
@@ -92,7 +88,7 @@ TEST_F(ImageCommands, CompileOfAMalformedFileWritesNoBankFile) {
   const CliRun run = Cli({"compile", project.string()});
   EXPECT_EQ(run.exit_code, 1);
   Expect_One_Line(run, "ParGen.xml: Start-end tags mismatch");
-  EXPECT_EQ(Read_Text(project / "bin" / "bank.bin"), "old");
+  EXPECT_EQ(test::Read_File(project / "bin" / "bank.bin"), "old");
   EXPECT_FALSE(fs::exists(project / "bin" / "bank_ESP32_1.bin"));
   EXPECT_FALSE(fs::exists(project / "bin" / "bank_ESP32_2.bin"));
 }

@@ -18,6 +18,7 @@
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/posix_process_launcher.h"
 #include "core/update/updater_launch.h"
+#include "support/file_bytes.h"
 #include "support/ui_context.h"
 #include "ui/update_device.h"
 
@@ -37,11 +38,6 @@ QApplication& Application() {
 }
 
 std::string Marker(int index) { return "T" + std::to_string(index); }
-
-std::string Read_Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class BootDialogTest : public testing::Test {
  protected:
@@ -270,10 +266,10 @@ TEST(BootDialogLoopback, ReachableDeviceGetsItsDescriptionAndOneUpdaterRun) {
   EXPECT_EQ(ctx.state.LastIpAddress, "127.0.0.1");
   EXPECT_EQ(ctx.state.LastUpdateOption, 2);
   EXPECT_FALSE(ctx.state.LastReadBack);
-  const std::string description = Read_Text(ctx.workspace.Root() / "Ethernet_Update.xml");
+  const std::string description = test::Read_File(ctx.workspace.Root() / "Ethernet_Update.xml");
   EXPECT_THAT(description, testing::HasSubstr("<IP_Address_Dev>127.0.0.1</IP_Address_Dev>"));
   EXPECT_THAT(description, testing::HasSubstr("<Ope_Read_Back>0</Ope_Read_Back>"));
-  EXPECT_EQ(Read_Text(runs), "run\n") << "the updater ran once, and the wait ended with it";
+  EXPECT_EQ(test::Read_File(runs), "run\n") << "the updater ran once, and the wait ended with it";
   EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/i18n/language_file.h"
+#include "support/file_bytes.h"
 #include "support/ui_context.h"
 
 namespace qm::ui {
@@ -33,11 +34,6 @@ class QtApplicationEnvironment : public testing::Environment {
 
 [[maybe_unused]] testing::Environment* const kQtApplication =
     testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-std::string Read_Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Every UI text is "T" followed by its index, so that a test sees which text was used.
 std::string Marker(int index) { return "T" + std::to_string(index); }
@@ -119,7 +115,7 @@ TEST_F(ParGenWindowTest, GatewayOctetsAreNotCheckedWhileTheGatewayIsUnused) {
   window.E_GAT[0]->setText("abc");
   QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
   EXPECT_TRUE(ctx.boxes.shown.empty());
-  EXPECT_THAT(Read_Bytes(ctx.state.ParGenFile), testing::HasSubstr("<MTCPs_GAT1>abc</MTCPs_GAT1>"));
+  EXPECT_THAT(test::Read_File(ctx.state.ParGenFile), testing::HasSubstr("<MTCPs_GAT1>abc</MTCPs_GAT1>"));
 }
 
 TEST_F(ParGenWindowTest, DotMovesAlongTheOctetChainAndIsNeverTyped) {
@@ -289,7 +285,7 @@ TEST_F(ParGenWindowTest, RateOutsideTheListOpensWithoutSelectionAndIsWrittenAsMi
   Open();
   EXPECT_EQ(window.CB_Serial_Baud->currentIndex(), -1);
   QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
-  EXPECT_THAT(Read_Bytes(ctx.state.ParGenFile), testing::HasSubstr("<SERIAL_BAUDRATE>-1</SERIAL_BAUDRATE>"));
+  EXPECT_THAT(test::Read_File(ctx.state.ParGenFile), testing::HasSubstr("<SERIAL_BAUDRATE>-1</SERIAL_BAUDRATE>"));
 }
 
 TEST_F(ParGenWindowTest, FileThatIsNotWellFormedIsReportedAndNoValueIsTaken) {

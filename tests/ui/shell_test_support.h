@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "support/file_bytes.h"
+
 namespace qm::test {
 
 // The one QApplication of a UI test program, created on first use. Closing a test's
@@ -48,11 +50,6 @@ class WhenModal {
 inline void Write_File(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
-}
-
-inline std::string Read_File(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace qm::test

@@ -10,17 +10,13 @@
 
 #include "core/app/settings.h"
 #include "core/app/startup.h"
+#include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read_All(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool Has_Temporary(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -75,7 +71,7 @@ class SettingsSaveFault : public ::testing::Test {
     ws_.Apply_To(old_);
     old_.ActiveProjectName = "Old";
     ASSERT_TRUE(Save_Setting(old_).ok());
-    old_bytes_ = Read_All(Setting_File(old_));
+    old_bytes_ = test::Read_File(Setting_File(old_));
   }
   CommandResult Save_Under_Strace(const std::string& injection) {
     return Run_Command(Probe_Command("-o /dev/null -e inject=" + injection, ws_.Root()));
@@ -84,7 +80,7 @@ class SettingsSaveFault : public ::testing::Test {
     ProgramState next;
     Start_Up(next, ws_.Root());
     EXPECT_FALSE(Has_Temporary(ws_.Root()));
-    EXPECT_EQ(Read_All(Setting_File(next)), old_bytes_);
+    EXPECT_EQ(test::Read_File(Setting_File(next)), old_bytes_);
     EXPECT_EQ(next.ActiveProjectName, "Old");
   }
 
@@ -96,7 +92,7 @@ class SettingsSaveFault : public ::testing::Test {
 TEST_F(SettingsSaveFault, AKillBeforeTheRenameLeavesTheOldFileWhole) {
   const CommandResult run = Save_Under_Strace("rename,renameat,renameat2:signal=KILL");
   EXPECT_NE(run.status, 0) << run.output;
-  EXPECT_EQ(Read_All(Setting_File(old_)), old_bytes_);
+  EXPECT_EQ(test::Read_File(Setting_File(old_)), old_bytes_);
   EXPECT_TRUE(Has_Temporary(ws_.Root())) << "the kill should have come after the temporary file was written";
   Expect_Old_File_After_Next_Start();
 }
@@ -109,7 +105,7 @@ TEST_F(SettingsSaveFault, AFullDiskIsReportedAndLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.output;
   EXPECT_NE(run.output.find(std::strerror(ENOSPC)), std::string::npos) << run.output;
-  EXPECT_EQ(Read_All(Setting_File(old_)), old_bytes_);
+  EXPECT_EQ(test::Read_File(Setting_File(old_)), old_bytes_);
   EXPECT_FALSE(Has_Temporary(ws_.Root()));
   Expect_Old_File_After_Next_Start();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app/settings.h"
+#include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
@@ -43,11 +44,6 @@ void Expect_Persisted(const ProgramState& state, const Persisted& expected, cons
   EXPECT_EQ(state.EnableUpdate, expected.update) << what;
   EXPECT_EQ(state.EnableJumpFieldTables, expected.jump) << what;
   EXPECT_EQ(state.DoubleClickAutoSize, expected.auto_size) << what;
-}
-
-std::string Read_All(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 constexpr const char* kFlags =
@@ -136,7 +132,7 @@ TEST(SaveSetting, TheDefaultsGiveTheFirstRunFileExactly) {
   ProgramState state;
   ws.Apply_To(state);
   ASSERT_TRUE(Save_Setting(state).ok());
-  EXPECT_EQ(Read_All(ws.Root() / "Quillmere.xml"),
+  EXPECT_EQ(test::Read_File(ws.Root() / "Quillmere.xml"),
             "<Conf_Settings><lastproj><projectname/></lastproj><lastipadd><ipaddress>192.168.2.205</ipaddress>"
             "</lastipadd><lastlang><language>English</language></lastlang><lastinternet>"
             "<enable_internet>0</enable_internet><enable_update>0</enable_update>"
@@ -169,7 +165,7 @@ TEST(SaveSetting, WhatIsWrittenReadsBackTheSame) {
     ws.Apply_To(reread);
     Read_Setting(reread);
     Expect_Persisted(reread, c, c.project);
-    EXPECT_EQ(Setting_Document_Text(reread), Read_All(Setting_File(reread))) << c.project;
+    EXPECT_EQ(Setting_Document_Text(reread), test::Read_File(Setting_File(reread))) << c.project;
   }
 }
 

@@ -9,17 +9,13 @@
 #include <string>
 
 #include "core/platform/xml_document.h"
+#include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
 namespace {
 
 const std::filesystem::path kData = std::filesystem::path(QM_TEST_DATA_DIR) / "comm";
-
-std::string Read_Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void Write_Bytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -68,7 +64,7 @@ TEST(IntegerFromText, AcceptsOnlyPlainDecimalInt32) {
 // The writer's output is the file's exact form: twenty children in their fixed order
 // and the version comment after the root, nothing ahead of the root.
 TEST(ParGenFile, FallbacksAreWrittenInTheExactForm) {
-  EXPECT_EQ(Serialized(ParGenValues()), Read_Bytes(kData / "ParGen_window_fallbacks.xml"));
+  EXPECT_EQ(Serialized(ParGenValues()), test::Read_File(kData / "ParGen_window_fallbacks.xml"));
 }
 
 TEST(ParGenFile, MissingFileGivesEveryFallbackWithoutError) {
@@ -100,12 +96,12 @@ TEST(ParGenFile, ReadsEveryValueOfAFileAndWritesItBackUnchanged) {
   test::TempWorkspace ws;
   const auto path = ws.Root() / "ParGen.xml";
   ASSERT_TRUE(Write_ParGen_File(values, path).ok());
-  const std::string first = Read_Bytes(path);
+  const std::string first = test::Read_File(path);
   ParGenValues reread;
   ASSERT_TRUE(Read_ParGen_For_Window(path, reread).ok());
   EXPECT_EQ(reread, expected);
   ASSERT_TRUE(Write_ParGen_File(reread, path).ok());
-  EXPECT_EQ(Read_Bytes(path), first);
+  EXPECT_EQ(test::Read_File(path), first);
 }
 
 TEST(ParGenFile, NotWellFormedFileFailsWithTheXmlTextAndTakesNoValue) {
@@ -203,7 +199,7 @@ TEST(ParGenFile, SavingReplacesAnEarlierFileWhole) {
   const auto path = ws.Root() / "ParGen.xml";
   Write_Bytes(path, std::string(5000, 'x'));
   ASSERT_TRUE(Write_ParGen_File(ParGenValues(), path).ok());
-  EXPECT_EQ(Read_Bytes(path), Read_Bytes(kData / "ParGen_window_fallbacks.xml"));
+  EXPECT_EQ(test::Read_File(path), test::Read_File(kData / "ParGen_window_fallbacks.xml"));
 }
 
 }  // namespace

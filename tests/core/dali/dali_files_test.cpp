@@ -7,17 +7,13 @@
 
 #include "core/dali/dali_test_support.h"
 #include "core/platform/xml_document.h"
+#include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
 namespace qm::dali {
 namespace {
 
 const std::filesystem::path kData = std::filesystem::path(QM_TEST_DATA_DIR) / "dali";
-
-std::string Read_Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The device table as the window has it before reading the file.
 Table Device_Defaults(std::string_view min_max = kNo, std::string_view recall = kRecallNone) {
@@ -54,7 +50,7 @@ TEST(DaliFiles, FilesWrittenByTheWindowReadAndWriteBackUnchanged) {
   ASSERT_TRUE(Read_Device_File(kData / "DALI_Access_written_by_window.xml", devices));
   EXPECT_EQ(devices.Text(1, kDevEnable), "Y");
   EXPECT_EQ(devices.Text(3, kDevRecall), kRecallMinMax);
-  EXPECT_EQ(Device_Text(devices), Read_Bytes(kData / "DALI_Access_written_by_window.xml"));
+  EXPECT_EQ(Device_Text(devices), qm::test::Read_File(kData / "DALI_Access_written_by_window.xml"));
 
   Table functions(kFunctionColumns, kFunctionRowCount);
   Table rules = Empty_Rules();
@@ -65,7 +61,7 @@ TEST(DaliFiles, FilesWrittenByTheWindowReadAndWriteBackUnchanged) {
   EXPECT_FALSE(rules.At(2, kRuleEnable).checked);
   EXPECT_EQ(rules.Text(2, kRuleChNumber), "x");
   EXPECT_EQ(rules.Text(2, kRuleMnemonic), "  unticked  ");
-  EXPECT_EQ(Dali2_Text(functions, rules), Read_Bytes(kData / "DALI2_Access_written_by_window.xml"));
+  EXPECT_EQ(Dali2_Text(functions, rules), qm::test::Read_File(kData / "DALI2_Access_written_by_window.xml"));
 }
 
 TEST(DaliFiles, DeviceFileHoldsThe192ElementsInOrderThenTheVersion) {
@@ -288,8 +284,8 @@ TEST(DaliFiles, WriteReadWriteGivesTheSameFiles) {
   const std::filesystem::path dali2_file = workspace.Root() / "DALI2_Access.xml";
   ASSERT_TRUE(Write_Device_File(devices, device_file));
   ASSERT_TRUE(Write_Dali2_File(functions, rules, dali2_file));
-  const std::string device_bytes = Read_Bytes(device_file);
-  const std::string dali2_bytes = Read_Bytes(dali2_file);
+  const std::string device_bytes = qm::test::Read_File(device_file);
+  const std::string dali2_bytes = qm::test::Read_File(dali2_file);
 
   Table devices_again = Device_Defaults(kYes, kRecallOldValue);
   Table functions_again(kFunctionColumns, kFunctionRowCount);
@@ -300,8 +296,8 @@ TEST(DaliFiles, WriteReadWriteGivesTheSameFiles) {
   EXPECT_FALSE(rules_again.At(3, kRuleEnable).checked);
   ASSERT_TRUE(Write_Device_File(devices_again, device_file));
   ASSERT_TRUE(Write_Dali2_File(functions_again, rules_again, dali2_file));
-  EXPECT_EQ(Read_Bytes(device_file), device_bytes);
-  EXPECT_EQ(Read_Bytes(dali2_file), dali2_bytes);
+  EXPECT_EQ(qm::test::Read_File(device_file), device_bytes);
+  EXPECT_EQ(qm::test::Read_File(dali2_file), dali2_bytes);
 }
 
 TEST(DaliFiles, AFileThatCannotBeSavedIsReported) {

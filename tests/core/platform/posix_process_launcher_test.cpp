@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/update/updater_launch.h"
+#include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
@@ -24,13 +25,6 @@ fs::path Write_Script(const fs::path& path, const std::string& body, fs::perms p
   std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
   fs::permissions(path, perms);
   return path;
-}
-
-std::string Read_Text(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 bool Process_Exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
@@ -68,7 +62,7 @@ TEST_F(StartProgramTest, StopsWaitingAtTheBoundAndLeavesTheProgramRunningWithout
   const ProgramRun run = Run(script, 200);
   EXPECT_EQ(run.kind, ProgramRun::Kind::StillRunning);
   ASSERT_TRUE(Wait_For_File(pid_file));
-  const pid_t pid = std::stoi(Read_Text(pid_file));
+  const pid_t pid = std::stoi(test::Read_File(pid_file));
   EXPECT_TRUE(Process_Exists(pid)) << "the program goes on by itself";
 
   ::kill(pid, SIGKILL);
@@ -116,7 +110,7 @@ TEST_F(StartProgramTest, PathIsNeverReadByAShell) {
   fs::current_path(cwd);
   EXPECT_EQ(run.kind, ProgramRun::Kind::Ended);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(Read_Text(marker), "ran\n");
+  EXPECT_EQ(test::Read_File(marker), "ran\n");
   EXPECT_FALSE(fs::exists(workspace.Root() / "INJECTED"));
   EXPECT_FALSE(fs::exists(workspace.Root() / "INJECTED2"));
 }

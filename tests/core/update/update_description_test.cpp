@@ -10,17 +10,13 @@
 #include <vector>
 
 #include "core/platform/xml_document.h"
+#include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
 namespace {
 
 const std::filesystem::path kData = std::filesystem::path(QM_TEST_DATA_DIR) / "comm";
-
-std::string Read_Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 UpdateRequest Request(UpdateOption option, bool read_back, std::array<std::string, 4> address,
                       const std::filesystem::path& exe_dir) {
@@ -38,7 +34,7 @@ UpdateRequest Request(UpdateOption option, bool read_back, std::array<std::strin
 // build was configured with, so that another model's setting does not fail the test.
 std::string Expected_Description(const char* golden) {
   pugi::xml_document doc;
-  EXPECT_TRUE(xml::Load_Buffer(doc, Read_Bytes(kData / golden)).ok()) << golden;
+  EXPECT_TRUE(xml::Load_Buffer(doc, test::Read_File(kData / golden)).ok()) << golden;
   doc.child("Ethernet_Update").child("Protections").child("Protection").text().set(Protection_Code().c_str());
   return xml::Serialize(doc);
 }
@@ -72,7 +68,7 @@ TEST(UpdateDescription, WrittenFileMatchesTheGoldenFileOfEachOption) {
   for (const Case& c : cases) {
     test::TempWorkspace ws;
     ASSERT_TRUE(Compile_XML_Parameter(Request(c.option, c.read_back, c.address, ws.Root())).ok());
-    EXPECT_EQ(Read_Bytes(ws.Root() / "Ethernet_Update.xml"), Expected_Description(c.golden)) << c.golden;
+    EXPECT_EQ(test::Read_File(ws.Root() / "Ethernet_Update.xml"), Expected_Description(c.golden)) << c.golden;
   }
 }
 
@@ -137,7 +133,7 @@ TEST(UpdateDescription, ReplacesAnEarlierDescriptionWhole) {
   std::ofstream(ws.Root() / "Ethernet_Update.xml") << std::string(100000, 'x');
   ASSERT_TRUE(
       Compile_XML_Parameter(Request(UpdateOption::Configuration, false, {"127", "0", "0", "1"}, ws.Root())).ok());
-  EXPECT_EQ(Read_Bytes(ws.Root() / "Ethernet_Update.xml"),
+  EXPECT_EQ(test::Read_File(ws.Root() / "Ethernet_Update.xml"),
             Expected_Description("Ethernet_Update_configuration_without_read_back.xml"));
 }
 
