@@ -32,7 +32,7 @@ CliResult Run_Strings(const std::string& arguments, bool read_stderr = false) {
 }
 
 void Expect_Same_Table(const UiStrings& a, const UiStrings& b) {
-  for (int index = 0; index < UiStrings::Lang_Str_Count; ++index) EXPECT_EQ(a[index], b[index]) << "index " << index;
+  for (int index = 0; index < UiStrings::Table_Size; ++index) EXPECT_EQ(a[index], b[index]) << "index " << index;
 }
 
 TEST(CliStrings, TheOutputReadsBackAsTheLoadedTable) {

@@ -31,7 +31,7 @@ TEST(ShippedLanguages, TranslateEveryLiveTextKeepingPlaceholdersAndEndBlanks) {
     ASSERT_TRUE(fs::is_regular_file(language_dir / (std::string(name) + ".bmp")));
     UiStrings translated;  // every entry " " until the file sets it
     ASSERT_TRUE(Read_Lang_File(translated, language_dir / (std::string(name) + ".lng")));
-    for (int index = 0; index < UiStrings::Lang_Str_Count; ++index) {
+    for (int index = 0; index < UiStrings::Table_Size; ++index) {
       const std::string& english = Builtin_Text(index);
       const std::string& text = translated.Text(index);
       SCOPED_TRACE(index);

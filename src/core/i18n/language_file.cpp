@@ -23,8 +23,9 @@ constexpr int kFirstDeviceRowText = 610;
 constexpr int kDeviceCount = 64;
 
 std::vector<std::string> Build_Builtin_Table() {
-  std::vector<std::string> table(UiStrings::Lang_Str_Count, " ");
+  std::vector<std::string> table(UiStrings::Table_Size, " ");
   for (const BuiltinText& entry : Listed_Builtin_Texts()) table[static_cast<size_t>(entry.index)] = entry.text;
+  for (const BuiltinText& entry : Added_Builtin_Texts()) table[static_cast<size_t>(entry.index)] = entry.text;
   for (int device = 0; device < kDeviceCount; ++device) {
     table[static_cast<size_t>(kFirstDeviceRowText + device)] = "DALI ID Device " + std::to_string(device);
   }
@@ -60,7 +61,7 @@ std::optional<int> Entry_Index(std::string_view line, size_t equals_at) {
   if (equals_at < kEntryStart.size() + 1) return std::nullopt;
   const std::string_view index_text = line.substr(kEntryStart.size(), equals_at - 1 - kEntryStart.size());
   const std::optional<long long> index = Parse_Decimal(Trim_Controls(index_text));
-  if (!index || *index < 0 || *index >= UiStrings::Lang_Str_Count) return std::nullopt;
+  if (!index || *index < 0 || *index >= UiStrings::Table_Size) return std::nullopt;
   return static_cast<int>(*index);
 }
 
@@ -116,7 +117,7 @@ std::optional<std::string> Read_Whole_File(const std::filesystem::path& path) {
 
 void Init_Lang_Table(UiStrings& strings) {
   const std::vector<std::string>& table = Builtin_Table();
-  for (int index = 0; index < UiStrings::Lang_Str_Count; ++index) strings.Set(index, table[static_cast<size_t>(index)]);
+  for (int index = 0; index < UiStrings::Table_Size; ++index) strings.Set(index, table[static_cast<size_t>(index)]);
 }
 
 const std::string& Builtin_Text(int index) {
@@ -151,7 +152,7 @@ bool Read_Lang_File(UiStrings& strings, const std::filesystem::path& path) {
 
 std::string Lang_File_Text(const UiStrings& strings) {
   std::string out;
-  for (int index = 0; index < UiStrings::Lang_Str_Count; ++index) {
+  for (int index = 0; index < UiStrings::Table_Size; ++index) {
     const std::string& text = strings[index];
     if (text == " ") continue;
     out += kEntryStart;

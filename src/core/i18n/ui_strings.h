@@ -6,13 +6,16 @@
 
 namespace qm {
 
-// The UI string table: exactly Lang_Str_Count texts, read by index everywhere.
+// The UI string table, read by index everywhere. Its first Lang_Str_Count entries
+// are the converter family's shared table; the texts this configurator added live
+// past them, up to Table_Size (see added_texts.cpp for who owns which indices).
 // Entries are replaced in place; the table never grows or shrinks.
 class UiStrings {
  public:
   static constexpr int Lang_Str_Count = 2800;
+  static constexpr int Table_Size = 3300;
 
-  UiStrings() : texts_(Lang_Str_Count, " ") {}
+  UiStrings() : texts_(Table_Size, " ") {}
 
   // The text at `index`; " " for an index outside the table.
   const std::string& Text(int index) const {
@@ -25,7 +28,7 @@ class UiStrings {
     if (In_Range(index)) texts_[static_cast<size_t>(index)] = std::move(text);
   }
 
-  static bool In_Range(int index) { return index >= 0 && index < Lang_Str_Count; }
+  static bool In_Range(int index) { return index >= 0 && index < Table_Size; }
 
  private:
   std::vector<std::string> texts_;

@@ -181,11 +181,12 @@ TEST(LangFileText, ReadingTheWrittenFormBackGivesTheSameTable) {
   ASSERT_TRUE(Read_Lang_File(loaded, kData / "pilcrow_blanks_and_comments.lng"));
   loaded.Set(27, "\tTabbed\t");
   loaded.Set(2799, "a = b");
+  loaded.Set(UiStrings::Table_Size - 1, " added ");
 
   const std::string written = Lang_File_Text(loaded);
   UiStrings reread;
   Read_Lang_Text(reread, written);
-  for (int index = 0; index < UiStrings::Lang_Str_Count; ++index) {
+  for (int index = 0; index < UiStrings::Table_Size; ++index) {
     EXPECT_EQ(reread[index], loaded[index]) << "index " << index;
   }
   EXPECT_NE(written.find("STR318 = \xC2\xB6\n"), std::string::npos);

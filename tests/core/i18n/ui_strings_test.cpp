@@ -29,9 +29,9 @@ TEST(FillNumbers, EachPatternTakesTheNextNumberAndNothingElseIsInterpreted) {
 
 TEST(UiStrings, AnIndexOutsideTheTableReadsAsABlankAndIsNeverWritten) {
   UiStrings strings;
-  strings.Set(UiStrings::Lang_Str_Count, "x");
+  strings.Set(UiStrings::Table_Size, "x");
   strings.Set(-1, "x");
-  EXPECT_EQ(strings[UiStrings::Lang_Str_Count], " ");
+  EXPECT_EQ(strings[UiStrings::Table_Size], " ");
   EXPECT_EQ(strings[-1], " ");
   EXPECT_EQ(strings[UiStrings::Lang_Str_Count - 1], " ");
 }
