@@ -4,18 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/build_identity.h"
 #include "core/i18n/ui_strings.h"
 
 namespace qm {
-
-// Fixed identity texts of this build.
-inline constexpr const char* kWindowTitle = "Velkor - Configurator RX40516 - DALI / Serial ";
-inline constexpr const char* kSoftwareCode = "RX40516";
-inline constexpr const char* kDeviceCode = "RH40516";
-inline constexpr const char* kSoftwareDescription = "DALI / Serial - Converter";
-inline constexpr const char* kSoftwareVersion = "1.105";
-inline constexpr const char* kDocumentCode = "RM40516";
-inline constexpr const char* kDefaultIpAddress = "192.168.2.205";
 
 // The program-wide state: one instance, owned by the application and handed to
 // every part by reference. Paths are built with the platform's separator.
@@ -49,7 +41,7 @@ struct ProgramState {
   std::vector<bool> RowClipboardCheckBoxes;
 
   // Scheme and host of the maker's web server; empty means no web access at all.
-  std::string MakerWebServer = QM_MAKER_WEB_SERVER;
+  std::string MakerWebServer = kMakerWebServer;
 
   UiStrings Strings;
 

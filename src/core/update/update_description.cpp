@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/base/build_identity.h"
 #include "core/platform/xml_document.h"
 
 namespace qm {
@@ -93,7 +94,7 @@ std::optional<UpdateOption> Update_Option_From_Index(int index) {
   return static_cast<UpdateOption>(index);
 }
 
-std::string Protection_Code() { return std::string("0x") + QM_PROTECTION_CODE; }
+std::string Protection_Code() { return std::string("0x") + kProtectionCode; }
 
 std::filesystem::path Update_Description_Path(const std::filesystem::path& exe_dir) {
   return exe_dir / kUpdateDescriptionFileName;
