@@ -257,7 +257,8 @@ void TFDALI_Access::showEvent(QShowEvent* event) {
 // reported and the window closes again, so that OK can never replace a file the
 // user may still want to repair with the defaults shown in its place.
 void TFDALI_Access::FormShow() {
-  const Status opened = dali::Open_Dali_Tables(*tables_, context_.State);
+  const Status opened = dali::Open_Dali_Tables(*tables_, context_.State.DaliAccessFile, context_.State.Dali2AccessFile,
+                                               context_.State.Strings);
   Show_Table(*ACG_DALI_Device, tables_->devices);
   Show_Table(*ASG, tables_->rules);
   Show_Table(*ACG, tables_->functions);
@@ -324,7 +325,9 @@ void TFDALI_Access::Btn_OKClick() {
     grid->Set_Current(failure->column, failure->row);
     return;
   }
-  if (const Status saved = dali::Save_Dali_Tables(*tables_, context_.State); !saved) {
+  if (const Status saved =
+          dali::Save_Dali_Tables(*tables_, context_.State.DaliAccessFile, context_.State.Dali2AccessFile);
+      !saved) {
     context_.Boxes.Error(saved.message());
     return;
   }
@@ -378,10 +381,10 @@ void TFDALI_Access::Btn_CopyRowClick() {
   const int row = page->grid.Current_Row();
   Take_Table(page->grid, page->table);
   if (page->rules) {
-    dali::Copy_Row_With_Check_Boxes(page->table, row, context_.State);
+    dali::Copy_Row_With_Check_Boxes(page->table, row, context_.State.RowClipboard);
     tables_->Do_Copy = true;
   } else {
-    dali::Copy_Row(page->table, row, context_.State);
+    dali::Copy_Row(page->table, row, context_.State.RowClipboard);
     tables_->Do_Copy_Fun = true;
   }
 }
@@ -392,9 +395,10 @@ void TFDALI_Access::Btn_PasteRowClick() {
   if (!page) return;
   const int row = page->grid.Current_Row();
   const bool copied = page->rules ? tables_->Do_Copy : tables_->Do_Copy_Fun;
+  const dali::RowClipboard& clipboard = context_.State.RowClipboard;
   const auto paste = [&](dali::Overwrite overwrite) {
-    return page->rules ? dali::Paste_Row_With_Check_Boxes(page->table, row, copied, context_.State, overwrite)
-                       : dali::Paste_Row(page->table, row, copied, context_.State, overwrite);
+    return page->rules ? dali::Paste_Row_With_Check_Boxes(page->table, row, copied, clipboard, overwrite)
+                       : dali::Paste_Row(page->table, row, copied, clipboard, overwrite);
   };
   Take_Table(page->grid, page->table);
   dali::PasteOutcome outcome = paste(dali::Overwrite::Ask);

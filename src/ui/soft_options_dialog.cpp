@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/app/startup.h"
 #include "core/app/version_check.h"
-#include "core/i18n/language_file.h"
 #include "ui/dialog_buttons.h"
 #include "ui/ui_text.h"
 

@@ -38,17 +38,23 @@ struct Project {
     state.DaliAccessFile = workspace.Root() / "DALI_Access.xml";
     state.Dali2AccessFile = workspace.Root() / "DALI2_Access.xml";
   }
+  Status Open(DaliTables& tables) const {
+    return Open_Dali_Tables(tables, state.DaliAccessFile, state.Dali2AccessFile, state.Strings);
+  }
+  Status Save(const DaliTables& tables) const {
+    return Save_Dali_Tables(tables, state.DaliAccessFile, state.Dali2AccessFile);
+  }
 };
 
 void BM_Open_Full_Tables(benchmark::State& bench) {
   Project project;
   DaliTables full;
-  Open_Dali_Tables(full, project.state);
+  project.Open(full);
   Fill_Full_Tables(full);
-  if (!Save_Dali_Tables(full, project.state)) bench.SkipWithError("cannot write the project files");
+  if (!project.Save(full)) bench.SkipWithError("cannot write the project files");
   DaliTables tables;
   for (auto _ : bench) {
-    const Status status = Open_Dali_Tables(tables, project.state);
+    const Status status = project.Open(tables);
     benchmark::DoNotOptimize(status);
   }
 }
@@ -57,12 +63,12 @@ BENCHMARK(BM_Open_Full_Tables)->Unit(benchmark::kMillisecond);
 void BM_Check_And_Save_Full_Tables(benchmark::State& bench) {
   Project project;
   DaliTables tables;
-  Open_Dali_Tables(tables, project.state);
+  project.Open(tables);
   Fill_Full_Tables(tables);
   if (Controllo_dati(tables, project.state.Strings, ',')) bench.SkipWithError("the full tables do not pass");
   for (auto _ : bench) {
     const bool passed = !Controllo_dati(tables, project.state.Strings, ',');
-    const Status saved = Save_Dali_Tables(tables, project.state);
+    const Status saved = project.Save(tables);
     benchmark::DoNotOptimize(passed);
     benchmark::DoNotOptimize(saved);
   }

@@ -74,9 +74,9 @@ struct FullProject {
     std::filesystem::create_directories(ui.state.ProjectsDir);
     Create_Project(ui.state, "Full");
     dl::DaliTables tables;
-    dl::Open_Dali_Tables(tables, ui.state);
+    dl::Open_Dali_Tables(tables, ui.state.DaliAccessFile, ui.state.Dali2AccessFile, ui.state.Strings);
     Fill_Every_Row(tables);
-    saved = dl::Save_Dali_Tables(tables, ui.state).ok();
+    saved = dl::Save_Dali_Tables(tables, ui.state.DaliAccessFile, ui.state.Dali2AccessFile).ok();
     window = std::make_unique<TFDALI_Access>(ui.context);
   }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/app/startup.h"
 #include "core/i18n/language_file.h"
 #include "support/temp_workspace.h"
 

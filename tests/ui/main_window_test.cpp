@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "core/app/settings.h"
+#include "core/app/startup.h"
 #include "core/app/version_check.h"
-#include "core/i18n/language_file.h"
 #include "support/ui_context.h"
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "core/base/build_identity.h"
+#include "core/dali/row_clipboard.h"
 #include "core/i18n/ui_strings.h"
 
 namespace qm {
@@ -36,9 +36,8 @@ struct ProgramState {
   int LastUpdateOption = 0;
   bool LastReadBack = true;
 
-  // Last row copied from a table, and per column whether its cell was a check box.
-  std::vector<std::string> RowClipboard;
-  std::vector<bool> RowClipboardCheckBoxes;
+  // Last row copied from a table of the DALI Access window.
+  dali::RowClipboard RowClipboard;
 
   // Scheme and host of the maker's web server; empty means no web access at all.
   std::string MakerWebServer = kMakerWebServer;

@@ -46,8 +46,14 @@ void Start_Up(ProgramState& state, const std::filesystem::path& exe_dir) {
   Set_Files(state);
   state.LastReadBack = true;
   state.LastUpdateOption = 0;
-  state.RowClipboard.clear();
-  state.RowClipboardCheckBoxes.clear();
+  state.RowClipboard = {};
+}
+
+void Load_Language(ProgramState& state) {
+  Init_Lang_Table(state.Strings);
+  if (Read_Lang_File(state.Strings, Language_File_Path(state.LanguageDir, state.LanguageName))) return;
+  state.LanguageName = "English";
+  Read_Lang_File(state.Strings, Language_File_Path(state.LanguageDir, state.LanguageName));
 }
 
 void Restore_Active_Project(ProgramState& state) {

@@ -21,6 +21,11 @@ void Start_Up(ProgramState& state, const std::filesystem::path& exe_dir);
 // exists under ProjectsDir; otherwise no project is active and the name is kept.
 void Restore_Active_Project(ProgramState& state);
 
+// Init_Lang_Table, then the file of LanguageName. When that file is missing or
+// unreadable, LanguageName becomes "English" and LanguageDir/English.lng, if it can
+// be read, corrects the built-in texts.
+void Load_Language(ProgramState& state);
+
 // Whether the version-check timer runs: the user allows both the Internet and the check.
 bool Version_Check_Enabled(const ProgramState& state);
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "core/app/program_state.h"
+#include "core/base/build_identity.h"
 #include "core/platform/xml_document.h"
 
 namespace qm {

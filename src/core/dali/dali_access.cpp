@@ -35,20 +35,22 @@ void Set_Device_Column(Table& devices, int column, std::string_view value) {
   for (int row = 1; row <= devices.Row_Count(); ++row) devices.Set_Text(row, column, std::string(value));
 }
 
-Status Open_Dali_Tables(DaliTables& tables, const ProgramState& state) {
-  Reset_Devices(tables.devices, state.Strings);
-  Status device_file = Read_Device_File(state.DaliAccessFile, tables.devices);
+Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
+                        const std::filesystem::path& dali2_file, const UiStrings& strings) {
+  Reset_Devices(tables.devices, strings);
+  Status device_read = Read_Device_File(device_file, tables.devices);
   Reset_Numbered_Rows(tables.rules, true);
   Reset_Numbered_Rows(tables.functions, false);
-  Status dali2_file = Read_Dali2_File(state.Dali2AccessFile, tables.functions, tables.rules);
+  Status dali2_read = Read_Dali2_File(dali2_file, tables.functions, tables.rules);
   tables.Do_Copy = false;
   Compile_Function(tables);
-  return device_file ? dali2_file : device_file;
+  return device_read ? dali2_read : device_read;
 }
 
-Status Save_Dali_Tables(const DaliTables& tables, const ProgramState& state) {
-  if (Status saved = Write_Device_File(tables.devices, state.DaliAccessFile); !saved) return saved;
-  return Write_Dali2_File(tables.functions, tables.rules, state.Dali2AccessFile);
+Status Save_Dali_Tables(const DaliTables& tables, const std::filesystem::path& device_file,
+                        const std::filesystem::path& dali2_file) {
+  if (Status saved = Write_Device_File(tables.devices, device_file); !saved) return saved;
+  return Write_Dali2_File(tables.functions, tables.rules, dali2_file);
 }
 
 }  // namespace qm::dali

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
-#include "core/app/program_state.h"
 #include "core/dali/dali_tables.h"
+#include "core/i18n/ui_strings.h"
 #include "core/platform/status.h"
 
 namespace qm::dali {
@@ -17,15 +18,17 @@ void Apply_Device_Names(Table& devices, const UiStrings& strings);
 void Set_Device_Column(Table& devices, int column, std::string_view value);
 
 // What the window shows every time it opens, in this order: every device disabled
-// with Min-Max "N" and Recall "None"; the device file; 256 empty rules, each ticked;
-// 250 empty function rows; the DALI-2 file; the rule table's copied-row flag cleared
-// (the function table's stays); the function choices rebuilt. Missing files leave the
+// with Min-Max "N" and Recall "None", named from `strings`; the device file; 256
+// empty rules, each ticked; 250 empty function rows; the DALI-2 file; the rule
+// table's copied-row flag cleared (the function table's stays); the function choices rebuilt. Missing files leave the
 // defaults. A file that cannot be parsed is skipped and its XML error is returned
 // (the first one when both fail); the tables are complete in every case.
-Status Open_Dali_Tables(DaliTables& tables, const ProgramState& state);
+Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
+                        const std::filesystem::path& dali2_file, const UiStrings& strings);
 
 // OK after the checks have passed: the device file, then the DALI-2 file, each
 // replaced whole. Stops at the first file that cannot be saved.
-Status Save_Dali_Tables(const DaliTables& tables, const ProgramState& state);
+Status Save_Dali_Tables(const DaliTables& tables, const std::filesystem::path& device_file,
+                        const std::filesystem::path& dali2_file);
 
 }  // namespace qm::dali

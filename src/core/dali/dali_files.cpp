@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "core/app/program_state.h"
+#include "core/base/build_identity.h"
 #include "core/dali/cell_text.h"
 #include "core/platform/xml_document.h"
 

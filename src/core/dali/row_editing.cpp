@@ -39,20 +39,20 @@ bool Row_In_Use(const Table& table, int row, Variant variant) {
   return false;
 }
 
-bool Copied_From_Check_Box(const ProgramState& state, size_t index) {
-  return index < state.RowClipboardCheckBoxes.size() && state.RowClipboardCheckBoxes[index];
+bool Copied_From_Check_Box(const RowClipboard& clipboard, size_t index) {
+  return index < clipboard.check_boxes.size() && clipboard.check_boxes[index];
 }
 
-PasteOutcome Paste(Table& table, int row, bool copied, const ProgramState& state, Overwrite overwrite,
+PasteOutcome Paste(Table& table, int row, bool copied, const RowClipboard& clipboard, Overwrite overwrite,
                    Variant variant) {
   if (!table.Has_Row(row)) return PasteOutcome::NoSuchRow;
   if (!copied) return PasteOutcome::NothingCopied;
-  const std::vector<std::string>& texts = state.RowClipboard;
+  const std::vector<std::string>& texts = clipboard.texts;
   if (static_cast<size_t>(table.Column_Count()) != texts.size() + 1) return PasteOutcome::ColumnMismatch;
   if (overwrite == Overwrite::Ask && Row_In_Use(table, row, variant)) return PasteOutcome::NeedsConfirmation;
   for (size_t i = 0; i < texts.size(); ++i) {
     Cell& cell = table.At(row, static_cast<int>(i) + kFirstColumn);
-    if (variant == Variant::CheckBoxes && Copied_From_Check_Box(state, i)) {
+    if (variant == Variant::CheckBoxes && Copied_From_Check_Box(clipboard, i)) {
       cell.checked = texts[i] == kYes;
     } else {
       cell.text = texts[i];
@@ -63,23 +63,23 @@ PasteOutcome Paste(Table& table, int row, bool copied, const ProgramState& state
 
 }  // namespace
 
-void Copy_Row(const Table& table, int row, ProgramState& state) {
+void Copy_Row(const Table& table, int row, RowClipboard& clipboard) {
   if (!table.Has_Row(row)) return;
-  state.RowClipboard.clear();
+  clipboard.texts.clear();
   for (int column = kFirstColumn; column < table.Column_Count(); ++column) {
-    state.RowClipboard.push_back(table.Text(row, column));
+    clipboard.texts.push_back(table.Text(row, column));
   }
 }
 
-void Copy_Row_With_Check_Boxes(const Table& table, int row, ProgramState& state) {
+void Copy_Row_With_Check_Boxes(const Table& table, int row, RowClipboard& clipboard) {
   if (!table.Has_Row(row)) return;
-  state.RowClipboard.clear();
-  state.RowClipboardCheckBoxes.clear();
+  clipboard.texts.clear();
+  clipboard.check_boxes.clear();
   for (int column = kFirstColumn; column < table.Column_Count(); ++column) {
     const bool check_box = table.Is_Check_Box(column);
     const Cell& cell = table.At(row, column);
-    state.RowClipboard.push_back(check_box ? std::string(cell.checked ? kYes : kNo) : cell.text);
-    state.RowClipboardCheckBoxes.push_back(check_box);
+    clipboard.texts.push_back(check_box ? std::string(cell.checked ? kYes : kNo) : cell.text);
+    clipboard.check_boxes.push_back(check_box);
   }
 }
 
@@ -94,13 +94,13 @@ int Paste_Message(PasteOutcome outcome) {
   return kNoText;
 }
 
-PasteOutcome Paste_Row(Table& table, int row, bool copied, const ProgramState& state, Overwrite overwrite) {
-  return Paste(table, row, copied, state, overwrite, Variant::Plain);
+PasteOutcome Paste_Row(Table& table, int row, bool copied, const RowClipboard& clipboard, Overwrite overwrite) {
+  return Paste(table, row, copied, clipboard, overwrite, Variant::Plain);
 }
 
-PasteOutcome Paste_Row_With_Check_Boxes(Table& table, int row, bool copied, const ProgramState& state,
+PasteOutcome Paste_Row_With_Check_Boxes(Table& table, int row, bool copied, const RowClipboard& clipboard,
                                         Overwrite overwrite) {
-  return Paste(table, row, copied, state, overwrite, Variant::CheckBoxes);
+  return Paste(table, row, copied, clipboard, overwrite, Variant::CheckBoxes);
 }
 
 void Delete_Row(Table& table, int row) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/program_state.h"
 #include "core/dali/dali_tables.h"
+#include "core/dali/row_clipboard.h"
 
 namespace qm::dali {
 
@@ -12,15 +12,14 @@ namespace qm::dali {
 // function table (the plain ones). Rows are grid rows from 1; column 0, the row
 // number, is never touched. A row outside the table is left alone.
 //
-// The clipboard is the program-wide ProgramState::RowClipboard (one text per column
-// from column 1) with RowClipboardCheckBoxes (per text, whether it came from a check box).
+// The clipboard is the program's one RowClipboard.
 
-// RowClipboard := the texts of columns 1 to the last.
-void Copy_Row(const Table& table, int row, ProgramState& state);
+// clipboard.texts := the texts of columns 1 to the last.
+void Copy_Row(const Table& table, int row, RowClipboard& clipboard);
 
-// RowClipboard := "Y"/"N" for a check-box cell and the text of any other, column 1
-// to the last; RowClipboardCheckBoxes := which of them were check boxes.
-void Copy_Row_With_Check_Boxes(const Table& table, int row, ProgramState& state);
+// clipboard.texts := "Y"/"N" for a check-box cell and the text of any other, column 1
+// to the last; clipboard.check_boxes := which of them were check boxes.
+void Copy_Row_With_Check_Boxes(const Table& table, int row, RowClipboard& clipboard);
 
 enum class PasteOutcome {
   Pasted,
@@ -35,16 +34,16 @@ int Paste_Message(PasteOutcome outcome);
 
 enum class Overwrite { Ask, Confirmed };
 
-// Pastes RowClipboard into `row`. `copied` is the table's copied-row flag. Refused,
+// Pastes clipboard.texts into `row`. `copied` is the table's copied-row flag. Refused,
 // with nothing changed, before a copy from the table and on a column-count mismatch;
 // over a row in use (a non-check-box cell whose text, trimmed, is not empty) it asks
 // unless the overwrite is confirmed.
-PasteOutcome Paste_Row(Table& table, int row, bool copied, const ProgramState& state, Overwrite overwrite);
+PasteOutcome Paste_Row(Table& table, int row, bool copied, const RowClipboard& clipboard, Overwrite overwrite);
 
 // As Paste_Row, but a row is in use when a non-check-box cell holds any text (blanks
-// count), and a column whose RowClipboardCheckBoxes flag is set is ticked by exactly
+// count), and a column whose clipboard.check_boxes flag is set is ticked by exactly
 // "Y" and unticked by any other text.
-PasteOutcome Paste_Row_With_Check_Boxes(Table& table, int row, bool copied, const ProgramState& state,
+PasteOutcome Paste_Row_With_Check_Boxes(Table& table, int row, bool copied, const RowClipboard& clipboard,
                                         Overwrite overwrite);
 
 // Rows below `row` move up one with their texts, check states and read-only marks;

@@ -181,11 +181,4 @@ std::filesystem::path Language_File_Path(const std::filesystem::path& language_d
   return path;
 }
 
-void Load_Language(ProgramState& state) {
-  Init_Lang_Table(state.Strings);
-  if (Read_Lang_File(state.Strings, Language_File_Path(state.LanguageDir, state.LanguageName))) return;
-  state.LanguageName = "English";
-  Read_Lang_File(state.Strings, Language_File_Path(state.LanguageDir, state.LanguageName));
-}
-
 }  // namespace qm

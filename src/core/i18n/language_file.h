@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/app/program_state.h"
 #include "core/i18n/ui_strings.h"
 
 namespace qm {
@@ -37,10 +36,5 @@ std::string Lang_File_Text(const UiStrings& strings);
 
 // LanguageDir/<name>.lng
 std::filesystem::path Language_File_Path(const std::filesystem::path& language_dir, const std::string& name);
-
-// Init_Lang_Table, then the file of LanguageName. When that file is missing or
-// unreadable, LanguageName becomes "English" and LanguageDir/English.lng, if it can
-// be read, corrects the built-in texts.
-void Load_Language(ProgramState& state);
 
 }  // namespace qm

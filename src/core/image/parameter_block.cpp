@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app/program_state.h"
+#include "core/base/build_identity.h"
 #include "core/image/byte_order.h"
 #include "core/image/number_text.h"
 #include "core/image/project_documents.h"

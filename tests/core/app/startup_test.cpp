@@ -28,7 +28,7 @@ TEST(StartUp, AFirstRunMakesTheFoldersAndStartsWithTheDefaults) {
   ProgramState state;
   state.LastReadBack = false;
   state.LastUpdateOption = 2;
-  state.RowClipboard = {"left", "over"};
+  state.RowClipboard = {{"left", "over"}, {false, true}};
   Start_Up(state, ws.Root());
 
   EXPECT_EQ(state.ExeDir, ws.Root());
@@ -48,7 +48,7 @@ TEST(StartUp, AFirstRunMakesTheFoldersAndStartsWithTheDefaults) {
   EXPECT_EQ(state.Strings[9], "None Configuration Opened ");
   EXPECT_TRUE(state.LastReadBack);
   EXPECT_EQ(state.LastUpdateOption, 0);
-  EXPECT_TRUE(state.RowClipboard.empty());
+  EXPECT_TRUE(state.RowClipboard.texts.empty() && state.RowClipboard.check_boxes.empty());
   EXPECT_FALSE(fs::exists(ws.Root() / "Quillmere.xml"));
 }
 

@@ -13,21 +13,20 @@ const std::filesystem::path kData = std::filesystem::path(QM_TEST_DATA_DIR) / "d
 // A workspace with an active project whose DALI files do not exist yet.
 class DaliAccessTest : public ::testing::Test {
  protected:
-  DaliAccessTest() {
-    workspace_.Apply_To(state_);
-    state_.Strings = test::Dali_Strings();
-    state_.ActiveProjectDir = workspace_.Root() / "PROJECTS" / "Hall";
-    std::filesystem::create_directories(state_.ActiveProjectDir);
-    state_.DaliAccessFile = state_.ActiveProjectDir / "DALI_Access.xml";
-    state_.Dali2AccessFile = state_.ActiveProjectDir / "DALI2_Access.xml";
-  }
+  DaliAccessTest() { std::filesystem::create_directories(project_dir_); }
+
+  Status Open(DaliTables& tables) { return Open_Dali_Tables(tables, device_file_, dali2_file_, strings_); }
+  Status Save() { return Save_Dali_Tables(tables_, device_file_, dali2_file_); }
 
   void Use_Fixture(const char* name, const std::filesystem::path& as) {
     std::filesystem::copy_file(kData / name, as, std::filesystem::copy_options::overwrite_existing);
   }
 
   qm::test::TempWorkspace workspace_;
-  ProgramState state_;
+  UiStrings strings_ = test::Dali_Strings();
+  std::filesystem::path project_dir_ = workspace_.Root() / "PROJECTS" / "Hall";
+  std::filesystem::path device_file_ = project_dir_ / "DALI_Access.xml";
+  std::filesystem::path dali2_file_ = project_dir_ / "DALI2_Access.xml";
   DaliTables tables_;
 };
 
@@ -41,7 +40,7 @@ TEST_F(DaliAccessTest, ANewProjectOpensOnDefaults) {
   tables_.Do_Copy = true;
   tables_.Do_Copy_Fun = true;
 
-  ASSERT_TRUE(Open_Dali_Tables(tables_, state_));
+  ASSERT_TRUE(Open(tables_));
   for (int row = 1; row <= kDeviceRowCount; ++row) {
     EXPECT_EQ(tables_.devices.Text(row, kDevName), "DALI ID Device " + std::to_string(row - 1));
     EXPECT_TRUE(tables_.devices.At(row, kDevName).read_only);
@@ -66,9 +65,9 @@ TEST_F(DaliAccessTest, ANewProjectOpensOnDefaults) {
 }
 
 TEST_F(DaliAccessTest, OpeningReadsBothFilesAndRebuildsTheChoices) {
-  Use_Fixture("DALI_Access_written_by_window.xml", state_.DaliAccessFile);
-  Use_Fixture("DALI2_Access_written_by_window.xml", state_.Dali2AccessFile);
-  ASSERT_TRUE(Open_Dali_Tables(tables_, state_));
+  Use_Fixture("DALI_Access_written_by_window.xml", device_file_);
+  Use_Fixture("DALI2_Access_written_by_window.xml", dali2_file_);
+  ASSERT_TRUE(Open(tables_));
   EXPECT_EQ(tables_.devices.Text(64, kDevEnable), "Y");
   EXPECT_EQ(tables_.rules.Text(1, kRuleFunction), "1 - Hall & stairs");
   EXPECT_TRUE(tables_.rules.At(3, kRuleEnable).checked);
@@ -77,9 +76,9 @@ TEST_F(DaliAccessTest, OpeningReadsBothFilesAndRebuildsTheChoices) {
 }
 
 TEST_F(DaliAccessTest, ABrokenFileIsReportedAndTheOtherStillRead) {
-  Use_Fixture("DALI_Access_not_well_formed.xml", state_.DaliAccessFile);
-  Use_Fixture("DALI2_Access_written_by_window.xml", state_.Dali2AccessFile);
-  const Status status = Open_Dali_Tables(tables_, state_);
+  Use_Fixture("DALI_Access_not_well_formed.xml", device_file_);
+  Use_Fixture("DALI2_Access_written_by_window.xml", dali2_file_);
+  const Status status = Open(tables_);
   ASSERT_FALSE(status);
   EXPECT_NE(status.message().find("DALI_Access.xml"), std::string::npos) << status.message();
   EXPECT_EQ(tables_.devices.Text(1, kDevEnable), "N");
@@ -88,16 +87,16 @@ TEST_F(DaliAccessTest, ABrokenFileIsReportedAndTheOtherStillRead) {
 }
 
 TEST_F(DaliAccessTest, SavedTablesReopenAsSavedUpToTheFirstGap) {
-  ASSERT_TRUE(Open_Dali_Tables(tables_, state_));
+  ASSERT_TRUE(Open(tables_));
   Set_Device_Column(tables_.devices, kDevEnable, kYes);
   Set_Device_Column(tables_.devices, kDevRecall, kRecallMinMax);
   for (const int row : {1, 2, 3, 5}) test::Set_Function_Row(tables_.functions, row, test::kValidFunction);
   test::Set_Rule_Row(tables_.rules, 1, false, test::kValidRule);
   test::Set_Rule_Row(tables_.rules, 3, true, test::kValidRule);
-  ASSERT_TRUE(Save_Dali_Tables(tables_, state_));
+  ASSERT_TRUE(Save());
 
   DaliTables reopened;
-  ASSERT_TRUE(Open_Dali_Tables(reopened, state_));
+  ASSERT_TRUE(Open(reopened));
   for (int row = 1; row <= kDeviceRowCount; ++row) {
     EXPECT_EQ(reopened.devices.Text(row, kDevEnable), "Y");
     EXPECT_EQ(reopened.devices.Text(row, kDevRecall), kRecallMinMax);
@@ -110,19 +109,19 @@ TEST_F(DaliAccessTest, SavedTablesReopenAsSavedUpToTheFirstGap) {
 }
 
 TEST_F(DaliAccessTest, DeviceNamesFollowTheLanguage) {
-  ASSERT_TRUE(Open_Dali_Tables(tables_, state_));
+  ASSERT_TRUE(Open(tables_));
   tables_.devices.Set_Text(1, kDevEnable, "Y");
-  state_.Strings.Set(610, "Dispositivo DALI 0");
-  Apply_Device_Names(tables_.devices, state_.Strings);
+  strings_.Set(610, "Dispositivo DALI 0");
+  Apply_Device_Names(tables_.devices, strings_);
   EXPECT_EQ(tables_.devices.Text(1, kDevName), "Dispositivo DALI 0");
   EXPECT_EQ(tables_.devices.Text(1, kDevEnable), "Y");
 }
 
 TEST_F(DaliAccessTest, SavingWithoutAProjectFolderFails) {
-  state_.DaliAccessFile = workspace_.Root() / "gone" / "DALI_Access.xml";
-  ASSERT_TRUE(Open_Dali_Tables(tables_, state_));
-  EXPECT_FALSE(Save_Dali_Tables(tables_, state_));
-  EXPECT_FALSE(std::filesystem::exists(state_.Dali2AccessFile));  // stops at the first failure
+  device_file_ = workspace_.Root() / "gone" / "DALI_Access.xml";
+  ASSERT_TRUE(Open(tables_));
+  EXPECT_FALSE(Save());
+  EXPECT_FALSE(std::filesystem::exists(dali2_file_));  // stops at the first failure
 }
 
 }  // namespace

@@ -22,25 +22,25 @@ Table Numbered(std::span<const ColumnDef> columns, int rows, int mnemonic_column
 }
 
 TEST(RowEditing, PasteIsRefusedBeforeACopyFromTheSameTable) {
-  ProgramState state;
+  RowClipboard clipboard;
   Table rules(kRuleColumns, kRuleRowCount);
   Table functions(kFunctionColumns, kFunctionRowCount);
   test::Set_Rule_Row(rules, 1, true, kValidRule);
-  Copy_Row_With_Check_Boxes(rules, 1, state);
+  Copy_Row_With_Check_Boxes(rules, 1, clipboard);
 
   // The clipboard holds a rule, but nothing was copied from the function table.
-  EXPECT_EQ(Paste_Row(functions, 1, false, state, Overwrite::Ask), PasteOutcome::NothingCopied);
+  EXPECT_EQ(Paste_Row(functions, 1, false, clipboard, Overwrite::Ask), PasteOutcome::NothingCopied);
   EXPECT_EQ(Paste_Message(PasteOutcome::NothingCopied), 902);
   // A rule pasted into the function table has the wrong column count.
-  EXPECT_EQ(Paste_Row(functions, 1, true, state, Overwrite::Ask), PasteOutcome::ColumnMismatch);
+  EXPECT_EQ(Paste_Row(functions, 1, true, clipboard, Overwrite::Ask), PasteOutcome::ColumnMismatch);
   EXPECT_EQ(Paste_Message(PasteOutcome::ColumnMismatch), 901);
   EXPECT_EQ(functions.Text(1, kFunFunction), "");
 
   test::Set_Function_Row(functions, 1, kValidFunction);
-  Copy_Row(functions, 1, state);
-  EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, state, Overwrite::Ask), PasteOutcome::ColumnMismatch);
-  EXPECT_EQ(Paste_Row(functions, 0, true, state, Overwrite::Ask), PasteOutcome::NoSuchRow);
-  EXPECT_EQ(Paste_Row(functions, kFunctionRowCount + 1, true, state, Overwrite::Ask), PasteOutcome::NoSuchRow);
+  Copy_Row(functions, 1, clipboard);
+  EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, clipboard, Overwrite::Ask), PasteOutcome::ColumnMismatch);
+  EXPECT_EQ(Paste_Row(functions, 0, true, clipboard, Overwrite::Ask), PasteOutcome::NoSuchRow);
+  EXPECT_EQ(Paste_Row(functions, kFunctionRowCount + 1, true, clipboard, Overwrite::Ask), PasteOutcome::NoSuchRow);
 }
 
 TEST(RowEditing, PasteAsksOnlyOverARowInUse) {
@@ -58,23 +58,23 @@ TEST(RowEditing, PasteAsksOnlyOverARowInUse) {
       {"a text", "x", false, PasteOutcome::NeedsConfirmation, PasteOutcome::NeedsConfirmation},
   };
   for (const Case& c : cases) {
-    ProgramState state;
+    RowClipboard clipboard;
     Table functions(kFunctionColumns, kFunctionRowCount);
     test::Set_Function_Row(functions, 1, kValidFunction);
     functions.Set_Text(2, kFunMnemonic, c.text_in_target);
-    Copy_Row(functions, 1, state);
-    EXPECT_EQ(Paste_Row(functions, 2, true, state, Overwrite::Ask), c.plain) << c.what;
+    Copy_Row(functions, 1, clipboard);
+    EXPECT_EQ(Paste_Row(functions, 2, true, clipboard, Overwrite::Ask), c.plain) << c.what;
 
     Table rules(kRuleColumns, kRuleRowCount);
     test::Set_Rule_Row(rules, 1, true, kValidRule);
     rules.Set_Text(2, kRuleMnemonic, c.text_in_target);
     rules.At(2, kRuleEnable).checked = c.target_ticked;
-    Copy_Row_With_Check_Boxes(rules, 1, state);
-    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, state, Overwrite::Ask), c.check_boxes) << c.what;
+    Copy_Row_With_Check_Boxes(rules, 1, clipboard);
+    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, clipboard, Overwrite::Ask), c.check_boxes) << c.what;
     // A refused paste changes nothing; a confirmed one writes.
     const bool asked = c.check_boxes == PasteOutcome::NeedsConfirmation;
     EXPECT_EQ(rules.Text(2, kRuleDevSen), asked ? "" : "Sensor") << c.what;
-    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, state, Overwrite::Confirmed), PasteOutcome::Pasted);
+    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 2, true, clipboard, Overwrite::Confirmed), PasteOutcome::Pasted);
     EXPECT_EQ(rules.Text(2, kRuleMnemonic), "m") << c.what;
   }
   EXPECT_EQ(Paste_Message(PasteOutcome::NeedsConfirmation), 900);
@@ -83,19 +83,19 @@ TEST(RowEditing, PasteAsksOnlyOverARowInUse) {
 
 TEST(RowEditing, CopiedTickTravelsAsYOrN) {
   for (const bool ticked : {false, true}) {
-    ProgramState state;
+    RowClipboard clipboard;
     Table rules(kRuleColumns, kRuleRowCount);
     test::Set_Rule_Row(rules, 3, ticked, kValidRule);
     rules.Set_Text(3, kRuleEnable, "stale text under the box");
     rules.At(7, kRuleEnable).checked = !ticked;
-    Copy_Row_With_Check_Boxes(rules, 3, state);
+    Copy_Row_With_Check_Boxes(rules, 3, clipboard);
 
-    ASSERT_EQ(state.RowClipboard.size(), 12u);
-    EXPECT_EQ(state.RowClipboard[0], ticked ? "Y" : "N");
-    EXPECT_EQ(state.RowClipboard[1], "Sensor");
-    EXPECT_EQ(state.RowClipboardCheckBoxes, std::vector<bool>({true, false, false, false, false, false, false, false,
-                                                               false, false, false, false}));
-    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 7, true, state, Overwrite::Ask), PasteOutcome::Pasted);
+    ASSERT_EQ(clipboard.texts.size(), 12u);
+    EXPECT_EQ(clipboard.texts[0], ticked ? "Y" : "N");
+    EXPECT_EQ(clipboard.texts[1], "Sensor");
+    EXPECT_EQ(clipboard.check_boxes,
+              std::vector<bool>({true, false, false, false, false, false, false, false, false, false, false, false}));
+    EXPECT_EQ(Paste_Row_With_Check_Boxes(rules, 7, true, clipboard, Overwrite::Ask), PasteOutcome::Pasted);
     EXPECT_EQ(rules.At(7, kRuleEnable).checked, ticked);
     EXPECT_EQ(rules.Text(7, kRuleEnable), "");
     EXPECT_EQ(rules.Text(7, kRuleTimeSend), "0");
@@ -163,15 +163,15 @@ TEST(RowEditing, DeleteKeepsTheFreedLastRowEditable) {
 }
 
 TEST(RowEditing, RowsOutsideTheTableAreLeftAlone) {
-  ProgramState state;
-  state.RowClipboard = {"kept"};
+  RowClipboard clipboard;
+  clipboard.texts = {"kept"};
   Table functions = Numbered(kFunctionColumns, kFunctionRowCount, kFunMnemonic);
   for (const int row : {0, -1, kFunctionRowCount + 1}) {
     Delete_Row(functions, row);
     Insert_Row(functions, row, true);
-    Copy_Row(functions, row, state);
+    Copy_Row(functions, row, clipboard);
   }
-  EXPECT_EQ(state.RowClipboard, std::vector<std::string>{"kept"});
+  EXPECT_EQ(clipboard.texts, std::vector<std::string>{"kept"});
   EXPECT_EQ(functions.Text(1, kFunMnemonic), "r1");
   EXPECT_EQ(functions.Text(kFunctionRowCount, kFunMnemonic), "r250");
 }
