@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "core/dali/cell_text.h"
 #include "core/dali/dali_access.h"
 #include "core/dali/dali_checks.h"
 #include "core/dali/function_rules.h"
@@ -318,8 +317,7 @@ void TFDALI_Access::Btn_OKClick() {
   Take_Table(*ACG_DALI_Device, tables_->devices);
   Take_Table(*ASG, tables_->rules);
   Take_Table(*ACG, tables_->functions);
-  const char separator = dali::Decimal_Separator(QLocale().decimalPoint().toStdString());
-  if (const auto failure = dali::Controllo_dati(*tables_, context_.State.Strings, separator)) {
+  if (const auto failure = dali::Controllo_dati(*tables_, context_.State.Strings)) {
     context_.Boxes.Error(failure->message);
     GridTable* grid = failure->page == dali::DaliPage::Rules ? ASG : ACG;
     grid->Set_Current(failure->column, failure->row);

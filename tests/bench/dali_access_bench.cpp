@@ -65,9 +65,9 @@ void BM_Check_And_Save_Full_Tables(benchmark::State& bench) {
   DaliTables tables;
   project.Open(tables);
   Fill_Full_Tables(tables);
-  if (Controllo_dati(tables, project.state.Strings, ',')) bench.SkipWithError("the full tables do not pass");
+  if (Controllo_dati(tables, project.state.Strings)) bench.SkipWithError("the full tables do not pass");
   for (auto _ : bench) {
-    const bool passed = !Controllo_dati(tables, project.state.Strings, ',');
+    const bool passed = !Controllo_dati(tables, project.state.Strings);
     const Status saved = project.Save(tables);
     benchmark::DoNotOptimize(passed);
     benchmark::DoNotOptimize(saved);

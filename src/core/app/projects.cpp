@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/base/text.h"
+
 namespace qm {
 namespace {
 
@@ -13,13 +15,6 @@ bool Is_Control_Character(std::string_view name, size_t at) {
   const bool c1 = byte == 0xC2 && at + 1 < name.size() && static_cast<unsigned char>(name[at + 1]) >= 0x80 &&
                   static_cast<unsigned char>(name[at + 1]) <= 0x9F;
   return c1;
-}
-
-char Fold_Ascii_Case(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return Fold_Ascii_Case(x) == Fold_Ascii_Case(y); });
 }
 
 }  // namespace
@@ -74,7 +69,7 @@ int Preselect_Project(const std::vector<std::string>& names, const ProgramState&
   if (names.empty()) return -1;
   const std::string active = state.Has_Active_Project() ? state.ActiveProjectDir.filename().string() : "";
   const auto found =
-      std::find_if(names.begin(), names.end(), [&](const std::string& name) { return Equal_Ignoring_Case(name, active); });
+      std::find_if(names.begin(), names.end(), [&](const std::string& name) { return text::Equal_Ignoring_Case(name, active); });
   return found == names.end() ? 0 : static_cast<int>(found - names.begin());
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/text.h"
+
 namespace qm {
 namespace {
 
@@ -16,8 +18,6 @@ struct RangeCheck {
 
 constexpr std::int32_t kApplicationPort = 10000;  // taken by the converter itself
 constexpr int kConsolePortMessage = 466;
-
-std::int32_t Number_Of(const std::string& text) { return Integer_From_Text(text).value_or(-1); }
 
 std::vector<RangeCheck> Checks_In_Order(const ParGenValues& v) {
   std::vector<RangeCheck> checks;
@@ -32,9 +32,8 @@ std::vector<RangeCheck> Checks_In_Order(const ParGenValues& v) {
 }
 
 bool Fails(const RangeCheck& check) {
-  const std::int32_t value = Number_Of(*check.text);
-  if (value < check.low || value > check.high) return true;
-  return check.message == kConsolePortMessage && value == kApplicationPort;
+  if (!text::Whole_Number_Between(*check.text, check.low, check.high)) return true;
+  return check.message == kConsolePortMessage && text::Whole_Number(*check.text) == kApplicationPort;
 }
 
 }  // namespace

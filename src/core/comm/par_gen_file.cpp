@@ -1,10 +1,9 @@
 #include "core/comm/par_gen_file.h"
 
-#include <cctype>
-#include <charconv>
 #include <string>
 
 #include "core/base/build_identity.h"
+#include "core/base/text.h"
 #include "core/platform/xml_document.h"
 
 namespace qm {
@@ -48,24 +47,11 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-int Position_Or_None(int position, int item_count) {
-  return position >= 0 && position < item_count ? position : kNoSelection;
+int Position_Or_None(std::int64_t position, int item_count) {
+  return position >= 0 && position < item_count ? static_cast<int>(position) : kNoSelection;
 }
 
 }  // namespace
-
-std::optional<std::int32_t> Integer_From_Text(std::string_view text) {
-  // from_chars takes a "-" but not a "+"; a "+" must be followed by a digit.
-  if (!text.empty() && text.front() == '+') {
-    if (text.size() < 2 || !std::isdigit(static_cast<unsigned char>(text[1]))) return std::nullopt;
-    text.remove_prefix(1);
-  }
-  std::int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value, 10);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
 
 void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc) {
   doc.reset();
@@ -102,7 +88,7 @@ ParGenValues ParGen_Values_For_Window(const pugi::xml_document& doc) {
                              [&](const char* name, ListField list) {
                                const auto stored = xml::Child_Text(root, name);
                                if (!stored) return;
-                               if (auto position = Integer_From_Text(*stored)) {
+                               if (const auto position = text::Whole_Number(*stored)) {
                                  list.position = Position_Or_None(*position, list.item_count);
                                }
                              },

@@ -41,10 +41,6 @@ struct ParGenValues {
   bool operator==(const ParGenValues&) const = default;
 };
 
-// A decimal signed 32-bit integer: an optional "+" or "-" and digits, nothing else
-// (no blanks, no hex). Nothing for any other text or a value out of range.
-std::optional<std::int32_t> Integer_From_Text(std::string_view text);
-
 // Replaces the content of `doc` with the file's exact form: root Par_Gen with the
 // twenty values in their fixed order, then the top-level comment "SW_VERSION = "
 // followed by the program's version. A list without selection is written as "-1".

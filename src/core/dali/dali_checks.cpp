@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/dali/cell_text.h"
+#include "core/base/text.h"
 #include "core/dali/function_rules.h"
 
 namespace qm::dali {
@@ -18,11 +18,6 @@ CheckFailure Failure(const UiStrings& strings, int text_index, DaliPage page, in
   return {Fill_Numbers(strings[text_index], numbers), text_index, page, row, column};
 }
 
-bool Whole_Number_Between(std::string_view text, std::int64_t low, std::int64_t high) {
-  const std::optional<std::int64_t> number = Whole_Number(text);
-  return number && *number >= low && *number <= high;
-}
-
 // The message of an Event / Value that does not fit its Condition.
 int Message_For_Class(EventClass event_class) {
   switch (event_class) {
@@ -34,14 +29,13 @@ int Message_For_Class(EventClass event_class) {
   return 2551;
 }
 
-std::optional<CheckFailure> Check_Function_Row(const Table& functions, int row, const UiStrings& strings,
-                                               char decimal_separator) {
-  const std::string_view condition = Trim(functions.Text(row, kFunCondition));
+std::optional<CheckFailure> Check_Function_Row(const Table& functions, int row, const UiStrings& strings) {
+  const std::string_view condition = text::Trim(functions.Text(row, kFunCondition));
   if (condition.empty()) return Failure(strings, 2550, DaliPage::Functions, row, kFunCondition, {row});
-  const std::string_view value = Trim(functions.Text(row, kFunValue));
+  const std::string_view value = text::Trim(functions.Text(row, kFunValue));
   const EventClass event_class = Event_Class(value);
   const bool is_number = event_class == EventClass::Number;
-  const bool fits = is_number ? Is_Decimal_Number(value, decimal_separator)
+  const bool fits = is_number ? text::Read_Decimal_Number(value).Is_Number()
                               : condition == Required_Condition(event_class);
   if (fits) return std::nullopt;
   return Failure(strings, Message_For_Class(event_class), DaliPage::Functions, row,
@@ -49,13 +43,13 @@ std::optional<CheckFailure> Check_Function_Row(const Table& functions, int row, 
 }
 
 bool Is_Type_Of(std::span<const std::string_view> types, std::string_view type) {
-  return std::any_of(types.begin(), types.end(), [type](std::string_view t) { return Equal_Ignoring_Case(t, type); });
+  return std::any_of(types.begin(), types.end(), [type](std::string_view t) { return text::Equal_Ignoring_Case(t, type); });
 }
 
 // The number of a Function cell: the text before its first blank.
 std::optional<std::int64_t> Function_Number(std::string_view cell) {
-  const std::string_view text = Trim(cell);
-  return Whole_Number(Trim(text.substr(0, text.find(' '))));
+  const std::string_view text = text::Trim(cell);
+  return text::Whole_Number(text::Trim(text.substr(0, text.find(' '))));
 }
 
 // A whole-number cell of a rule, with its range and message.
@@ -74,23 +68,23 @@ constexpr std::array<RangeCheck, 5> kRuleRangeChecks{{
 
 std::optional<CheckFailure> Check_Rule_Row(const Table& rules, int row, int function_count,
                                            const UiStrings& strings) {
-  const bool is_device = Trim(rules.Text(row, kRuleDevSen)) == kDevice;
-  if (!Is_Type_Of(Type_List(is_device ? kDevice : kSensor), Trim(rules.Text(row, kRuleType)))) {
+  const bool is_device = text::Trim(rules.Text(row, kRuleDevSen)) == kDevice;
+  if (!Is_Type_Of(Type_List(is_device ? kDevice : kSensor), text::Trim(rules.Text(row, kRuleType)))) {
     return Failure(strings, is_device ? 2529 : 2530, DaliPage::Rules, row, kRuleType, {row});
   }
   for (const RangeCheck& check : kRuleRangeChecks) {
-    if (!Whole_Number_Between(rules.Text(row, check.column), 0, check.high)) {
+    if (!text::Whole_Number_Between(rules.Text(row, check.column), 0, check.high)) {
       return Failure(strings, check.text_index, DaliPage::Rules, row, check.column, {row});
     }
   }
   const std::string& function = rules.Text(row, kRuleFunction);
-  if (!Trim(function).empty()) {
+  if (!text::Trim(function).empty()) {
     const std::optional<std::int64_t> number = Function_Number(function);
     if (!number || *number < 0 || *number > function_count) {
       return Failure(strings, 2553, DaliPage::Rules, row, kRuleFunction, {row, function_count});
     }
   }
-  if (!Whole_Number_Between(rules.Text(row, kRulePosition), 0, kMaxPosition)) {
+  if (!text::Whole_Number_Between(rules.Text(row, kRulePosition), 0, kMaxPosition)) {
     return Failure(strings, 2535, DaliPage::Rules, row, kRulePosition, {row, kMaxPosition});
   }
   return std::nullopt;
@@ -100,16 +94,15 @@ std::optional<CheckFailure> Check_Rule_Row(const Table& rules, int row, int func
 
 int Function_Rule_Count(const Table& functions) { return Rows_In_Use(functions, kFunFunction); }
 
-std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings,
-                                               char decimal_separator) {
+std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings) {
   const int count = Function_Rule_Count(functions);
   for (int row = 1; row <= count; ++row) {
-    if (auto failure = Check_Function_Row(functions, row, strings, decimal_separator)) return failure;
+    if (auto failure = Check_Function_Row(functions, row, strings)) return failure;
   }
   for (int row = 1; row <= count; ++row) {
     const std::string& next = functions.Text(row, kFunNextFunction);
-    if (Trim(next).empty()) continue;
-    const std::int64_t number = Whole_Number(next).value_or(kNotANextFunction);
+    if (text::Trim(next).empty()) continue;
+    const std::int64_t number = text::Whole_Number(next).value_or(kNotANextFunction);
     if (number < 0 || number > count) {
       return Failure(strings, 2552, DaliPage::Functions, row, kFunNextFunction, {row, count});
     }
@@ -126,9 +119,8 @@ std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_coun
   return std::nullopt;
 }
 
-std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings,
-                                           char decimal_separator) {
-  if (auto failure = Validate_Functions(tables.functions, strings, decimal_separator)) return failure;
+std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings) {
+  if (auto failure = Validate_Functions(tables.functions, strings)) return failure;
   return Validate_Rules(tables.rules, Function_Rule_Count(tables.functions), strings);
 }
 

@@ -29,9 +29,10 @@ inline constexpr int kMaxPosition = 1440;
 int Function_Rule_Count(const Table& functions);
 
 // The function table's checks: Condition not blank, the Condition an event requires
-// or a decimal value, then every Next Function from 0 to N.
-std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings,
-                                               char decimal_separator);
+// or a decimal value ("." and "," both taken as the separator, so the regional
+// settings do not matter; a value beyond single precision fails like any other bad
+// value), then every Next Function from 0 to N.
+std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings);
 
 // The rule table's checks, for the ticked rules up to the first blank Dev/Sen cell;
 // `function_count` is N of the function table.
@@ -39,7 +40,6 @@ std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_coun
 
 // `Controllo_dati`: the function table's checks, then the rule table's; nothing when
 // both tables pass.
-std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings,
-                                           char decimal_separator);
+std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings);
 
 }  // namespace qm::dali

@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "core/base/build_identity.h"
-#include "core/dali/cell_text.h"
 #include "core/platform/xml_document.h"
 
 namespace qm::dali {

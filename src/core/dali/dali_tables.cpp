@@ -1,6 +1,6 @@
 #include "core/dali/dali_tables.h"
 
-#include "core/dali/cell_text.h"
+#include "core/base/text.h"
 
 namespace qm::dali {
 namespace {
@@ -51,9 +51,11 @@ std::span<const std::string_view> Type_List(std::string_view dev_sen) {
   return {};
 }
 
+bool Is_Yes(std::string_view cell) { return text::Equal_Ignoring_Case(text::Trim(cell), kYes); }
+
 int Rows_In_Use(const Table& table, int key_column) {
   int row = 1;
-  while (table.Has_Row(row) && !Trim(table.Text(row, key_column)).empty()) ++row;
+  while (table.Has_Row(row) && !text::Trim(table.Text(row, key_column)).empty()) ++row;
   return row - 1;
 }
 

@@ -150,6 +150,9 @@ inline constexpr int kDeviceNameText = 609;
 inline constexpr std::string_view kYes = "Y";
 inline constexpr std::string_view kNo = "N";
 
+// A check box bound to a text is ticked when the text, trimmed, is "Y" in either case.
+bool Is_Yes(std::string_view cell);
+
 inline constexpr std::string_view kRecallNone = "None";
 inline constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Switch";
 inline constexpr std::string_view kRecallOldValue = "Recall Old Value Level for Switch";

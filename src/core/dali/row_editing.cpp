@@ -1,6 +1,6 @@
 #include "core/dali/row_editing.h"
 
-#include "core/dali/cell_text.h"
+#include "core/base/text.h"
 
 namespace qm::dali {
 namespace {
@@ -34,7 +34,7 @@ bool Row_In_Use(const Table& table, int row, Variant variant) {
   for (int column = kFirstColumn; column < table.Column_Count(); ++column) {
     if (table.Is_Check_Box(column)) continue;
     const std::string& text = table.Text(row, column);
-    if (variant == Variant::Plain ? !Trim(text).empty() : !text.empty()) return true;
+    if (variant == Variant::Plain ? !text::Trim(text).empty() : !text.empty()) return true;
   }
   return false;
 }

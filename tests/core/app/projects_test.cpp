@@ -107,6 +107,9 @@ TEST_F(Projects, PreselectionIgnoresLetterCaseAndFallsBackToTheFirstEntry) {
       {"Alpha", {}, -1},
       {"", {}, -1},
       {"\xC3\xA8t\xC3\xA9", {"x", "\xC3\xA8t\xC3\xA9"}, 1},
+      // Every letter's case is folded, not only ASCII: "Città" finds "CITTÀ".
+      {"Citt\xC3\xA0", {"x", "CITT\xC3\x80"}, 1},
+      {"\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", {"x", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1"}, 1},
   };
   for (const Case& c : cases) {
     ProgramState state = state_;

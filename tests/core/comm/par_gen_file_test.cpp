@@ -33,34 +33,6 @@ std::string Serialized(const ParGenValues& values) {
   return xml::Serialize(doc);
 }
 
-TEST(IntegerFromText, AcceptsOnlyPlainDecimalInt32) {
-  struct Case {
-    const char* text;
-    std::optional<std::int32_t> expected;
-  };
-  const Case cases[] = {
-      {"0", 0},
-      {"007", 7},
-      {"+5", 5},
-      {"-1", -1},
-      {"2147483647", 2147483647},
-      {"-2147483648", -2147483647 - 1},
-      {"", std::nullopt},
-      {"+", std::nullopt},
-      {"-", std::nullopt},
-      {"+-5", std::nullopt},
-      {"++5", std::nullopt},
-      {" 5", std::nullopt},
-      {"5 ", std::nullopt},
-      {"0x10", std::nullopt},
-      {"1e3", std::nullopt},
-      {"2147483648", std::nullopt},
-      {"abc", std::nullopt},
-      {"12a", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Integer_From_Text(c.text), c.expected) << '"' << c.text << '"';
-}
-
 // The writer's output is the file's exact form: twenty children in their fixed order
 // and the version comment after the root, nothing ahead of the root.
 TEST(ParGenFile, FallbacksAreWrittenInTheExactForm) {

@@ -78,6 +78,13 @@ const FunctionCase kFunctionCases[] = {
     {"value of letters",
      {{1, Function("When Lower to Value", "abc")}},
      {"Functions - Error Row 1!! Value must be a valid float value", 1, kFunValue}},
+    {"value beyond single precision",
+     {{1, Function("When Lower to Value", "1e39")}},
+     {"Functions - Error Row 1!! Value must be a valid float value", 1, kFunValue}},
+    {"value that single precision would make 0",
+     {{1, Function("When Lower to Value", "1e-50")}},
+     {"Functions - Error Row 1!! Value must be a valid float value", 1, kFunValue}},
+    {"value with an exponent", {{1, Function("When Lower to Value", "1,5e3")}}, {}},
     {"empty value",
      {{1, Function("No Condition", "")}},
      {"Functions - Error Row 1!! Value must be a valid float value", 1, kFunValue}},
@@ -109,11 +116,9 @@ const FunctionCase kFunctionCases[] = {
 TEST(DaliChecks, FunctionTable) {
   const UiStrings strings = test::Dali_Strings();
   for (const FunctionCase& c : kFunctionCases) {
-    for (const char separator : {',', '.'}) {
-      Table functions(kFunctionColumns, kFunctionRowCount);
-      for (const auto& [row, texts] : c.rows) test::Set_Function_Row(functions, row, texts);
-      Expect_Outcome(Validate_Functions(functions, strings, separator), c.expected, c.what);
-    }
+    Table functions(kFunctionColumns, kFunctionRowCount);
+    for (const auto& [row, texts] : c.rows) test::Set_Function_Row(functions, row, texts);
+    Expect_Outcome(Validate_Functions(functions, strings), c.expected, c.what);
   }
 }
 
@@ -197,20 +202,20 @@ TEST(DaliChecks, FunctionTableFirstThenRulesAgainstItsCount) {
   test::Set_Function_Row(tables.functions, 4, kValidFunction);  // after the gap: function 4 does not exist
   test::Set_Rule_Row(tables.rules, 1, true, Rule(kRuleFunction, "4 - m"));
 
-  std::optional<CheckFailure> failure = Controllo_dati(tables, strings, ',');
+  std::optional<CheckFailure> failure = Controllo_dati(tables, strings);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Set Access - Error Row 1!! Function Must be between 0 and 2");
   EXPECT_EQ(failure->page, DaliPage::Rules);
 
   tables.functions.Set_Text(2, kFunCondition, "");
-  failure = Controllo_dati(tables, strings, ',');
+  failure = Controllo_dati(tables, strings);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->text_index, 2550);
   EXPECT_EQ(failure->page, DaliPage::Functions);
 
   tables.functions.Set_Text(2, kFunCondition, "No Condition");
   tables.rules.Set_Text(1, kRuleFunction, "2 - m");
-  EXPECT_FALSE(Controllo_dati(tables, strings, '.'));
+  EXPECT_FALSE(Controllo_dati(tables, strings));
 }
 
 TEST(DaliChecks, TranslatedMessageIsFilledNotFormatted) {
@@ -218,7 +223,7 @@ TEST(DaliChecks, TranslatedMessageIsFilledNotFormatted) {
   strings.Set(2552, "Riga %d: %s %n fuori 0..%d %d");
   Table functions(kFunctionColumns, kFunctionRowCount);
   test::Set_Function_Row(functions, 1, Function("No Condition", "1", "7"));
-  const std::optional<CheckFailure> failure = Validate_Functions(functions, strings, ',');
+  const std::optional<CheckFailure> failure = Validate_Functions(functions, strings);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Riga 1: %s %n fuori 0..1 %d");
 }

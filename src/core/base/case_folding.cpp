@@ -1,0 +1,66 @@
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "core/base/text.h"
+
+namespace qm::text {
+namespace {
+
+struct FoldRun {
+  std::uint32_t first;
+  std::uint32_t last;
+  std::int32_t delta;
+  std::uint32_t stride;
+};
+
+constexpr FoldRun kFoldRuns[] = {
+#include "core/base/case_folding_table.inc"
+};
+
+// The next code point of UTF-8 `text` from `pos`, or the byte at `pos` alone when it
+// does not start a well-formed sequence (marked above the code point range, so that it
+// equals only the same byte).
+char32_t Next_Code_Point(std::string_view text, std::size_t& pos) {
+  constexpr char32_t kRawByte = 0x110000;
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(pos);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5                ? 4
+                                                                          : 0;
+  if (length == 1) return text[pos++] & 0x7F;
+  char32_t code_point = lead & (0x7F >> length);
+  bool well_formed = length != 0 && pos + length <= text.size();
+  for (std::size_t i = 1; well_formed && i < length; ++i) {
+    well_formed = (byte(pos + i) & 0xC0) == 0x80;
+    code_point = code_point << 6 | (byte(pos + i) & 0x3F);
+  }
+  // Overlong forms, surrogates and code points beyond Unicode are not well-formed.
+  constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+  well_formed = well_formed && code_point >= kLowest[length] && code_point <= 0x10FFFF &&
+                !(code_point >= 0xD800 && code_point <= 0xDFFF);
+  if (!well_formed) return kRawByte + byte(pos++);
+  pos += length;
+  return code_point;
+}
+
+}  // namespace
+
+char32_t Fold_Case(char32_t code_point) {
+  const auto run = std::lower_bound(std::begin(kFoldRuns), std::end(kFoldRuns), code_point,
+                                    [](const FoldRun& r, char32_t c) { return r.last < c; });
+  if (run == std::end(kFoldRuns) || code_point < run->first) return code_point;
+  if (run->stride > 1 && (code_point - run->first) % run->stride != 0) return code_point;
+  return static_cast<char32_t>(static_cast<std::int32_t>(code_point) + run->delta);
+}
+
+bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
+  std::size_t at_a = 0;
+  std::size_t at_b = 0;
+  while (at_a < a.size() && at_b < b.size()) {
+    if (Fold_Case(Next_Code_Point(a, at_a)) != Fold_Case(Next_Code_Point(b, at_b))) return false;
+  }
+  return at_a == a.size() && at_b == b.size();
+}
+
+}  // namespace qm::text

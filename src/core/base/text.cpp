@@ -1,0 +1,122 @@
+#include "core/base/text.h"
+
+#include <charconv>
+#include <limits>
+#include <string>
+
+namespace qm::text {
+namespace {
+
+bool Is_Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+bool Is_Sign(char c) { return c == '+' || c == '-'; }
+
+// Skips the digits from `pos`; returns how many there were.
+std::size_t Skip_Digits(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  while (pos < text.size() && Is_Digit(text[pos])) ++pos;
+  return pos - start;
+}
+
+// Whether the text has the form of a decimal number (see DecimalNumber).
+bool Has_Decimal_Form(std::string_view text) {
+  std::size_t pos = 0;
+  if (pos < text.size() && Is_Sign(text[pos])) ++pos;
+  std::size_t digits = Skip_Digits(text, pos);
+  if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+    ++pos;
+    digits += Skip_Digits(text, pos);
+  }
+  if (digits == 0) return false;
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    ++pos;
+    if (pos < text.size() && Is_Sign(text[pos])) ++pos;
+    if (Skip_Digits(text, pos) == 0) return false;
+  }
+  return pos == text.size();
+}
+
+}  // namespace
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && Is_Blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && Is_Blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool Same_Item(std::string_view item, std::string_view text, Letters letters) {
+  return letters == Letters::Exact ? item == text : Equal_Ignoring_Case(item, text);
+}
+
+std::uint64_t WholeNumber::Low_Bits(int width) const {
+  if (width >= 64) return low_bits;
+  return low_bits & ((std::uint64_t{1} << width) - 1);
+}
+
+std::optional<std::int64_t> WholeNumber::Value() const {
+  if (!fits_64_bits) return std::nullopt;
+  return static_cast<std::int64_t>(low_bits);
+}
+
+std::optional<WholeNumber> Read_Whole_Number(std::string_view text) {
+  WholeNumber number;
+  if (!text.empty() && Is_Sign(text.front())) {
+    number.negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  // The magnitude modulo 2^64, and whether it stays within what int64 can hold.
+  constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 63;
+  std::uint64_t magnitude = 0;
+  bool small = true;
+  for (const char c : text) {
+    if (!Is_Digit(c)) return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    small = small && magnitude <= (kMaxMagnitude - digit) / 10;
+    magnitude = magnitude * 10 + digit;  // wraps modulo 2^64, which is what the low bits keep
+  }
+  number.fits_64_bits = small && (number.negative || magnitude < kMaxMagnitude);
+  number.low_bits = number.negative ? ~magnitude + 1 : magnitude;
+  return number;
+}
+
+std::optional<std::int64_t> Whole_Number(std::string_view text) {
+  const std::optional<WholeNumber> number = Read_Whole_Number(text);
+  if (!number) return std::nullopt;
+  return number->Value();
+}
+
+bool Whole_Number_Between(std::string_view text, std::int64_t low, std::int64_t high) {
+  const std::optional<std::int64_t> number = Whole_Number(text);
+  return number && *number >= low && *number <= high;
+}
+
+std::uint64_t Low_Bits_Or(std::string_view text, int width, std::uint64_t fallback) {
+  const std::optional<WholeNumber> number = Read_Whole_Number(text);
+  return number ? number->Low_Bits(width) : fallback;
+}
+
+DecimalNumber Read_Decimal_Number(std::string_view text) {
+  DecimalNumber number;
+  if (!Has_Decimal_Form(text)) return number;
+  // from_chars takes neither a "+" nor a ",".
+  if (text.front() == '+') text.remove_prefix(1);
+  std::string normal(text);
+  for (char& c : normal) {
+    if (c == ',') c = '.';
+  }
+  const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), number.value);
+  if (error == std::errc::result_out_of_range) {
+    number.reading = DecimalNumber::Reading::OutOfRange;
+  } else if (error == std::errc() && end == normal.data() + normal.size()) {
+    number.reading = DecimalNumber::Reading::Number;
+  }
+  return number;
+}
+
+float Decimal_Number_Or(std::string_view text, float fallback) {
+  const DecimalNumber number = Read_Decimal_Number(text);
+  return number.Is_Number() ? number.value : fallback;
+}
+
+}  // namespace qm::text

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// The one reading of the texts that the project files and the windows' cells hold:
+// every reader of a file, every check of a window and the image compiler take a
+// cell's text apart with these functions, so that what a check accepts is what the
+// compiler encodes.
+namespace qm::text {
+
+// The text without the blanks (spaces and control characters) at both ends.
+std::string_view Trim(std::string_view text);
+
+// Whether two texts are the same letters: every letter that Unicode folds (not only
+// ASCII: "Città" and "CITTÀ", "Straße" and "STRAßE") compared without regard to its
+// case, everything else exactly. Texts are UTF-8; bytes that are not are compared as
+// they are.
+bool Equal_Ignoring_Case(std::string_view a, std::string_view b);
+
+// The case folding of one code point (simple folding: one code point to one).
+char32_t Fold_Case(char32_t code_point);
+
+// How a text is matched against the items of a list.
+enum class Letters { Exact, IgnoringCase };
+bool Same_Item(std::string_view item, std::string_view text, Letters letters);
+
+// A whole number as typed: an optional "+" or "-" and decimal digits, any number of
+// them, nothing else (no blanks, no other notation).
+struct WholeNumber {
+  bool negative = false;
+  // The number modulo 2^64, a negative one in two's complement.
+  std::uint64_t low_bits = 0;
+  // Whether the number lies within the signed 64-bit range.
+  bool fits_64_bits = true;
+
+  // The low `width` bits (1 to 64) of the number: what a field of that width keeps.
+  std::uint64_t Low_Bits(int width) const;
+  // The number itself; nothing beyond the signed 64-bit range.
+  std::optional<std::int64_t> Value() const;
+};
+
+// Nothing when the text is not a whole number.
+std::optional<WholeNumber> Read_Whole_Number(std::string_view text);
+
+// The number itself; nothing for any other text and for a number beyond 64 bits.
+std::optional<std::int64_t> Whole_Number(std::string_view text);
+
+// Whether the text is a whole number from `low` to `high`.
+bool Whole_Number_Between(std::string_view text, std::int64_t low, std::int64_t high);
+
+// The low `width` bits of the whole number, whatever its width; `fallback` when the
+// text is not a whole number.
+std::uint64_t Low_Bits_Or(std::string_view text, int width, std::uint64_t fallback);
+
+// A decimal number: an optional sign, decimal digits with at most one separator,
+// "." or "," (at least one digit), then an optional exponent ("e" or "E", an optional
+// sign, digits); no blanks. Its value is the nearest single-precision number.
+struct DecimalNumber {
+  enum class Reading { Number, NotANumber, OutOfRange };
+  // OutOfRange: the form is right but single precision cannot hold it (beyond its
+  // largest value, or so small that a number other than 0 would become 0).
+  Reading reading = Reading::NotANumber;
+  float value = 0;
+
+  bool Is_Number() const { return reading == Reading::Number; }
+};
+
+DecimalNumber Read_Decimal_Number(std::string_view text);
+
+// The value of a decimal number; `fallback` when the text is not one that fits.
+float Decimal_Number_Or(std::string_view text, float fallback);
+
+}  // namespace qm::text

@@ -1,0 +1,185 @@
+#include "core/base/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qm::text {
+namespace {
+
+TEST(Text, TrimTakesBlanksAndControlCharactersAtBothEnds) {
+  EXPECT_EQ(Trim(" \t Dim Up \r\n"), "Dim Up");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(Trim(""), "");
+  EXPECT_EQ(Trim("a b"), "a b");
+  // A non-breaking space is a character of the text, not a blank.
+  EXPECT_EQ(Trim("\xC2\xA0x"), "\xC2\xA0x");
+}
+
+TEST(Text, WholeNumberAcceptsDigitsWithOptionalSignOnly) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> number;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"63", 63},
+      {"+7", 7},
+      {"-1", -1},
+      {"007", 7},
+      {"-0", 0},
+      {"100000001", 100000001},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      // A number beyond 64 bits is not taken as some other number.
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"18446744073709551617", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {"+-1", std::nullopt},
+      {"--1", std::nullopt},
+      {"1-", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"abc", std::nullopt},
+      {"1a", std::nullopt},
+      {"2.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x10", std::nullopt},
+      {"\xD9\xA3", std::nullopt},  // an Arabic-Indic digit
+  };
+  for (const Case& c : cases) EXPECT_EQ(Whole_Number(c.text), c.number) << '"' << c.text << '"';
+}
+
+// A field keeps the low bits of the number as typed, however many digits it has.
+TEST(Text, LowBitsOfAWholeNumberOfAnyWidth) {
+  struct Case {
+    std::string text;
+    int width;
+    std::uint64_t low_bits;
+  };
+  const Case cases[] = {
+      {"300", 8, 44},
+      {"-1", 8, 255},
+      {"-1", 16, 65535},
+      {"70000", 16, 4464},
+      {"4294967553", 8, 1},                 // 2^32 + 257
+      {"18446744073709551617", 8, 1},       // 2^64 + 1
+      {"340282366920938463463374607431768211713", 8, 1},  // 2^128 + 257
+      {"-4294967297", 32, 0xFFFFFFFF},      // -(2^32 + 1)
+      {"00000000000000000000000000000042", 8, 42},
+      {std::string(200, '9'), 8, 255},  // 10^200 - 1, and 256 divides 10^200
+      {"12", 64, 12},
+  };
+  for (const Case& c : cases) {
+    const std::optional<WholeNumber> number = Read_Whole_Number(c.text);
+    ASSERT_TRUE(number) << c.text;
+    EXPECT_EQ(number->Low_Bits(c.width), c.low_bits) << c.text << " in " << c.width << " bits";
+  }
+  EXPECT_EQ(Low_Bits_Or("x", 8, 7), 7U);
+  EXPECT_EQ(Low_Bits_Or("", 32, 1), 1U);
+  EXPECT_EQ(Low_Bits_Or("-2", 32, 1), 0xFFFFFFFEU);
+}
+
+TEST(Text, WholeNumberBetweenItsBounds) {
+  EXPECT_TRUE(Whole_Number_Between("0", 0, 63));
+  EXPECT_TRUE(Whole_Number_Between("63", 0, 63));
+  EXPECT_FALSE(Whole_Number_Between("64", 0, 63));
+  EXPECT_FALSE(Whole_Number_Between("-1", 0, 63));
+  EXPECT_FALSE(Whole_Number_Between(std::string(30, '1'), 0, 63));
+  EXPECT_FALSE(Whole_Number_Between("", 0, 63));
+}
+
+TEST(Text, DecimalNumberTakesCommaAndPointAndExponents) {
+  struct Case {
+    const char* text;
+    DecimalNumber::Reading reading;
+    float value;
+  };
+  using R = DecimalNumber::Reading;
+  const Case cases[] = {
+      {"2,5", R::Number, 2.5F},
+      {"2.5", R::Number, 2.5F},
+      {"-3", R::Number, -3.0F},
+      {"+0,25", R::Number, 0.25F},
+      {",5", R::Number, 0.5F},
+      {"5.", R::Number, 5.0F},
+      {"0.1", R::Number, 0.1F},
+      {"1e3", R::Number, 1000.0F},
+      {"1,5E-2", R::Number, 0.015F},
+      {"1E+2", R::Number, 100.0F},
+      {"0e99999999999999999999", R::Number, 0.0F},
+      {"1e-40", R::Number, 1e-40F},  // below the normal range, yet not 0
+      {"3.4028235e38", R::Number, std::numeric_limits<float>::max()},
+      {"1e39", R::OutOfRange, 0},
+      {"-1e39", R::OutOfRange, 0},
+      {"1e-50", R::OutOfRange, 0},  // would become 0
+      {"1e99999999999999999999", R::OutOfRange, 0},
+      {"", R::NotANumber, 0},
+      {"abc", R::NotANumber, 0},
+      {"2,5,1", R::NotANumber, 0},
+      {"1.000,5", R::NotANumber, 0},
+      {".", R::NotANumber, 0},
+      {"1e", R::NotANumber, 0},
+      {"e5", R::NotANumber, 0},
+      {"2 5", R::NotANumber, 0},
+      {" 2.5", R::NotANumber, 0},
+      {"2.5 ", R::NotANumber, 0},
+      {"inf", R::NotANumber, 0},
+      {"nan", R::NotANumber, 0},
+      {"0x1p3", R::NotANumber, 0},
+      {"-", R::NotANumber, 0},
+      {"+-1", R::NotANumber, 0},
+  };
+  for (const Case& c : cases) {
+    const DecimalNumber number = Read_Decimal_Number(c.text);
+    EXPECT_EQ(number.reading, c.reading) << '"' << c.text << '"';
+    if (number.Is_Number()) {
+      EXPECT_EQ(number.value, c.value) << '"' << c.text << '"';
+    }
+  }
+  EXPECT_EQ(Read_Decimal_Number(std::string(60, '9')).reading, DecimalNumber::Reading::OutOfRange);
+  EXPECT_EQ(Read_Decimal_Number(std::string(80, '0') + "1,5").value, 1.5F);
+  EXPECT_EQ(Decimal_Number_Or("x", 1.0F), 1.0F);
+  EXPECT_EQ(Decimal_Number_Or("1e39", 1.0F), 1.0F);
+  EXPECT_TRUE(std::signbit(Decimal_Number_Or("-0", 1.0F)));
+}
+
+TEST(Text, LetterCaseIsFoldedForEveryLetter) {
+  const std::pair<const char*, const char*> equal[] = {
+      {"Push Button", "PUSH button"},
+      {"Citt\xC3\xA0", "CITT\xC3\x80"},                          // Città, CITTÀ
+      {"\xC3\xBC" "ber", "\xC3\x9C" "BER"},                       // über, ÜBER
+      {"Stra\xC3\x9F" "e", "STRA\xE1\xBA\x9E" "E"},               // Straße, STRAẞE
+      {"\xD0\x9C\xD0\xB8\xD1\x80", "\xD0\xBC\xD0\x98\xD0\xA0"},   // Мир, мИР
+      {"\xC4\x80", "\xC4\x81"},                                   // Ā, ā
+      {"", ""},
+  };
+  for (const auto& [a, b] : equal) EXPECT_TRUE(Equal_Ignoring_Case(a, b)) << a << " / " << b;
+  const std::pair<const char*, const char*> different[] = {
+      {"Dimmer", "Dimmers"},
+      {"Citt\xC3\xA0", "Citta"},
+      {"\xC4\x80", "\xC4\x82"},  // Ā, Ă: neighbours in a run of pairs
+      {"\xC3", "\xC3\x80"},      // a broken sequence is its bytes
+      {"\xFF", "\xC3\xBF"},
+      {"a", "a "},
+  };
+  for (const auto& [a, b] : different) EXPECT_FALSE(Equal_Ignoring_Case(a, b)) << a << " / " << b;
+  EXPECT_TRUE(Equal_Ignoring_Case("\xFF\xC3", "\xFF\xC3"));
+  EXPECT_EQ(Fold_Case(U'A'), U'a');
+  EXPECT_EQ(Fold_Case(U'\u03A3'), U'\u03C3');
+  EXPECT_EQ(Fold_Case(U'\u0101'), U'\u0101');
+  EXPECT_EQ(Fold_Case(U'1'), U'1');
+  EXPECT_TRUE(Same_Item("Led Lamp", "led lamp", Letters::IgnoringCase));
+  EXPECT_FALSE(Same_Item("Led Lamp", "led lamp", Letters::Exact));
+}
+
+}  // namespace
+}  // namespace qm::text
