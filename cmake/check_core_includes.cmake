@@ -1,0 +1,34 @@
+# cmake -DQM_LAYERING_TABLE=<table> -P check_core_includes.cmake
+#
+# Reads the "core/..." include lines of every file of every core part and fails, with
+# one line per forbidden include, when a file includes a header of a part that its own
+# part does not name in DEPS. The table is written at configure time by
+# CoreLayering.cmake.
+
+cmake_minimum_required(VERSION 3.25)
+
+include(${QM_LAYERING_TABLE})
+
+set(violation_count 0)
+foreach(part IN LISTS QM_PARTS)
+  foreach(file IN LISTS QM_FILES_${part})
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]core/")
+    file(RELATIVE_PATH shown ${QM_SOURCE_DIR} ${file})
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^\">]*)[\">].*$" "\\1" header "${line}")
+      set(owner "${QM_OWNER_${header}}")
+      # A header that no part owns does not exist; the compiler says so.
+      if(NOT owner OR owner STREQUAL part OR owner IN_LIST QM_DEPS_${part})
+        continue()
+      endif()
+      # One unwrapped line per include, so that it reads whole wherever the build prints it.
+      message(NOTICE "${shown}: #include \"${header}\" is a header of ${owner}, which ${part} does not depend on: "
+                     "add ${owner} to the DEPS of ${part} in ${QM_LISTS_${part}}, or drop the include.")
+      math(EXPR violation_count "${violation_count} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violation_count GREATER 0)
+  message(FATAL_ERROR "${violation_count} include(s) of a core part it does not depend on (see above).")
+endif()

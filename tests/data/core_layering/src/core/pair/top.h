@@ -1,0 +1,3 @@
+#pragma once
+
+inline int Top() { return 3; }
