@@ -1,9 +1,9 @@
 # cmake -DQM_LAYERING_TABLE=<table> -P check_core_includes.cmake
 #
 # Reads the "core/..." include lines of every file of every core part and fails, with
-# one line per forbidden include, when a file includes a header of a part that its own
-# part does not name in DEPS. The table is written at configure time by
-# CoreLayering.cmake.
+# one line per fault, when a file includes a header of a part that its own part does
+# not name in DEPS, or when a part names in DEPS a core part none of whose headers it
+# includes. The table is written at configure time by CoreLayering.cmake.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -11,12 +11,14 @@ include(${QM_LAYERING_TABLE})
 
 set(violation_count 0)
 foreach(part IN LISTS QM_PARTS)
+  set(included_parts "")
   foreach(file IN LISTS QM_FILES_${part})
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]core/")
     file(RELATIVE_PATH shown ${QM_SOURCE_DIR} ${file})
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^\">]*)[\">].*$" "\\1" header "${line}")
       set(owner "${QM_OWNER_${header}}")
+      list(APPEND included_parts ${owner})
       # A header that no part owns does not exist; the compiler says so.
       if(NOT owner OR owner STREQUAL part OR owner IN_LIST QM_DEPS_${part})
         continue()
@@ -27,8 +29,16 @@ foreach(part IN LISTS QM_PARTS)
       math(EXPR violation_count "${violation_count} + 1")
     endforeach()
   endforeach()
+  # DEPS name real ties only: a core part named there has a header included here.
+  foreach(dep IN LISTS QM_DEPS_${part})
+    if(NOT dep IN_LIST included_parts)
+      message(NOTICE "${QM_LISTS_${part}}: ${part} names ${dep} in its DEPS but includes none of its headers: "
+                     "drop it from the DEPS.")
+      math(EXPR violation_count "${violation_count} + 1")
+    endif()
+  endforeach()
 endforeach()
 
 if(violation_count GREATER 0)
-  message(FATAL_ERROR "${violation_count} include(s) of a core part it does not depend on (see above).")
+  message(FATAL_ERROR "${violation_count} tie(s) of core parts not declared as they are (see above).")
 endif()

@@ -2,7 +2,8 @@
 #
 # Builds the small core in tests/data/core_layering and expects the layering check to
 # stop the build with one line naming the file, the include and the missing dependency,
-# and nothing about the include that the DEPS allow.
+# one naming the dependency that is declared but not used, and nothing about the
+# include that the DEPS allow.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${QM_WORK_DIR})
@@ -16,10 +17,18 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${QM_WORK_DIR}
                 RESULT_VARIABLE built OUTPUT_VARIABLE output ERROR_VARIABLE output)
 file(REMOVE_RECURSE ${QM_WORK_DIR})
 
-set(expected "src/core/high/high.cpp: #include \"core/pair/top.h\" is a header of qm_top, which qm_high does not \
-depend on: add qm_top to the DEPS of qm_high in src/core/high/CMakeLists.txt, or drop the include.")
-string(FIND "${output}" "${expected}" reported)
+set(expected
+  "src/core/high/high.cpp: #include \"core/pair/top.h\" is a header of qm_top, which qm_high does not depend on: \
+add qm_top to the DEPS of qm_high in src/core/high/CMakeLists.txt, or drop the include."
+  "src/core/pair/CMakeLists.txt: qm_top names qm_low in its DEPS but includes none of its headers: drop it from the DEPS.")
+set(missing "")
+foreach(line IN LISTS expected)
+  string(FIND "${output}" "${line}" at)
+  if(at EQUAL -1)
+    string(APPEND missing "${line}\n")
+  endif()
+endforeach()
 string(FIND "${output}" "core/pair/low.h\" is a header" allowed_reported)
-if(built EQUAL 0 OR reported EQUAL -1 OR NOT allowed_reported EQUAL -1)
-  message(FATAL_ERROR "Expected a failed build reporting only\n${expected}\ngot (exit ${built}):\n${output}")
+if(built EQUAL 0 OR missing OR NOT allowed_reported EQUAL -1)
+  message(FATAL_ERROR "Expected a failed build reporting only\n${missing}got (exit ${built}):\n${output}")
 endif()
