@@ -7,9 +7,10 @@
 #include "cli/device_check.h"
 #include "core/image/compile.h"
 #include "core/platform/clock.h"
+#include "core/platform/icmp_echo_client.h"
 #include "core/platform/posix_process_launcher.h"
-#include "core/update/update_description.h"
-#include "core/update/updater_launch.h"
+#include "core/update/device_address.h"
+#include "core/update/device_update.h"
 
 namespace qm::cli {
 namespace {
@@ -96,24 +97,34 @@ std::optional<std::string> Parse_Update_Args(const Args& args, UpdateOptions& op
   return std::nullopt;
 }
 
-int Run_Updater(const fs::path& workspace) {
-  PosixProcessLauncher launcher;
-  SteadyClock clock;
-  const fs::path updater = workspace / kUpdaterFileName;
-  const ProgramRun run = Start_Program(launcher, clock, updater);
-  switch (run.kind) {
-    case ProgramRun::Kind::NotStarted:
-      return Fail(kUpdaterNotStarted, "cannot start " + updater.string());
-    case ProgramRun::Kind::StillRunning:
-      return Fail(kUpdaterStillRunning, updater.string() + " still runs after 150 s; it goes on by itself");
-    case ProgramRun::Kind::Ended:
-      break;
+// The exit code of an update that got as far as the reachability check.
+int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
+  using Kind = DeviceUpdateOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::Cancelled:
+    case Kind::CheckFailed:
+      return kEchoFailed;
+    case Kind::DeviceNotFound:
+      return kDeviceNotFound;
+    case Kind::DescriptionFailed:
+      return kDescriptionFailed;
+    case Kind::UpdaterNotStarted:
+      return kUpdaterNotStarted;
+    case Kind::UpdaterStillRunning:
+      return kUpdaterStillRunning;
+    case Kind::UpdaterEnded:
+      return outcome.Succeeded() ? kDone : kUpdaterFailed;
   }
-  if (run.exit_code != 0) {
-    const std::string how = run.exit_code ? "with exit code " + std::to_string(*run.exit_code) : "by a signal";
-    return Fail(kUpdaterFailed, "the updater ended " + how);
+  return kUpdaterFailed;
+}
+
+int Report_Outcome(const DeviceUpdateOutcome& outcome, const std::string& host) {
+  if (outcome.Succeeded()) {
+    std::printf("%s: %s\n", host.c_str(), Outcome_Message(outcome, English_Strings()).text.c_str());
+  } else {
+    Report_Update_Failure(outcome, host, "update");
   }
-  return kDone;
+  return Exit_Code_Of(outcome);
 }
 
 }  // namespace
@@ -140,9 +151,6 @@ int Cmd_Update(const Args& args) {
     return Fail(kBankFilesFailed, written.message());
   }
 
-  const PingOutcome ping = Check_Device(Join_Address(*address), "update");
-  if (!ping.reachable) return ping.ping_res == 2 ? kDeviceNotFound : kEchoFailed;
-
   UpdateRequest request;
   request.address = *address;
   request.option = *Update_Option_From_Index(options.option);
@@ -150,10 +158,12 @@ int Cmd_Update(const Args& args) {
   request.exe_dir = options.workspace;
   request.master_dir = options.workspace / "MASTER";
   request.active_project_dir = fs::absolute(options.project_dir);
-  if (Status described = Compile_XML_Parameter(request); !described) {
-    return Fail(kDescriptionFailed, described.message());
-  }
-  return Run_Updater(options.workspace);
+  IcmpEchoClient echo;
+  PosixProcessLauncher launcher;
+  SteadyClock clock;
+  NoUpdateProgress progress;
+  const DeviceUpdateOutcome outcome = Run_Device_Update(request, {echo, launcher, clock, progress});
+  return Report_Outcome(outcome, Join_Address(request.address));
 }
 
 }  // namespace qm::cli

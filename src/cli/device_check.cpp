@@ -7,39 +7,29 @@
 #include "core/platform/icmp_echo_client.h"
 
 namespace qm::cli {
-namespace {
 
-constexpr int kDeviceNotFoundText = 836;
-constexpr int kCheckAddressText = 837;
-
-class NoWindows final : public MessagePump {
- public:
-  void Process_Events() override {}
-};
-
-}  // namespace
-
-std::optional<std::array<std::string, 4>> Numeric_Address(const std::string& text) {
-  std::array<std::string, 4> parts;
-  if (!Split_IP_Address(text, parts)) return std::nullopt;
-  for (std::string& part : parts) part = std::to_string(std::stoi(part));
-  return parts;
+const UiStrings& English_Strings() {
+  static const UiStrings strings = [] {
+    UiStrings table;
+    Init_Lang_Table(table);
+    return table;
+  }();
+  return strings;
 }
 
-std::string Join_Address(const std::array<std::string, 4>& parts) {
-  return parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3];
+void Report_Update_Failure(const DeviceUpdateOutcome& outcome, const std::string& host, const char* command) {
+  const UpdateMessage message = Outcome_Message(outcome, English_Strings());
+  if (message.kind == UpdateMessage::Kind::None) return;
+  std::fprintf(stderr, "quillmere-cli %s: %s: %s\n", command, host.c_str(), message.text.c_str());
 }
 
 PingOutcome Check_Device(const std::string& host, const char* command) {
   IcmpEchoClient echo;
   SteadyClock clock;
-  NoWindows pump;
-  const PingOutcome outcome = Send_Ping(echo, clock, pump, host);
-  if (outcome.reachable) return outcome;
-  const int text = outcome.ping_res == 2 ? kDeviceNotFoundText : kCheckAddressText;
-  std::fprintf(stderr, "quillmere-cli %s: %s: %s\n", command, host.c_str(), Builtin_Text(text).c_str());
-  if (!outcome.reason.empty()) std::fprintf(stderr, "quillmere-cli %s: %s\n", command, outcome.reason.c_str());
-  return outcome;
+  NoUpdateProgress progress;
+  const PingOutcome ping = Send_Ping(echo, clock, progress, host);
+  if (const auto failed = Check_Verdict(ping)) Report_Update_Failure(*failed, host, command);
+  return ping;
 }
 
 }  // namespace qm::cli

@@ -1,20 +1,18 @@
 #pragma once
 
-#include <array>
-#include <optional>
 #include <string>
 
+#include "core/update/device_address.h"
+#include "core/update/device_update.h"
 #include "core/update/reachability.h"
 
 namespace qm::cli {
 
-// The four bytes of a dotted address as plain decimal numbers ("010" becomes "10"), so that
-// the text sent on is always read as a numeric address and never looked up as a name;
-// nothing when Split_IP_Address refuses the text.
-std::optional<std::array<std::string, 4>> Numeric_Address(const std::string& text);
+// The built-in English texts, for what the commands print.
+const UiStrings& English_Strings();
 
-// "A.B.C.D" of the four parts.
-std::string Join_Address(const std::array<std::string, 4>& parts);
+// Prints how an update failed, as the update dialog would show it, on stderr.
+void Report_Update_Failure(const DeviceUpdateOutcome& outcome, const std::string& host, const char* command);
 
 // The reachability check of the update dialog, without windows to service, against the real
 // ICMP echo client. Prints the dialog's message on stderr when the device is not reachable.

@@ -9,8 +9,7 @@
 #include <QPushButton>
 #include <initializer_list>
 
-#include "core/update/update_description.h"
-#include "core/update/updater_launch.h"
+#include "core/update/device_address.h"
 
 namespace qm::ui {
 namespace {
@@ -34,14 +33,6 @@ constexpr int kOptionsHint = 832;
 constexpr int kReadBackHint = 833;
 constexpr int kCancelHint = 834;
 constexpr int kUpdateHint = 835;
-constexpr int kDeviceNotFoundText = 836;
-constexpr int kCheckAddressText = 837;
-
-// Services the windows during the reachability check's pauses.
-class QtMessagePump final : public MessagePump {
- public:
-  void Process_Events() override { QCoreApplication::processEvents(); }
-};
 
 template <typename PanelWidget = QWidget>
 PanelWidget* Panel(QWidget* parent, const char* name, int height) {
@@ -172,55 +163,94 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
   return watched == E_IP[0] || watched == E_IP[1] || watched == E_IP[2] || watched == E_IP[3];
 }
 
+// The dialog's side of the running update: the windows are serviced in the check's pauses,
+// where a cancel stops the check.
+class TFBoot::Progress final : public UpdateProgress {
+ public:
+  explicit Progress(TFBoot& dialog) : dialog_(dialog) {}
+  void Attempt_Started(int) override {}
+  bool Check_Pause() override {
+    QCoreApplication::processEvents();
+    return !dialog_.cancel_requested_;
+  }
+  void Updater_Pause(std::int64_t) override {}
+
+ private:
+  TFBoot& dialog_;
+};
+
 std::string TFBoot::Host_Text() const {
   return E_IP[0]->text().toStdString() + "." + E_IP[1]->text().toStdString() + "." + E_IP[2]->text().toStdString() +
          "." + E_IP[3]->text().toStdString();
 }
 
-bool TFBoot::Send_Ping() {
-  QtMessagePump pump;
-  last_ping_ = qm::Send_Ping(context_.Echo, context_.Time, pump, Host_Text());
-  ping_res = last_ping_.ping_res;
-  return last_ping_.reachable;
-}
-
-void TFBoot::Btn_UpdateClick() {
-  // The check services the windows; a second click meanwhile must not start a second check.
-  if (checking_) return;
-  checking_ = true;
-  const bool reachable = Send_Ping();
-  checking_ = false;
-  if (reachable) {
-    ProgramState& state = context_.State;
-    state.LastIpAddress = Host_Text();
-    state.LastUpdateOption = CB_Update_Options->currentIndex();
-    state.LastReadBack = CB_Update_Option_Read_Back->isChecked();
-    Write_Description_And_Run_Updater();
-  } else if (ping_res == 2) {
-    context_.Boxes.Warning(context_.State.Strings[kDeviceNotFoundText]);
-  } else {
-    // The system's reason goes on a second line, so that a refused ICMP socket is not
-    // mistaken for a wrong address.
-    std::string message = context_.State.Strings[kCheckAddressText];
-    if (!last_ping_.reason.empty()) message += "\n" + last_ping_.reason;
-    context_.Boxes.Error(message);
-  }
-}
-
-void TFBoot::Write_Description_And_Run_Updater() {
+// The request of the controls as they are now; nothing when the boxes hold no address. The
+// address is taken once, here, so that nothing typed during the check changes where the
+// update goes.
+std::optional<UpdateRequest> TFBoot::Request_From_Controls() const {
+  const auto address = Numeric_Address(Host_Text());
+  if (!address) return std::nullopt;
   const ProgramState& state = context_.State;
   UpdateRequest request;
-  for (size_t i = 0; i < 4; ++i) request.address[i] = E_IP[i]->text().toStdString();
+  request.address = *address;
   request.option = Update_Option_From_Index(CB_Update_Options->currentIndex()).value_or(UpdateOption{});
   request.read_back = CB_Update_Option_Read_Back->isChecked();
   request.exe_dir = state.ExeDir;
   request.master_dir = state.MasterDir;
   request.active_project_dir = state.ActiveProjectDir;
-  if (Status written = Compile_XML_Parameter(request); !written) {
-    context_.Boxes.Error(written.message());
+  return request;
+}
+
+void TFBoot::Remember_Update(const UpdateRequest& request) {
+  ProgramState& state = context_.State;
+  state.LastIpAddress = Join_Address(request.address);
+  state.LastUpdateOption = static_cast<int>(request.option);
+  state.LastReadBack = request.read_back;
+}
+
+void TFBoot::Show_Outcome(const DeviceUpdateOutcome& outcome) {
+  const UpdateMessage message = Outcome_Message(outcome, context_.State.Strings);
+  switch (message.kind) {
+    case UpdateMessage::Kind::Warning:
+      context_.Boxes.Warning(message.text);
+      break;
+    case UpdateMessage::Kind::Error:
+      context_.Boxes.Error(message.text);
+      break;
+    case UpdateMessage::Kind::None:
+    case UpdateMessage::Kind::Result:
+      break;
+  }
+}
+
+void TFBoot::Btn_UpdateClick() {
+  // The check services the windows; a second click meanwhile must not start a second update.
+  if (busy_) return;
+  const std::optional<UpdateRequest> request = Request_From_Controls();
+  if (!request) {
+    Show_Outcome(DeviceUpdateOutcome{});
     return;
   }
-  Start_Program(context_.Launcher, context_.Time, state.ExeDir / kUpdaterFileName);
+  busy_ = true;
+  cancel_requested_ = false;
+  Progress progress(*this);
+  const DeviceUpdateOutcome outcome =
+      Run_Device_Update(*request, {context_.Echo, context_.Launcher, context_.Time, progress});
+  busy_ = false;
+  if (outcome.kind == DeviceUpdateOutcome::Kind::Cancelled) {
+    QDialog::reject();
+    return;
+  }
+  if (outcome.Passed_Check()) Remember_Update(*request);
+  Show_Outcome(outcome);
+}
+
+void TFBoot::reject() {
+  if (busy_) {
+    cancel_requested_ = true;
+    return;
+  }
+  QDialog::reject();
 }
 
 }  // namespace qm::ui

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
-#include "core/update/reachability.h"
+#include <optional>
+
+#include "core/update/device_update.h"
 #include "ui/app_context.h"
 #include "ui/first_show_dialog.h"
 #include "ui/title_area.h"
@@ -26,9 +28,11 @@ class TFBoot : public FirstShowDialog {
   void Set_Lang();
 
   int Form_Type = 1;
-  int ping_res = 0;  // outcome of the latest echo attempt: 0 none (or an error), 1 answered, 2 unanswered
 
   void Btn_UpdateClick();
+  // During the reachability check a cancel (Cancel, Escape, the title-bar close) stops the
+  // check at its next pause and then closes the dialog; nothing else of the update happens.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -39,13 +43,16 @@ class TFBoot : public FirstShowDialog {
   void FormCreate();
   void FormShow();
   void Stack_Panels();
-  bool Send_Ping();
   std::string Host_Text() const;
-  void Write_Description_And_Run_Updater();
+  std::optional<UpdateRequest> Request_From_Controls() const;
+  void Remember_Update(const UpdateRequest& request);
+  void Show_Outcome(const DeviceUpdateOutcome& outcome);
+
+  class Progress;
 
   AppContext& context_;
-  PingOutcome last_ping_;
-  bool checking_ = false;
+  bool busy_ = false;              // an update runs: a further Execute does nothing
+  bool cancel_requested_ = false;  // the user cancelled the running check
 
   // Built on the first showing (null until then).
   TitleArea* P_Title = nullptr;

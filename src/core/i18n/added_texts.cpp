@@ -16,7 +16,20 @@ const std::vector<BuiltinText> kAddedTexts = {
 
 
     // 2950-2999: the device update dialog
-
+    {2950, "Checking the device: attempt %d"},
+    {2951, "The updater is running: %d s"},
+    {2952, "Update done: the updater ended without errors"},
+    {2953, "Update failed: the update description is missing or wrong"},
+    {2954, "Update failed: the device did not answer"},
+    {2955, "Update failed: the device refused a request"},
+    {2956, "Update failed: the data read back differs from what was written"},
+    {2957, "Update failed: a file of the update cannot be read"},
+    {2958, "Update failed: no UDP socket could be opened"},
+    {2959, "The updater ended with code %d"},
+    {2960, "The updater was stopped before it ended"},
+    {2961, "The updater is still running after %d s; it goes on by itself"},
+    {2962, "The updater could not be started"},
+    {2963, "Discard the changes made in this window?"},
 
     // 3000-3049: update path and project file safety
 

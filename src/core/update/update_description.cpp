@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/base/build_identity.h"
+#include "core/update/device_address.h"
 #include "core/platform/xml_document.h"
 
 namespace qm {
@@ -83,10 +84,6 @@ void Append_Operations(pugi::xml_node parent, const std::vector<WriteOperation>&
   for (const WriteOperation& op : list) Append_Operation(operations, op, read_back);
 }
 
-std::string Dotted_Address(const std::array<std::string, 4>& parts) {
-  return parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3];
-}
-
 }  // namespace
 
 std::optional<UpdateOption> Update_Option_From_Index(int index) {
@@ -105,7 +102,7 @@ void Build_Update_Description(const UpdateRequest& request, pugi::xml_document& 
   pugi::xml_node root = doc.append_child("Ethernet_Update");
   xml::Append_Text_Element(root, "Version", "1000");
   xml::Append_Text_Element(root, "Title", "Velkor - RX40516 Ethernet Update");
-  xml::Append_Text_Element(root, "IP_Address_Dev", Dotted_Address(request.address));
+  xml::Append_Text_Element(root, "IP_Address_Dev", Join_Address(request.address));
   xml::Append_Text_Element(root, "Application_Port", "10000");
   xml::Append_Text_Element(root, "Boot_Port", "2008");
   xml::Append_Text_Element(root, "Boot_Port_Sec", "2007");

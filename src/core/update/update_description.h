@@ -17,12 +17,12 @@ enum class UpdateOption : int {
   Configuration = 2,
 };
 
-// The update dialog's state that the update description is built from.
+// What one device update is asked to do, and where: the update description is built from it.
 struct UpdateRequest {
-  std::array<std::string, 4> address;  // texts of E_IP1 to E_IP4, as typed
+  std::array<std::string, 4> address;  // the four bytes, in plain decimal (Numeric_Address)
   UpdateOption option = UpdateOption::FirmwareAndConfiguration;
   bool read_back = true;
-  std::filesystem::path exe_dir;             // the description is written here
+  std::filesystem::path exe_dir;             // the workspace: the description and the updater are here
   std::filesystem::path master_dir;          // firmware and web pages
   std::filesystem::path active_project_dir;  // its bin folder holds the bank files
 };

@@ -6,6 +6,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/process_launcher.h"
+#include "core/update/update_progress.h"
 
 namespace qm {
 
@@ -21,9 +22,9 @@ struct ProgramRun {
 };
 
 // Starts `program` without arguments and waits for its end, looking every kUpdaterPollMs,
-// at most `max_wait_ms`; a program still running then is left to go on by itself. The
-// windows are not serviced while it waits.
-ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, const std::filesystem::path& program,
-                         std::int64_t max_wait_ms = kUpdaterWaitMs);
+// at most `max_wait_ms`; a program still running then is left to go on by itself. Each
+// look is followed by a pause of `progress` with the time waited so far.
+ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, UpdateProgress& progress,
+                         const std::filesystem::path& program, std::int64_t max_wait_ms = kUpdaterWaitMs);
 
 }  // namespace qm

@@ -38,11 +38,12 @@ bool Wait_For_File(const fs::path& path) {
 class StartProgramTest : public ::testing::Test {
  protected:
   ProgramRun Run(const fs::path& program, std::int64_t max_wait_ms = kUpdaterWaitMs) {
-    return Start_Program(launcher, clock, program, max_wait_ms);
+    return Start_Program(launcher, clock, progress, program, max_wait_ms);
   }
   test::TempWorkspace workspace;
   PosixProcessLauncher launcher;
   SteadyClock clock;
+  NoUpdateProgress progress;
 };
 
 TEST_F(StartProgramTest, WaitsForTheEndAndHandsBackTheExitCode) {

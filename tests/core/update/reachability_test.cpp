@@ -1,5 +1,7 @@
 #include "core/update/reachability.h"
 
+#include "core/update/device_address.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -49,10 +51,26 @@ TEST(SplitIpAddress, AcceptsFourBytesAndHandsOutTrimmedTexts) {
   }
 }
 
-class CountingPump final : public MessagePump {
+TEST(NumericAddress, GivesEachByteInPlainDecimal) {
+  // A leading zero would make the resolver read the byte as octal ("010" is 8).
+  EXPECT_EQ(Numeric_Address("127.00.010.001"), (std::array<std::string, 4>{"127", "0", "10", "1"}));
+  EXPECT_EQ(Numeric_Address(" 10 . 0 . 0 . 7 "), (std::array<std::string, 4>{"10", "0", "0", "7"}));
+  EXPECT_EQ(Numeric_Address("127.0.0.256"), std::nullopt);
+  EXPECT_EQ(Numeric_Address("127..0.1"), std::nullopt);
+  EXPECT_EQ(Join_Address({"127", "0", "0", "1"}), "127.0.0.1");
+}
+
+class CountingPump final : public UpdateProgress {
  public:
-  void Process_Events() override { ++calls; }
+  void Attempt_Started(int attempt) override { attempts.push_back(attempt); }
+  bool Check_Pause() override {
+    ++calls;
+    return calls != cancel_at_pause;
+  }
+  void Updater_Pause(std::int64_t) override {}
+  std::vector<int> attempts;
   int calls = 0;
+  int cancel_at_pause = 0;  // 0: never
 };
 
 constexpr std::int64_t kMs = 1000;

@@ -1,0 +1,102 @@
+#include "core/update/device_update.h"
+
+#include <array>
+
+#include "core/update/device_address.h"
+
+namespace qm {
+namespace {
+
+using Kind = DeviceUpdateOutcome::Kind;
+
+constexpr int kDeviceNotFoundText = 836;
+constexpr int kCheckAddressText = 837;
+constexpr int kUpdaterDoneText = 2952;
+constexpr int kFirstUpdaterFailureText = 2953;  // 2953 to 2958: the updater's exit codes 1 to 6
+constexpr int kUpdaterFailureCodes = 6;
+constexpr int kUpdaterEndedWithCodeText = 2959;
+constexpr int kUpdaterSignalledText = 2960;
+constexpr int kUpdaterStillRunningText = 2961;
+constexpr int kUpdaterNotStartedText = 2962;
+
+DeviceUpdateOutcome Ended(Kind kind, std::string detail = {}) {
+  DeviceUpdateOutcome outcome;
+  outcome.kind = kind;
+  outcome.detail = std::move(detail);
+  return outcome;
+}
+
+std::string With_Detail(const std::string& text, const std::string& detail) {
+  return detail.empty() ? text : text + "\n" + detail;
+}
+
+std::string Updater_End_Text(const std::optional<int>& exit_code, const UiStrings& strings) {
+  if (!exit_code) return strings[kUpdaterSignalledText];
+  if (*exit_code == 0) return strings[kUpdaterDoneText];
+  if (*exit_code > 0 && *exit_code <= kUpdaterFailureCodes) return strings[kFirstUpdaterFailureText + *exit_code - 1];
+  return Fill_Numbers(strings[kUpdaterEndedWithCodeText], {*exit_code});
+}
+
+}  // namespace
+
+std::optional<DeviceUpdateOutcome> Check_Reachability(const UpdateRequest& request, const UpdateSeams& seams) {
+  return Check_Verdict(Send_Ping(seams.echo, seams.clock, seams.progress, Join_Address(request.address)));
+}
+
+std::optional<DeviceUpdateOutcome> Check_Verdict(const PingOutcome& ping) {
+  if (ping.cancelled) return Ended(Kind::Cancelled);
+  if (ping.reachable) return std::nullopt;
+  if (ping.ping_res == 2) return Ended(Kind::DeviceNotFound);
+  return Ended(Kind::CheckFailed, ping.reason);
+}
+
+std::optional<DeviceUpdateOutcome> Describe_Update(const UpdateRequest& request) {
+  if (Status written = Compile_XML_Parameter(request); !written) return Ended(Kind::DescriptionFailed, written.message());
+  return std::nullopt;
+}
+
+DeviceUpdateOutcome Run_Updater(const UpdateRequest& request, const UpdateSeams& seams) {
+  const ProgramRun run = Start_Program(seams.launcher, seams.clock, seams.progress, request.exe_dir / kUpdaterFileName);
+  switch (run.kind) {
+    case ProgramRun::Kind::NotStarted:
+      return Ended(Kind::UpdaterNotStarted);
+    case ProgramRun::Kind::StillRunning:
+      return Ended(Kind::UpdaterStillRunning);
+    case ProgramRun::Kind::Ended:
+      break;
+  }
+  DeviceUpdateOutcome outcome = Ended(Kind::UpdaterEnded);
+  outcome.exit_code = run.exit_code;
+  return outcome;
+}
+
+DeviceUpdateOutcome Run_Device_Update(const UpdateRequest& request, const UpdateSeams& seams) {
+  if (auto ended = Check_Reachability(request, seams)) return *ended;
+  if (auto ended = Describe_Update(request)) return *ended;
+  return Run_Updater(request, seams);
+}
+
+UpdateMessage Outcome_Message(const DeviceUpdateOutcome& outcome, const UiStrings& strings) {
+  switch (outcome.kind) {
+    case Kind::Cancelled:
+      return {};
+    case Kind::DeviceNotFound:
+      return {UpdateMessage::Kind::Warning, false, strings[kDeviceNotFoundText]};
+    case Kind::CheckFailed:
+      // The system's reason goes on a second line, so that a refused ICMP socket is not
+      // mistaken for a wrong address.
+      return {UpdateMessage::Kind::Error, false, With_Detail(strings[kCheckAddressText], outcome.detail)};
+    case Kind::DescriptionFailed:
+      return {UpdateMessage::Kind::Error, false, outcome.detail};
+    case Kind::UpdaterNotStarted:
+      return {UpdateMessage::Kind::Result, false, strings[kUpdaterNotStartedText]};
+    case Kind::UpdaterStillRunning:
+      return {UpdateMessage::Kind::Result, false,
+              Fill_Numbers(strings[kUpdaterStillRunningText], {kUpdaterWaitMs / 1000})};
+    case Kind::UpdaterEnded:
+      return {UpdateMessage::Kind::Result, outcome.Succeeded(), Updater_End_Text(outcome.exit_code, strings)};
+  }
+  return {};
+}
+
+}  // namespace qm

@@ -1,0 +1,180 @@
+#include "core/update/device_update.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/i18n/language_file.h"
+#include "support/fakes.h"
+#include "support/temp_workspace.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = DeviceUpdateOutcome::Kind;
+
+constexpr std::int64_t kMs = 1000;
+
+class RecordingProgress final : public UpdateProgress {
+ public:
+  void Attempt_Started(int attempt) override { attempts.push_back(attempt); }
+  bool Check_Pause() override { return ++pauses != cancel_at_pause; }
+  void Updater_Pause(std::int64_t elapsed_ms) override { updater_elapsed_ms.push_back(elapsed_ms); }
+  std::vector<int> attempts;
+  int pauses = 0;
+  int cancel_at_pause = 0;  // 0: never
+  std::vector<std::int64_t> updater_elapsed_ms;
+};
+
+class DeviceUpdateSequenceTest : public testing::Test {
+ public:
+  DeviceUpdateSequenceTest() {
+    request.address = {"127", "0", "0", "1"};
+    request.exe_dir = workspace.Root();
+    request.master_dir = workspace.Root() / "MASTER";
+    request.active_project_dir = workspace.Root() / "PROJECTS" / "P1";
+  }
+  // Every attempt answered after 1 ms, or none answered (each waits its whole timeout).
+  void Device_Answers(bool answers) {
+    echo.answer = [this, answers](const std::string&, int timeout_ms) {
+      clock.now_us += (answers ? 1 : timeout_ms) * kMs;
+      return answers ? EchoResult{EchoResult::Kind::Reply, 9, {}} : EchoResult{EchoResult::Kind::Timeout, 0, {}};
+    };
+  }
+  DeviceUpdateOutcome Run() { return Run_Device_Update(request, {echo, launcher, clock, progress}); }
+  fs::path Description() const { return workspace.Root() / kUpdateDescriptionFileName; }
+
+  test::TempWorkspace workspace;
+  test::FakeEchoClient echo;
+  test::FakeProcessLauncher launcher;
+  test::FakeClock clock;
+  RecordingProgress progress;
+  UpdateRequest request;
+};
+
+TEST_F(DeviceUpdateSequenceTest, ReachableDeviceGetsTheDescriptionAndOneUpdaterRunFromTheWorkspace) {
+  Device_Answers(true);
+  launcher.exit_code = 0;
+  const DeviceUpdateOutcome outcome = Run();
+  EXPECT_EQ(outcome.kind, Kind::UpdaterEnded);
+  EXPECT_TRUE(outcome.Succeeded());
+  EXPECT_TRUE(outcome.Passed_Check());
+  EXPECT_EQ(echo.hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+  EXPECT_EQ(progress.attempts, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(fs::exists(Description()));
+  EXPECT_EQ(launcher.started, (std::vector<fs::path>{workspace.Root() / kUpdaterFileName}));
+}
+
+TEST_F(DeviceUpdateSequenceTest, AnUpdateThatStopsBeforeTheUpdaterWritesAndStartsNothingAfterItsStep) {
+  const struct {
+    const char* what;
+    std::function<void(DeviceUpdateSequenceTest&)> arrange;
+    Kind kind;
+    bool description_written;
+  } cases[] = {
+      {"no answer", [](DeviceUpdateSequenceTest& t) { t.Device_Answers(false); }, Kind::DeviceNotFound, false},
+      {"echo error",
+       [](DeviceUpdateSequenceTest& t) {
+         t.echo.answer = [](const std::string&, int) { return EchoResult{EchoResult::Kind::Error, 0, "refused"}; };
+       },
+       Kind::CheckFailed, false},
+      {"cancelled in the third pause",
+       [](DeviceUpdateSequenceTest& t) {
+         t.Device_Answers(false);
+         t.progress.cancel_at_pause = 3;
+       },
+       Kind::Cancelled, false},
+      {"description cannot be written",
+       [](DeviceUpdateSequenceTest& t) {
+         t.Device_Answers(true);
+         t.request.exe_dir = t.workspace.Root() / "missing folder";
+       },
+       Kind::DescriptionFailed, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeviceUpdateSequenceTest& t = *this;
+    t.progress = {};
+    t.request.exe_dir = workspace.Root();
+    c.arrange(t);
+    const DeviceUpdateOutcome outcome = Run();
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(fs::exists(Description()), c.description_written);
+    EXPECT_TRUE(launcher.started.empty());
+  }
+}
+
+TEST_F(DeviceUpdateSequenceTest, CancelStopsTheCheckAtThePauseThatSawIt) {
+  Device_Answers(false);
+  progress.cancel_at_pause = 2;
+  EXPECT_EQ(Run().kind, Kind::Cancelled);
+  EXPECT_EQ(echo.hosts.size(), 2u) << "no attempt after the cancel";
+  EXPECT_LT(clock.now_us, 1000 * kMs);
+}
+
+TEST_F(DeviceUpdateSequenceTest, UpdaterWaitReportsItsTimeAndEndsAtTheBound) {
+  Device_Answers(true);
+  launcher.running = true;
+  const DeviceUpdateOutcome outcome = Run();
+  EXPECT_EQ(outcome.kind, Kind::UpdaterStillRunning);
+  EXPECT_TRUE(outcome.Passed_Check());
+  ASSERT_FALSE(progress.updater_elapsed_ms.empty());
+  EXPECT_EQ(progress.updater_elapsed_ms.front(), kUpdaterPollMs);
+  EXPECT_EQ(progress.updater_elapsed_ms.back(), kUpdaterWaitMs);
+}
+
+TEST(UpdateOutcomeMessage, EachEndHasItsOwnText) {
+  UiStrings strings;
+  Init_Lang_Table(strings);
+  const auto ended = [](std::optional<int> code) {
+    DeviceUpdateOutcome outcome;
+    outcome.kind = Kind::UpdaterEnded;
+    outcome.exit_code = code;
+    return outcome;
+  };
+  const auto of_kind = [](Kind kind, std::string detail = {}) {
+    DeviceUpdateOutcome outcome;
+    outcome.kind = kind;
+    outcome.detail = std::move(detail);
+    return outcome;
+  };
+  using MessageKind = UpdateMessage::Kind;
+  const struct {
+    DeviceUpdateOutcome outcome;
+    MessageKind kind;
+    bool success;
+    std::string text;
+  } cases[] = {
+      {of_kind(Kind::Cancelled), MessageKind::None, false, ""},
+      {of_kind(Kind::DeviceNotFound), MessageKind::Warning, false, "Device Not Found!"},
+      {of_kind(Kind::CheckFailed), MessageKind::Error, false, "Error!!! Check the Ip Address"},
+      {of_kind(Kind::CheckFailed, "no ICMP socket"), MessageKind::Error, false,
+       "Error!!! Check the Ip Address\nno ICMP socket"},
+      {of_kind(Kind::DescriptionFailed, "cannot write x"), MessageKind::Error, false, "cannot write x"},
+      {of_kind(Kind::UpdaterNotStarted), MessageKind::Result, false, "The updater could not be started"},
+      {of_kind(Kind::UpdaterStillRunning), MessageKind::Result, false,
+       "The updater is still running after 150 s; it goes on by itself"},
+      {ended(0), MessageKind::Result, true, "Update done: the updater ended without errors"},
+      {ended(1), MessageKind::Result, false, "Update failed: the update description is missing or wrong"},
+      {ended(2), MessageKind::Result, false, "Update failed: the device did not answer"},
+      {ended(3), MessageKind::Result, false, "Update failed: the device refused a request"},
+      {ended(4), MessageKind::Result, false, "Update failed: the data read back differs from what was written"},
+      {ended(5), MessageKind::Result, false, "Update failed: a file of the update cannot be read"},
+      {ended(6), MessageKind::Result, false, "Update failed: no UDP socket could be opened"},
+      {ended(7), MessageKind::Result, false, "The updater ended with code 7"},
+      {ended(-1), MessageKind::Result, false, "The updater ended with code -1"},
+      {ended(std::nullopt), MessageKind::Result, false, "The updater was stopped before it ended"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const UpdateMessage message = Outcome_Message(c.outcome, strings);
+    EXPECT_EQ(message.kind, c.kind);
+    EXPECT_EQ(message.success, c.success);
+    EXPECT_EQ(message.text, c.text);
+  }
+}
+
+}  // namespace
+}  // namespace qm
