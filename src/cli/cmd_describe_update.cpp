@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "core/app/projects.h"
+#include "core/platform/status.h"
 #include "core/update/update_description.h"
 
 namespace qm::cli {
@@ -43,15 +44,15 @@ bool Is_Known_Option(const std::string& name) {
   return false;
 }
 
-// "--name value" pairs; an error text for anything else.
-std::optional<std::string> Parse_Options(const Args& args, std::map<std::string, std::string>& options) {
+// "--name value" pairs; a failure for anything else.
+Status Parse_Options(const Args& args, std::map<std::string, std::string>& options) {
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::string& name = args[i];
-    if (!Is_Known_Option(name)) return "unknown argument '" + name + "'";
-    if (i + 1 >= args.size()) return name + " needs a value";
-    if (!options.emplace(name, args[i + 1]).second) return name + " is given twice";
+    if (!Is_Known_Option(name)) return Status::Failed("unknown argument '" + name + "'");
+    if (i + 1 >= args.size()) return Status::Failed(name + " needs a value");
+    if (!options.emplace(name, args[i + 1]).second) return Status::Failed(name + " is given twice");
   }
-  return std::nullopt;
+  return Status::Ok();
 }
 
 // One octet of a dotted address: 1 to 3 digits, no leading zero, at most 255.
@@ -86,7 +87,7 @@ int Cmd_Describe_Update(const Args& args) {
     return 0;
   }
   std::map<std::string, std::string> options;
-  if (auto error = Parse_Options(args, options)) return Usage_Error(*error);
+  if (const Status parsed = Parse_Options(args, options); !parsed) return Usage_Error(parsed.message());
   for (const char* required : {"--workspace", "--project", "--ip"}) {
     if (!options.count(required)) return Usage_Error(std::string(required) + " is missing");
   }

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "core/image/bank_dump.h"
+#include "core/platform/result.h"
 
 namespace qm::cli {
 namespace {
@@ -28,20 +29,18 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-std::optional<std::vector<std::uint8_t>> Read_Whole_File(const std::string& path, std::string& reason) {
+// The bytes of the file; on failure, why it cannot be read.
+Result<std::vector<std::uint8_t>> Read_Whole_File(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return std::nullopt;
-  }
+  if (file == nullptr) return Result<std::vector<std::uint8_t>>::Failed(std::strerror(errno));
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[8192];
   std::size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
   const bool failed = std::ferror(file) != 0;
-  if (failed) reason = std::strerror(errno);
+  const std::string reason = failed ? std::strerror(errno) : "";
   std::fclose(file);
-  if (failed) return std::nullopt;
+  if (failed) return Result<std::vector<std::uint8_t>>::Failed(reason);
   return bytes;
 }
 
@@ -69,9 +68,8 @@ int Cmd_Dump(const Args& args) {
     return 2;
   }
 
-  std::string reason;
-  const std::optional<std::vector<std::uint8_t>> bytes = Read_Whole_File(*path, reason);
-  if (!bytes) return Fail("cannot read " + *path + ": " + reason);
+  const Result<std::vector<std::uint8_t>> bytes = Read_Whole_File(*path);
+  if (!bytes) return Fail("cannot read " + *path + ": " + bytes.message());
   const std::optional<image::BankDescription> description = image::Describe_Bank_File(*bytes);
   if (!description) {
     return Fail(*path + " is not a bank file: " + std::to_string(bytes->size()) +

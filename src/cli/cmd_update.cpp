@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "cli/commands.h"
@@ -9,6 +8,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/posix_process_launcher.h"
+#include "core/platform/status.h"
 #include "core/update/device_address.h"
 #include "core/update/device_update.h"
 
@@ -68,16 +68,16 @@ fs::path Own_Folder() {
   return ec ? fs::current_path() : self.parent_path();
 }
 
-// Fills `options`; the reason on failure.
-std::optional<std::string> Parse_Update_Args(const Args& args, UpdateOptions& options) {
+// Fills `options`; on failure, what is wrong with the arguments.
+Status Parse_Update_Args(const Args& args, UpdateOptions& options) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!arg.starts_with("--")) {
-      if (!options.project_dir.empty()) return "more than one PROJECT_DIR: '" + arg + "'";
+      if (!options.project_dir.empty()) return Status::Failed("more than one PROJECT_DIR: '" + arg + "'");
       options.project_dir = arg;
       continue;
     }
-    if (i + 1 == args.size()) return arg + " needs a value";
+    if (i + 1 == args.size()) return Status::Failed(arg + " needs a value");
     const std::string& value = args[++i];
     if (arg == "--ip") {
       options.ip = value;
@@ -88,13 +88,13 @@ std::optional<std::string> Parse_Update_Args(const Args& args, UpdateOptions& op
     } else if (arg == "--workspace") {
       options.workspace = value;
     } else {
-      return "unknown argument or value: " + arg + " " + value;
+      return Status::Failed("unknown argument or value: " + arg + " " + value);
     }
   }
-  if (options.project_dir.empty()) return "PROJECT_DIR is missing";
-  if (options.ip.empty()) return "--ip is missing";
+  if (options.project_dir.empty()) return Status::Failed("PROJECT_DIR is missing");
+  if (options.ip.empty()) return Status::Failed("--ip is missing");
   if (options.workspace.empty()) options.workspace = Own_Folder();
-  return std::nullopt;
+  return Status::Ok();
 }
 
 // The exit code of an update that got as far as the reachability check.
@@ -135,7 +135,9 @@ int Cmd_Update(const Args& args) {
     return 0;
   }
   UpdateOptions options;
-  if (auto wrong = Parse_Update_Args(args, options)) return Fail(kWrongArguments, *wrong + " (see --help)");
+  if (const Status parsed = Parse_Update_Args(args, options); !parsed) {
+    return Fail(kWrongArguments, parsed.message() + " (see --help)");
+  }
   std::error_code ec;
   if (!fs::is_directory(options.project_dir, ec)) {
     return Fail(kWrongArguments, "no project folder " + options.project_dir.string());
