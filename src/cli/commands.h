@@ -15,6 +15,8 @@ int Cmd_Dump(const Args& args);
 int Cmd_Describe_Update(const Args& args);
 int Cmd_Ping(const Args& args);
 int Cmd_Update(const Args& args);
+int Cmd_Export(const Args& args);
+int Cmd_Import(const Args& args);
 
 // True when the arguments ask for help ("--help" or "-h" anywhere).
 bool Wants_Help(const Args& args);

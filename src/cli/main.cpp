@@ -18,6 +18,8 @@ constexpr Command kCommands[] = {
     {"describe-update", "write the update description Ethernet_Update.xml", qm::cli::Cmd_Describe_Update},
     {"ping", "check that a converter answers ICMP echo requests", qm::cli::Cmd_Ping},
     {"update", "compile, check reachability and run the updater", qm::cli::Cmd_Update},
+    {"export", "write one DALI table of a project as CSV", qm::cli::Cmd_Export},
+    {"import", "replace one DALI table of a project with a CSV file", qm::cli::Cmd_Import},
 };
 
 void Print_Usage(std::FILE* out) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cli_run.h"
 #include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
@@ -18,31 +19,9 @@ namespace fs = std::filesystem;
 
 const fs::path kImageData = fs::path(QM_TEST_DATA_DIR) / "image";
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-struct CliRun {
-  int exit_code = -1;
-  std::string out, err;
-};
-
 class ImageCommands : public ::testing::Test {
  protected:
-  // Runs quillmere-cli with the arguments (each quoted for the shell), keeping stdout and stderr apart.
-  CliRun Cli(const std::vector<std::string>& args) {
-    std::string command = Quoted(QM_BIN_DIR "/quillmere-cli");
-    for (const std::string& arg : args) command += " " + Quoted(arg);
-    const fs::path out = ws_.Root() / "cli.out";
-    const fs::path err = ws_.Root() / "cli.err";
-    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = test::Read_File(out);
-    run.err = test::Read_File(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-  }
+  test::CliRun Cli(const std::vector<std::string>& args) { return test::Run_Cli(args, ws_.Root()); }
 
   // A project folder holding the given fixture folder's files, with or without bin.
   fs::path Project(const std::string& fixture, bool with_bin = true) {
@@ -54,7 +33,7 @@ class ImageCommands : public ::testing::Test {
     return dir;
   }
 
-  static void Expect_One_Line(const CliRun& run, const std::string& holds) {
+  static void Expect_One_Line(const test::CliRun& run, const std::string& holds) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(holds), std::string::npos) << run.err;
   }
@@ -64,7 +43,7 @@ class ImageCommands : public ::testing::Test {
 
 TEST_F(ImageCommands, HelpOfEachCommand) {
   for (const char* command : {"compile", "dump"}) {
-    const CliRun run = Cli({command, "--help"});
+    const test::CliRun run = Cli({command, "--help"});
     EXPECT_EQ(run.exit_code, 0) << command;
     EXPECT_EQ(run.out.rfind(std::string("usage: quillmere-cli ") + command, 0), 0U) << run.out;
     EXPECT_TRUE(run.err.empty());
@@ -73,7 +52,7 @@ TEST_F(ImageCommands, HelpOfEachCommand) {
 
 TEST_F(ImageCommands, CompileWritesTheThreeBankFilesAndNothingElse) {
   const fs::path project = Project("sample_project");
-  const CliRun run = Cli({"compile", project.string()});
+  const test::CliRun run = Cli({"compile", project.string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(fs::file_size(project / "bin" / "bank.bin"), 10496U);
   EXPECT_EQ(fs::file_size(project / "bin" / "bank_ESP32_1.bin"), 2048U);
@@ -85,7 +64,7 @@ TEST_F(ImageCommands, CompileWritesTheThreeBankFilesAndNothingElse) {
 TEST_F(ImageCommands, CompileOfAMalformedFileWritesNoBankFile) {
   const fs::path project = Project("malformed_par_gen");
   std::ofstream(project / "bin" / "bank.bin") << "old";
-  const CliRun run = Cli({"compile", project.string()});
+  const test::CliRun run = Cli({"compile", project.string()});
   EXPECT_EQ(run.exit_code, 1);
   Expect_One_Line(run, "ParGen.xml: Start-end tags mismatch");
   EXPECT_EQ(test::Read_File(project / "bin" / "bank.bin"), "old");
@@ -108,7 +87,7 @@ TEST_F(ImageCommands, CompileFailures) {
       {"two arguments", {"compile", "a", "b"}, 2, "expected one argument"},
   };
   for (const Case& c : cases) {
-    const CliRun run = Cli(c.args);
+    const test::CliRun run = Cli(c.args);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
     Expect_One_Line(run, c.message);
   }
@@ -119,14 +98,14 @@ TEST_F(ImageCommands, DumpOfEachBankFile) {
   const fs::path project = Project("sample_project");
   ASSERT_EQ(Cli({"compile", project.string()}).exit_code, 0);
   for (const char* name : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
-    const CliRun text = Cli({"dump", (project / "bin" / name).string()});
+    const test::CliRun text = Cli({"dump", (project / "bin" / name).string()});
     EXPECT_EQ(text.exit_code, 0) << name << text.err;
     EXPECT_EQ(text.out.rfind(std::string("file: ") + name + "\n", 0), 0U) << text.out;
-    const CliRun json = Cli({"dump", (project / "bin" / name).string(), "--json"});
+    const test::CliRun json = Cli({"dump", (project / "bin" / name).string(), "--json"});
     EXPECT_EQ(json.exit_code, 0) << name;
     EXPECT_EQ(json.out.rfind("{\n  \"file\": \"" + std::string(name) + "\"", 0), 0U) << json.out;
   }
-  const CliRun bank = Cli({"dump", (project / "bin" / "bank.bin").string()});
+  const test::CliRun bank = Cli({"dump", (project / "bin" / "bank.bin").string()});
   EXPECT_NE(bank.out.find("    IpAddress: 10.1.2.3\n"), std::string::npos);
   EXPECT_NE(bank.out.find("    status: ok\n"), std::string::npos);
   EXPECT_NE(bank.out.find("packed_word: 0x20044502"), std::string::npos);
@@ -141,7 +120,7 @@ TEST_F(ImageCommands, DumpNeverTrustsADamagedOrForeignFile) {
     file.seekp(100);
     file.put('\x7F');
   }
-  const CliRun mismatch = Cli({"dump", damaged.string(), "--json"});
+  const test::CliRun mismatch = Cli({"dump", damaged.string(), "--json"});
   EXPECT_EQ(mismatch.exit_code, 1);
   EXPECT_NE(mismatch.out.find("\"status\": \"MISMATCH\""), std::string::npos);
   Expect_One_Line(mismatch, "checksum MISMATCH");
@@ -161,7 +140,7 @@ TEST_F(ImageCommands, DumpNeverTrustsADamagedOrForeignFile) {
       {{"dump", "a", "--xml"}, 2, "unexpected argument"},
   };
   for (const Case& c : cases) {
-    const CliRun run = Cli(c.args);
+    const test::CliRun run = Cli(c.args);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.message;
     EXPECT_TRUE(run.out.empty()) << c.message;
     Expect_One_Line(run, c.message);

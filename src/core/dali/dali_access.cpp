@@ -6,13 +6,6 @@
 namespace qm::dali {
 namespace {
 
-void Reset_Devices(Table& devices, const UiStrings& strings) {
-  Apply_Device_Names(devices, strings);
-  Set_Device_Column(devices, kDevEnable, kNo);
-  Set_Device_Column(devices, kDevMinMax, kNo);
-  Set_Device_Column(devices, kDevRecall, kRecallNone);
-}
-
 // Column 0 numbered, every other cell empty and editable; check boxes take `ticked`.
 void Reset_Numbered_Rows(Table& table, bool ticked) {
   for (int row = 1; row <= table.Row_Count(); ++row) {
@@ -24,6 +17,18 @@ void Reset_Numbered_Rows(Table& table, bool ticked) {
 }
 
 }  // namespace
+
+void Reset_Rows(DaliPage page, Table& table) {
+  switch (page) {
+    case DaliPage::Devices:
+      Set_Device_Column(table, kDevEnable, kNo);
+      Set_Device_Column(table, kDevMinMax, kNo);
+      Set_Device_Column(table, kDevRecall, kRecallNone);
+      return;
+    case DaliPage::Rules: return Reset_Numbered_Rows(table, true);
+    case DaliPage::Functions: return Reset_Numbered_Rows(table, false);
+  }
+}
 
 void Apply_Device_Names(Table& devices, const UiStrings& strings) {
   for (int row = 1; row <= devices.Row_Count(); ++row) {
@@ -37,10 +42,11 @@ void Set_Device_Column(Table& devices, int column, std::string_view value) {
 
 Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
                         const std::filesystem::path& dali2_file, const UiStrings& strings) {
-  Reset_Devices(tables.devices, strings);
+  Apply_Device_Names(tables.devices, strings);
+  Reset_Rows(DaliPage::Devices, tables.devices);
   Status device_read = Read_Device_File(device_file, tables.devices);
-  Reset_Numbered_Rows(tables.rules, true);
-  Reset_Numbered_Rows(tables.functions, false);
+  Reset_Rows(DaliPage::Rules, tables.rules);
+  Reset_Rows(DaliPage::Functions, tables.functions);
   Status dali2_read = Read_Dali2_File(dali2_file, tables.functions, tables.rules);
   tables.Do_Copy = false;
   Compile_Function(tables);

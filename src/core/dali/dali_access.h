@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/dali/dali_checks.h"
 #include "core/dali/dali_tables.h"
 #include "core/i18n/ui_strings.h"
 #include "core/platform/status.h"
@@ -16,6 +17,11 @@ void Apply_Device_Names(Table& devices, const UiStrings& strings);
 // Select All / Clear All and the device table's header menus: `value` into `column`
 // of rows 1 to 64.
 void Set_Device_Column(Table& devices, int column, std::string_view value);
+
+// The rows of table `page` as every opening starts them, before the files are read:
+// devices disabled with Min-Max "N" and Recall "None" (their names stay), rules and
+// function rules numbered and empty, each rule ticked.
+void Reset_Rows(DaliPage page, Table& table);
 
 // What the window shows every time it opens, in this order: every device disabled
 // with Min-Max "N" and Recall "None", named from `strings`; the device file; 256

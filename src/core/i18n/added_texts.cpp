@@ -35,7 +35,33 @@ const std::vector<BuiltinText> kAddedTexts = {
 
 
     // 3050-3149: table editing, search and CSV
-
+    {3050, "Line %d, column %d: a quoted field is not closed"},
+    {3051, "Line %d, column %d: text after the closing quote"},
+    {3052, "Line %d: more fields than the table's %d columns"},
+    {3053, "Line %d: the table has only %d rows"},
+    {3054, "Line %d, column %d: the column cannot take this text"},
+    {3055, "Undo"},
+    {3056, "Redo"},
+    {3057, "Export..."},
+    {3058, "Import..."},
+    {3059, "Rows read: %d"},
+    {3060, "Replace the table's contents with the rows read?"},
+    {3061, "The file cannot be imported:"},
+    {3062, "Cells refused (they stay empty):"},
+    {3063, "These cells were left unchanged:"},
+    {3064, "Row %d, column %d"},
+    {3065, "The block does not fit: it runs past the table's last row or column."},
+    {3066, "Fill Down"},
+    {3067, "Fill Series"},
+    {3068, "Search"},
+    {3069, "All rows"},
+    {3070, "Rules of device/sensor channel"},
+    {3071, "Rules calling function"},
+    {3072, "Functions nothing reaches"},
+    {3073, "Copy"},
+    {3074, "Paste"},
+    {3075, "CSV files (*.csv)"},
+    {3076, "Shown: %d of %d rows"},
 
     // 3150-3249: report, comparison and update history
 

@@ -1,0 +1,101 @@
+#include "core/dali/cell_input.h"
+
+#include <array>
+
+#include "core/base/text.h"
+
+namespace qm::dali {
+namespace {
+
+// The item of `items` that `text` names, letter case and outer blanks ignored.
+std::optional<std::string_view> Matching_Item(std::span<const std::string_view> items, std::string_view text) {
+  const std::string_view trimmed = text::Trim(text);
+  for (std::string_view item : items) {
+    if (text::Equal_Ignoring_Case(item, trimmed)) return item;
+  }
+  return std::nullopt;
+}
+
+std::span<const std::string_view> List_Items(const Table& table, int row, CellList list) {
+  if (list == CellList::TypesForDevSen) return Type_List(table.Text(row, kRuleDevSen));
+  return Fixed_List_Items(list);
+}
+
+// "n" alone becomes choice n; "n - mnemonic" stands as typed, as long as n names a
+// function row or none.
+std::optional<std::string> Function_Choice(std::string_view text, std::span<const std::string> choices) {
+  const std::string_view trimmed = text::Trim(text);
+  const size_t blank = trimmed.find(' ');
+  const auto number = text::Whole_Number(trimmed.substr(0, blank));
+  if (!number || *number < 0 || *number > kFunctionRowCount) return std::nullopt;
+  if (blank == std::string_view::npos) {
+    const auto index = static_cast<size_t>(*number);
+    if (index < choices.size()) return choices[index];
+    return std::nullopt;
+  }
+  if (!trimmed.substr(blank).starts_with(" - ")) return std::nullopt;
+  return std::string(text);
+}
+
+std::optional<std::string> List_Text(const Table& table, int row, const ColumnDef& def, std::string_view text,
+                                     std::span<const std::string> function_choices) {
+  if (text::Trim(text).empty()) return std::string();
+  if (def.list == CellList::FunctionChoices) return Function_Choice(text, function_choices);
+  if (const auto item = Matching_Item(List_Items(table, row, def.list), text)) return std::string(*item);
+  if (def.editor == CellEditor::PickListOrText) return std::string(text);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<bool> Check_Box_Value(std::string_view text) {
+  static constexpr std::array<std::pair<std::string_view, bool>, 6> kForms{
+      {{"Y", true}, {"N", false}, {"1", true}, {"0", false}, {"true", true}, {"false", false}}};
+  const std::string_view trimmed = text::Trim(text);
+  for (const auto& [form, value] : kForms) {
+    if (text::Equal_Ignoring_Case(form, trimmed)) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<Cell> Cell_From_Text(const Table& table, int row, int column, std::string_view text,
+                                   std::span<const std::string> function_choices) {
+  const ColumnDef& def = table.Columns()[static_cast<size_t>(column)];
+  Cell cell = table.At(row, column);
+  if (cell.read_only) return std::nullopt;
+  switch (def.editor) {
+    case CellEditor::RowNumber:
+    case CellEditor::ReadOnlyText:
+      return std::nullopt;
+    case CellEditor::CheckBox:
+    case CellEditor::TextCheckBox: {
+      const auto ticked = Check_Box_Value(text);
+      if (!ticked) return std::nullopt;
+      if (def.editor == CellEditor::CheckBox) {
+        cell.checked = *ticked;
+      } else {
+        cell.text = *ticked ? kYes : kNo;
+      }
+      return cell;
+    }
+    case CellEditor::PickList:
+    case CellEditor::PickListOrText: {
+      auto list_text = List_Text(table, row, def, text, function_choices);
+      if (!list_text) return std::nullopt;
+      cell.text = std::move(*list_text);
+      return cell;
+    }
+    case CellEditor::Text:
+      cell.text = text;
+      return cell;
+  }
+  return std::nullopt;
+}
+
+std::string Cell_Text_Out(const Table& table, int row, int column) {
+  const Cell& cell = table.At(row, column);
+  if (table.Is_Check_Box(column)) return std::string(cell.checked ? kYes : kNo);
+  return cell.text;
+}
+
+}  // namespace qm::dali

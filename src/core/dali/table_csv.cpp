@@ -1,0 +1,322 @@
+#include "core/dali/table_csv.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+#include "core/dali/cell_input.h"
+#include "core/base/text.h"
+#include "core/dali/dali_access.h"
+#include "core/dali/table_changes.h"
+#include "core/i18n/language_file.h"
+
+namespace qm::dali {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+
+// UI texts of the problems.
+constexpr int kQuoteNotClosed = 3050;
+constexpr int kTextAfterQuote = 3051;
+constexpr int kTooManyFields = 3052;
+constexpr int kTooManyRows = 3053;
+constexpr int kCellRefused = 3054;
+
+// The columns a file holds: all but the row numbers.
+std::vector<int> File_Columns(const Table& table) {
+  std::vector<int> columns;
+  for (int column = 0; column < table.Column_Count(); ++column) {
+    if (table.Columns()[static_cast<size_t>(column)].editor != CellEditor::RowNumber) columns.push_back(column);
+  }
+  return columns;
+}
+
+bool Needs_Quotes(std::string_view field) {
+  if (field.find_first_of(",;\"\r\n") != std::string_view::npos) return true;
+  return !field.empty() && (field.front() == ' ' || field.back() == ' ');
+}
+
+void Append_Field(std::string& out, std::string_view field) {
+  if (!Needs_Quotes(field)) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+template <class FieldOf>
+void Append_Line(std::string& out, const std::vector<int>& columns, FieldOf field_of) {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out += ',';
+    Append_Field(out, field_of(columns[i]));
+  }
+  out += kLineEnd;
+}
+
+Table Empty_Rows_Like(const Table& table, DaliPage page) {
+  Table empty = table;
+  Reset_Rows(page, empty);
+  return empty;
+}
+
+bool Row_Is_Empty(const Table& table, const Table& empty, int row) {
+  for (int column = 0; column < table.Column_Count(); ++column) {
+    const Cell& cell = table.At(row, column);
+    const Cell& blank = empty.At(row, column);
+    if (cell.text != blank.text || cell.checked != blank.checked) return false;
+  }
+  return true;
+}
+
+// Every device row; for the other tables the rows up to the last one in use.
+int Rows_To_Write(const Table& table, DaliPage page) {
+  if (page == DaliPage::Devices) return table.Row_Count();
+  const Table empty = Empty_Rows_Like(table, page);
+  int last = table.Row_Count();
+  while (last > 0 && Row_Is_Empty(table, empty, last)) --last;
+  return last;
+}
+
+// ---- reading ----
+
+struct CsvRecord {
+  std::vector<std::string> fields;
+  std::vector<int> lines;  // the line each field starts on
+};
+
+struct CsvRecords {
+  std::vector<CsvRecord> records;
+  std::optional<CsvProblem> problem;
+};
+
+// "," unless the first line holds more ";" than "," outside quotes.
+char Detect_Separator(std::string_view text) {
+  int commas = 0;
+  int semicolons = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\r' || c == '\n') break;
+    commas += c == ',';
+    semicolons += c == ';';
+  }
+  return semicolons > commas ? ';' : ',';
+}
+
+bool Is_Line_End(char c) { return c == '\r' || c == '\n'; }
+
+class CsvParser {
+ public:
+  CsvParser(std::string_view text, char separator) : text_(text), separator_(separator) {}
+
+  CsvRecords Parse() {
+    CsvRecords result;
+    while (pos_ < text_.size()) {
+      CsvRecord record;
+      if (auto problem = Read_Record(record)) {
+        result.problem = problem;
+        return result;
+      }
+      result.records.push_back(std::move(record));
+    }
+    // Blank lines at the end are no rows.
+    while (!result.records.empty() && Is_Blank_Record(result.records.back())) result.records.pop_back();
+    return result;
+  }
+
+ private:
+  static bool Is_Blank_Record(const CsvRecord& record) {
+    return record.fields.size() == 1 && record.fields.front().empty();
+  }
+
+  std::optional<CsvProblem> Read_Record(CsvRecord& record) {
+    while (true) {
+      const int column = static_cast<int>(record.fields.size()) + 1;
+      record.lines.push_back(line_);
+      std::string field;
+      if (pos_ < text_.size() && text_[pos_] == '"') {
+        if (auto problem = Read_Quoted(field, column)) return problem;
+      } else {
+        Read_Plain(field);
+      }
+      record.fields.push_back(std::move(field));
+      if (pos_ < text_.size() && text_[pos_] == separator_) {
+        ++pos_;
+        continue;
+      }
+      Skip_Line_End();
+      return std::nullopt;
+    }
+  }
+
+  std::optional<CsvProblem> Read_Quoted(std::string& field, int column) {
+    const int first_line = line_;
+    ++pos_;
+    while (true) {
+      if (pos_ >= text_.size()) return CsvProblem{kQuoteNotClosed, first_line, column};
+      const char c = text_[pos_++];
+      if (c == '"') {
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+          field += '"';
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      if (c == '\n' || (c == '\r' && (pos_ >= text_.size() || text_[pos_] != '\n'))) ++line_;
+      field += c;
+    }
+    if (pos_ < text_.size() && text_[pos_] != separator_ && !Is_Line_End(text_[pos_])) {
+      return CsvProblem{kTextAfterQuote, line_, column};
+    }
+    return std::nullopt;
+  }
+
+  void Read_Plain(std::string& field) {
+    const size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != separator_ && !Is_Line_End(text_[pos_])) ++pos_;
+    field.assign(text_.substr(start, pos_ - start));
+  }
+
+  // CR LF, LF or CR.
+  void Skip_Line_End() {
+    if (pos_ >= text_.size()) return;
+    if (text_[pos_++] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    ++line_;
+  }
+
+  std::string_view text_;
+  char separator_;
+  size_t pos_ = 0;
+  int line_ = 1;
+};
+
+bool Is_Header(const CsvRecord& record, const Table& table, const std::vector<int>& columns,
+               std::span<const UiStrings> languages) {
+  if (record.fields.size() != columns.size()) return false;
+  return std::any_of(languages.begin(), languages.end(), [&](const UiStrings& strings) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const int header = table.Columns()[static_cast<size_t>(columns[i])].header;
+      if (!text::Equal_Ignoring_Case(text::Trim(record.fields[i]), text::Trim(strings[header]))) return false;
+    }
+    return true;
+  });
+}
+
+// Extra fields at the end are tolerated while they are empty, as some programs
+// close every line with a separator.
+bool Has_Extra_Text(const CsvRecord& record, size_t columns) {
+  for (size_t i = columns; i < record.fields.size(); ++i) {
+    if (!record.fields[i].empty()) return true;
+  }
+  return false;
+}
+
+void Read_Row(const CsvRecord& record, int row, const std::vector<int>& columns,
+              std::span<const std::string> choices, CsvImport& result) {
+  Table& table = result.table;
+  const size_t count = std::min(columns.size(), record.fields.size());
+  for (size_t i = 0; i < count; ++i) {
+    const int column = columns[i];
+    const std::string& text = record.fields[i];
+    const ColumnDef& def = table.Columns()[static_cast<size_t>(column)];
+    if (def.editor == CellEditor::ReadOnlyText) continue;
+    if (def.editor != CellEditor::Text && text::Trim(text).empty()) continue;
+    if (auto cell = Cell_From_Text(table, row, column, text, choices)) {
+      table.At(row, column) = std::move(*cell);
+    } else {
+      result.problems.push_back({kCellRefused, record.lines[i], static_cast<int>(i) + 1});
+    }
+  }
+}
+
+}  // namespace
+
+std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& strings) {
+  const Table& table = Table_Of(tables, page);
+  const std::vector<int> columns = File_Columns(table);
+  std::string out(kUtf8Bom);
+  Append_Line(out, columns, [&](int column) -> std::string_view {
+    return text::Trim(strings[table.Columns()[static_cast<size_t>(column)].header]);
+  });
+  const int rows = Rows_To_Write(table, page);
+  for (int row = 1; row <= rows; ++row) {
+    Append_Line(out, columns, [&](int column) { return Cell_Text_Out(table, row, column); });
+  }
+  return out;
+}
+
+std::string Csv_Problem_Message(const CsvProblem& problem, const UiStrings& strings) {
+  return Fill_Numbers(strings[problem.text], {problem.line, problem.number});
+}
+
+CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables& current,
+                         std::span<const UiStrings> header_languages) {
+  CsvImport result{Empty_Rows_Like(Table_Of(current, page), page), 0, {}};
+  const std::vector<int> columns = File_Columns(result.table);
+  const std::string text = Decode_Language_Bytes(bytes);
+  CsvRecords parsed = CsvParser(text, Detect_Separator(text)).Parse();
+  if (parsed.problem) {
+    result.problems.push_back(*parsed.problem);
+    return result;
+  }
+  size_t first = 0;
+  if (!parsed.records.empty() && Is_Header(parsed.records.front(), result.table, columns, header_languages)) first = 1;
+  for (size_t index = first; index < parsed.records.size(); ++index) {
+    const CsvRecord& record = parsed.records[index];
+    const int row = static_cast<int>(index - first) + 1;
+    if (Has_Extra_Text(record, columns.size())) {
+      result.problems.assign(1, {kTooManyFields, record.lines.front(), static_cast<int>(columns.size())});
+      return result;
+    }
+    if (!result.table.Has_Row(row)) {
+      result.problems.assign(1, {kTooManyRows, record.lines.front(), result.table.Row_Count()});
+      return result;
+    }
+    Read_Row(record, row, columns, current.SelFunct, result);
+    result.rows_read = row;
+  }
+  return result;
+}
+
+Status Read_Csv_File(const std::filesystem::path& path, std::string& bytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return Status::Failed(path.string() + ": not a regular file");
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return Status::Failed(path.string() + ": " + ec.message());
+  if (size > kMaxCsvBytes) return Status::Failed(path.string() + ": larger than any table's CSV file");
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(static_cast<size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    return Status::Failed(path.string() + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
+}
+
+std::vector<UiStrings> Header_Languages(const std::filesystem::path& language_dir) {
+  std::vector<UiStrings> languages(1);
+  Init_Lang_Table(languages.front());
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(language_dir, ec)) {
+    if (entry.path().extension() == ".lng") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    UiStrings strings;
+    Init_Lang_Table(strings);
+    if (Read_Lang_File(strings, file)) languages.push_back(std::move(strings));
+  }
+  return languages;
+}
+
+}  // namespace qm::dali

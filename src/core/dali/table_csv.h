@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dali/dali_checks.h"
+#include "core/dali/dali_tables.h"
+#include "core/i18n/ui_strings.h"
+#include "core/platform/status.h"
+
+namespace qm::dali {
+
+// The window's three tables as CSV files for spreadsheets (RFC 4180). A file holds
+// every column but the row numbers, one line per row. Export writes UTF-8 with a
+// byte-order mark, "," between fields and CR LF after every line, a first line of
+// the column headers in the current language, then the rows: all 64 devices, and the
+// rules or function rules up to the last row that differs from an empty one.
+// Import takes "," or ";" (whichever the first line holds more of outside quotes),
+// UTF-8 with or without a byte-order mark or else Windows-1252, a first line of the
+// headers in any of the languages given or none, and then the rows from row 1. Each
+// cell goes through the column's editor rules (Cell_From_Text); an empty cell keeps
+// the value of an empty row, and the device names are taken from the table, whatever
+// the file says. Rows the file does not reach are empty.
+
+std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& strings);
+
+// One problem of a CSV file: a UI text whose "%d"s are the line and `number`.
+struct CsvProblem {
+  int text;
+  int line;
+  int number;  // the field, counted from 1; for a line that is too long or too many, the table's limit
+};
+
+// The message of a problem in the language of `strings`.
+std::string Csv_Problem_Message(const CsvProblem& problem, const UiStrings& strings);
+
+struct CsvImport {
+  Table table;                        // the table the file gives, complete
+  int rows_read = 0;                  // table rows the file filled
+  std::vector<CsvProblem> problems;   // refused cells, and anything that stopped the reading
+  bool Readable() const { return problems.empty(); }
+};
+
+// Reads a CSV file's bytes for the table `page` of `current` (whose device names and
+// function choices it uses). A malformed file (a quote left open, text after a
+// closing quote, more fields than the table has columns, more rows than it has) gives
+// its first structural problem only; otherwise every refused cell is listed, each
+// left as in an empty row.
+CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables& current,
+                         std::span<const UiStrings> header_languages);
+
+// The bytes of a CSV file to import: a regular file of at most kMaxCsvBytes.
+inline constexpr size_t kMaxCsvBytes = 4 * 1024 * 1024;
+Status Read_Csv_File(const std::filesystem::path& path, std::string& bytes);
+
+// The languages whose headers an import recognises: the built-in English texts and
+// every "*.lng" file of `language_dir` that can be read.
+std::vector<UiStrings> Header_Languages(const std::filesystem::path& language_dir);
+
+}  // namespace qm::dali

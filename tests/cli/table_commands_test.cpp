@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/dali/dali_files.h"
+#include "core/dali/dali_test_support.h"
+#include "core/platform/atomic_file.h"
+#include "support/cli_run.h"
+#include "support/file_bytes.h"
+#include "support/temp_workspace.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSampleProject = fs::path(QM_TEST_DATA_DIR) / "image" / "sample_project";
+const char* const kTables[] = {"devices", "rules", "functions"};
+
+// A project whose three tables are full, with the sample's communication parameters.
+class TableCommands : public ::testing::Test {
+ protected:
+  TableCommands() : project_(ws_.Root() / "project") {
+    fs::create_directories(project_ / "bin");
+    fs::copy_file(kSampleProject / "ParGen.xml", project_ / "ParGen.xml");
+    const dali::DaliTables tables = dali::test::Full_Tables(dali::test::Dali_Strings());
+    EXPECT_TRUE(dali::Write_Device_File(tables.devices, project_ / "DALI_Access.xml"));
+    EXPECT_TRUE(dali::Write_Dali2_File(tables.functions, tables.rules, project_ / "DALI2_Access.xml"));
+  }
+
+  test::CliRun Cli(const std::vector<std::string>& args) { return test::Run_Cli(args, ws_.Root()); }
+
+  std::string Export(const char* table) {
+    const test::CliRun run = Cli({"export", project_.string(), "--table", table, "--language", "English"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return run.out;
+  }
+
+  fs::path Csv_File(const std::string& name, const std::string& bytes) {
+    const fs::path path = ws_.Root() / name;
+    EXPECT_TRUE(Write_File_Atomically(path, bytes));
+    return path;
+  }
+
+  std::string Project_Files() {
+    return test::Read_File(project_ / "DALI_Access.xml") + test::Read_File(project_ / "DALI2_Access.xml");
+  }
+
+  test::TempWorkspace ws_;
+  fs::path project_;
+};
+
+// The bank files of a project compiled from tables imported from its own exports
+// are the original's, and so is every export.
+TEST_F(TableCommands, OwnExportsImportWithoutLoss) {
+  ASSERT_EQ(Cli({"compile", project_.string()}).exit_code, 0);
+  const std::string banks = test::Read_File(project_ / "bin" / "bank.bin") +
+                            test::Read_File(project_ / "bin" / "bank_ESP32_2.bin");
+  std::vector<fs::path> exports;
+  for (const char* table : kTables) exports.push_back(Csv_File(std::string(table) + ".csv", Export(table)));
+
+  fs::remove(project_ / "DALI_Access.xml");
+  fs::remove(project_ / "DALI2_Access.xml");
+  for (size_t i = 0; i < exports.size(); ++i) {
+    const test::CliRun run = Cli({"import", project_.string(), "--table", kTables[i], exports[i].string()});
+    EXPECT_NE(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.exit_code, 2) << run.err;
+  }
+  for (size_t i = 0; i < exports.size(); ++i) EXPECT_EQ(Export(kTables[i]), test::Read_File(exports[i])) << kTables[i];
+  ASSERT_EQ(Cli({"compile", project_.string()}).exit_code, 0);
+  EXPECT_EQ(test::Read_File(project_ / "bin" / "bank.bin") + test::Read_File(project_ / "bin" / "bank_ESP32_2.bin"),
+            banks);
+}
+
+TEST_F(TableCommands, MalformedFileIsRefusedWithLineAndColumnAndNothingChanges) {
+  const std::string before = Project_Files();
+  const fs::path csv = Csv_File("bad.csv", "Function,Condition\nDim Up,\"open\n");
+  for (const bool dry_run : {false, true}) {
+    std::vector<std::string> args{"import", project_.string(), "--table", "functions", csv.string()};
+    if (dry_run) args.push_back("--dry-run");
+    const test::CliRun run = Cli(args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Line 2, column 2: a quoted field is not closed"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Project_Files(), before);
+}
+
+TEST_F(TableCommands, DryRunListsTheChangesAndWritesNothing) {
+  const std::string before = Project_Files();
+  const fs::path csv = Csv_File("devices.csv", "x;1;0;None\r\n");
+  const test::CliRun run = Cli({"import", project_.string(), "--table", "devices", csv.string(), "--dry-run"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("row 1, Recall Level: \"Recall Min-Max Level for Switch\" -> \"None\""), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Project_Files(), before);
+}
+
+TEST_F(TableCommands, RowsThatWouldNotBeSavedAreRefused) {
+  const fs::path csv = Csv_File("gap.csv", "Dim Up\n\nToggle\n");
+  const test::CliRun run = Cli({"import", project_.string(), "--table", "functions", csv.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("row 3 follows an empty row"), std::string::npos) << run.err;
+}
+
+TEST_F(TableCommands, WrongArgumentsAreRefused) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"export", project_.string()},
+           {"export", project_.string(), "--table", "groups"},
+           {"import", project_.string(), "--table", "rules"},
+           {"import", project_.string(), "--table", "rules", "a.csv", "-o", "x"}}) {
+    EXPECT_EQ(Cli(args).exit_code, 2) << args.size();
+  }
+}
+
+}  // namespace
+}  // namespace qm
