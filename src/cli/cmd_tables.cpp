@@ -228,10 +228,10 @@ int Cmd_Import(const Args& args) {
   int exit_code = 0;
   if (!Open_Project("import", options, state, tables, exit_code)) return exit_code;
 
-  std::string bytes;
-  if (const Status read = dali::Read_Csv_File(options.file, bytes); !read) return Fail("import", read.message());
+  const Result<std::string> bytes = dali::Read_Csv_File(options.file);
+  if (!bytes) return Fail("import", bytes.message());
   const dali::CsvImport imported =
-      dali::Read_Table_Csv(bytes, options.page, tables, dali::Header_Languages(state.LanguageDir));
+      dali::Read_Table_Csv(*bytes, options.page, tables, dali::Header_Languages(state.LanguageDir));
   if (!imported.Readable()) {
     for (const dali::CsvProblem& problem : imported.problems) {
       std::fprintf(stderr, "%s: %s\n", options.file.c_str(), dali::Csv_Problem_Message(problem, state.Strings).c_str());

@@ -288,18 +288,19 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
   return result;
 }
 
-Status Read_Csv_File(const std::filesystem::path& path, std::string& bytes) {
+Result<std::string> Read_Csv_File(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return Status::Failed(path.string() + ": not a regular file");
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return Status::Failed(path.string() + ": " + ec.message());
   if (size > kMaxCsvBytes) return Status::Failed(path.string() + ": larger than any table's CSV file");
   std::ifstream in(path, std::ios::binary);
+  std::string bytes;
   bytes.assign(static_cast<size_t>(size), '\0');
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     return Status::Failed(path.string() + ": " + std::strerror(errno));
   }
-  return Status::Ok();
+  return bytes;
 }
 
 std::vector<UiStrings> Header_Languages(const std::filesystem::path& language_dir) {

@@ -9,7 +9,7 @@
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_tables.h"
 #include "core/i18n/ui_strings.h"
-#include "core/platform/status.h"
+#include "core/platform/result.h"
 
 namespace qm::dali {
 
@@ -54,7 +54,7 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
 
 // The bytes of a CSV file to import: a regular file of at most kMaxCsvBytes.
 inline constexpr size_t kMaxCsvBytes = 4 * 1024 * 1024;
-Status Read_Csv_File(const std::filesystem::path& path, std::string& bytes);
+Result<std::string> Read_Csv_File(const std::filesystem::path& path);
 
 // The languages whose headers an import recognises: the built-in English texts and
 // every "*.lng" file of `language_dir` that can be read.
