@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/check_gate.h"
 #include "cli/commands.h"
 #include "cli/device_check.h"
 #include "core/image/compile.h"
@@ -19,9 +20,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUpdateHelp =
     "usage: quillmere-cli update PROJECT_DIR --ip A.B.C.D [--option 0|1|2] [--read-back 0|1]\n"
-    "                            [--workspace DIR]\n"
+    "                            [--workspace DIR] [--no-check]\n"
     "\n"
-    "Runs the device update of the configurator without its windows: compiles the project\n"
+    "Runs the device update of the configurator without its windows: checks the project\n"
+    "(quillmere-cli check; errors stop the update before anything is written, warnings are\n"
+    "printed), compiles it\n"
     "into its bank files (PROJECT_DIR/bin), checks that the converter answers ICMP echo\n"
     "requests, writes Ethernet_Update.xml into the workspace and starts the workspace's\n"
     "Ethernet_Update.exe, waiting for its end at most 150 s.\n"
@@ -30,11 +33,13 @@ constexpr const char* kUpdateHelp =
     "  --option N       0 firmware and configuration (default), 1 firmware, 2 configuration\n"
     "  --read-back N    1 the updater reads back and compares (default), 0 it does not\n"
     "  --workspace DIR  folder with Ethernet_Update.exe and MASTER (default: this tool's folder)\n"
+    "  --no-check       compile without the project check\n"
     "\n"
     "exit codes: 0 the updater ended with 0; 2 wrong arguments or address; 3 the project\n"
     "does not compile; 4 the bank files cannot be written; 5 the device does not answer;\n"
     "6 the echo cannot be sent; 7 the description cannot be written; 8 the updater cannot\n"
-    "be started; 9 the updater still runs after 150 s; 10 the updater ended with a failure\n";
+    "be started; 9 the updater still runs after 150 s; 10 the updater ended with a failure;\n"
+    "11 the project check found errors (nothing written)\n";
 
 enum ExitCode {
   kDone = 0,
@@ -47,6 +52,7 @@ enum ExitCode {
   kUpdaterNotStarted = 8,
   kUpdaterStillRunning = 9,
   kUpdaterFailed = 10,
+  kCheckFailed = 11,
 };
 
 struct UpdateOptions {
@@ -55,6 +61,7 @@ struct UpdateOptions {
   int option = 0;
   bool read_back = true;
   fs::path workspace;
+  bool no_check = false;
 };
 
 int Fail(int code, const std::string& message) {
@@ -72,6 +79,10 @@ fs::path Own_Folder() {
 Status Parse_Update_Args(const Args& args, UpdateOptions& options) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--no-check") {
+      options.no_check = true;
+      continue;
+    }
     if (!arg.starts_with("--")) {
       if (!options.project_dir.empty()) return Status::Failed("more than one PROJECT_DIR: '" + arg + "'");
       options.project_dir = arg;
@@ -144,6 +155,12 @@ int Cmd_Update(const Args& args) {
   }
   const auto address = Numeric_Address(options.ip);
   if (!address) return Fail(kWrongArguments, "'" + options.ip + "' is no dotted IPv4 address");
+
+  if (options.no_check) {
+    Say_Unchecked("update");
+  } else if (!Check_Before_Compile(options.project_dir, "update")) {
+    return kCheckFailed;
+  }
 
   image::BankImages images;
   if (Status compiled = image::Compile_Configuration(image::Project_Files_In(options.project_dir), images); !compiled) {

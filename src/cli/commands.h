@@ -11,6 +11,7 @@ using Args = std::vector<std::string>;
 // Errors are one line on stderr.
 int Cmd_Strings(const Args& args);
 int Cmd_Compile(const Args& args);
+int Cmd_Check(const Args& args);
 int Cmd_Dump(const Args& args);
 int Cmd_Describe_Update(const Args& args);
 int Cmd_Ping(const Args& args);

@@ -13,7 +13,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"strings", "print the UI string table in language-file form", qm::cli::Cmd_Strings},
-    {"compile", "compile a project into its three bank files", qm::cli::Cmd_Compile},
+    {"check", "list every problem of a project's files at once", qm::cli::Cmd_Check},
+    {"compile", "check a project and compile it into its three bank files", qm::cli::Cmd_Compile},
     {"dump", "decode a bank file into readable text", qm::cli::Cmd_Dump},
     {"describe-update", "write the update description Ethernet_Update.xml", qm::cli::Cmd_Describe_Update},
     {"ping", "check that a converter answers ICMP echo requests", qm::cli::Cmd_Ping},

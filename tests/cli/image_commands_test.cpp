@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,9 +17,11 @@ namespace fs = std::filesystem;
 
 const fs::path kImageData = fs::path(QM_TEST_DATA_DIR) / "image";
 
+using test::CliRun;
+
 class ImageCommands : public ::testing::Test {
  protected:
-  test::CliRun Cli(const std::vector<std::string>& args) { return test::Run_Cli(args, ws_.Root()); }
+  CliRun Cli(const std::vector<std::string>& args) { return test::Run_Cli(args, ws_.Root()); }
 
   // A project folder holding the given fixture folder's files, with or without bin.
   fs::path Project(const std::string& fixture, bool with_bin = true) {
@@ -52,7 +52,7 @@ TEST_F(ImageCommands, HelpOfEachCommand) {
 
 TEST_F(ImageCommands, CompileWritesTheThreeBankFilesAndNothingElse) {
   const fs::path project = Project("sample_project");
-  const test::CliRun run = Cli({"compile", project.string()});
+  const CliRun run = Cli({"compile", project.string(), "--no-check"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(fs::file_size(project / "bin" / "bank.bin"), 10496U);
   EXPECT_EQ(fs::file_size(project / "bin" / "bank_ESP32_1.bin"), 2048U);
@@ -64,9 +64,13 @@ TEST_F(ImageCommands, CompileWritesTheThreeBankFilesAndNothingElse) {
 TEST_F(ImageCommands, CompileOfAMalformedFileWritesNoBankFile) {
   const fs::path project = Project("malformed_par_gen");
   std::ofstream(project / "bin" / "bank.bin") << "old";
-  const test::CliRun run = Cli({"compile", project.string()});
+  const CliRun checked = Cli({"compile", project.string()});
+  EXPECT_EQ(checked.exit_code, 3);
+  EXPECT_NE(checked.err.find("ParGen.xml::0:: error: "), std::string::npos) << checked.err;
+  const CliRun run = Cli({"compile", project.string(), "--no-check"});
   EXPECT_EQ(run.exit_code, 1);
-  Expect_One_Line(run, "ParGen.xml: Start-end tags mismatch");
+  EXPECT_NE(run.err.find("without its check"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("ParGen.xml: Start-end tags mismatch"), std::string::npos) << run.err;
   EXPECT_EQ(test::Read_File(project / "bin" / "bank.bin"), "old");
   EXPECT_FALSE(fs::exists(project / "bin" / "bank_ESP32_1.bin"));
   EXPECT_FALSE(fs::exists(project / "bin" / "bank_ESP32_2.bin"));
@@ -83,8 +87,8 @@ TEST_F(ImageCommands, CompileFailures) {
   const Case cases[] = {
       {"no bin folder", {"compile", without_bin.string()}, 1, "no bin folder"},
       {"no project folder", {"compile", (ws_.Root() / "none").string()}, 1, "no project folder"},
-      {"no argument", {"compile"}, 2, "expected one argument"},
-      {"two arguments", {"compile", "a", "b"}, 2, "expected one argument"},
+      {"no argument", {"compile"}, 2, "expected PROJECT_DIR"},
+      {"two arguments", {"compile", "a", "b"}, 2, "expected PROJECT_DIR"},
   };
   for (const Case& c : cases) {
     const test::CliRun run = Cli(c.args);
@@ -96,7 +100,7 @@ TEST_F(ImageCommands, CompileFailures) {
 
 TEST_F(ImageCommands, DumpOfEachBankFile) {
   const fs::path project = Project("sample_project");
-  ASSERT_EQ(Cli({"compile", project.string()}).exit_code, 0);
+  ASSERT_EQ(Cli({"compile", project.string(), "--no-check"}).exit_code, 0);
   for (const char* name : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
     const test::CliRun text = Cli({"dump", (project / "bin" / name).string()});
     EXPECT_EQ(text.exit_code, 0) << name << text.err;
@@ -113,7 +117,7 @@ TEST_F(ImageCommands, DumpOfEachBankFile) {
 
 TEST_F(ImageCommands, DumpNeverTrustsADamagedOrForeignFile) {
   const fs::path project = Project("sample_project");
-  ASSERT_EQ(Cli({"compile", project.string()}).exit_code, 0);
+  ASSERT_EQ(Cli({"compile", project.string(), "--no-check"}).exit_code, 0);
   const fs::path damaged = project / "bin" / "bank_ESP32_1.bin";
   {
     std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);

@@ -245,11 +245,17 @@ TEST_F(DeviceUpdateTest, EachFailureHasItsOwnExitCode) {
   } cases[] = {
       {"address refused", [](const fs::path&, const fs::path&) {}, {"--ip", "127.0.0"}, 2},
       {"unknown option", [](const fs::path&, const fs::path&) {}, {"--option", "3"}, 2},
-      {"project that does not compile",
+      {"project whose check finds errors",
        [](const fs::path&, const fs::path& project) {
          std::ofstream(project / "ParGen.xml") << "<Par_Gen><MTCPs_IP1>";
        },
        {},
+       11},
+      {"project that does not compile, unchecked",
+       [](const fs::path&, const fs::path& project) {
+         std::ofstream(project / "ParGen.xml") << "<Par_Gen><MTCPs_IP1>";
+       },
+       {"--no-check"},
        3},
       {"bank files that cannot be written",
        [](const fs::path&, const fs::path& project) { fs::remove_all(project / "bin"); },

@@ -1,16 +1,31 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "core/base/severity.h"
 #include "core/comm/par_gen_file.h"
 
 namespace qm {
 
-// Checks the values of the Set Communication window in a fixed order: the IP address
-// octets, the subnet mask octets, the gateway octets (only while the gateway is in
-// use), the DALI console port, the ID board. Each edit text must be a whole number
-// as typed (no blanks) within its range. Returns the UI text of the first failing check, or
-// nothing when every check passes. Lists and check boxes are not checked.
+// One problem with the values of the Set Communication window: the UI text that
+// says it, the element of the file whose value it concerns, how much it weighs.
+struct ParGenProblem {
+  int text_index;
+  const char* element;
+  Severity severity;
+};
+
+// Every problem of the values, in this order: the window's checks (the IP address
+// octets, the subnet mask octets, the gateway octets only while the gateway is in
+// use, the DALI console port, the ID board; each edit text must be a whole number as
+// typed, no blanks, within its range), then, once every octet is in range, the address
+// warnings: a subnet mask that is not contiguous, an IP address that is its subnet's
+// network or broadcast address, a gateway in use outside the converter's subnet.
+std::vector<ParGenProblem> Check_ParGen_Values(const ParGenValues& values);
+
+// The window's OK: the UI text of the first error of Check_ParGen_Values, or
+// nothing when there is none.
 std::optional<int> Controllo_Dati(const ParGenValues& values);
 
 }  // namespace qm

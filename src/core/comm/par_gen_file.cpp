@@ -55,7 +55,7 @@ int Position_Or_None(std::int64_t position, int item_count) {
 
 void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc) {
   doc.reset();
-  pugi::xml_node root = doc.append_child("Par_Gen");
+  pugi::xml_node root = doc.append_child(kParGenRoot);
   xml::Append_Top_Level_Comment(doc, std::string("SW_VERSION = ") + kSoftwareVersion);
   ParGenValues fields = values;
   For_Each_Field(fields,
@@ -94,6 +94,18 @@ ParGenValues ParGen_Values_For_Window(const pugi::xml_document& doc) {
                              },
                          });
   return values;
+}
+
+const char* ParGen_Element_Of(const ParGenValues& values, const void* field) {
+  const char* element = nullptr;
+  // Only the members' addresses are compared; nothing is written through them.
+  For_Each_Field(const_cast<ParGenValues&>(values),
+                 Overloaded{
+                     [&](const char* name, std::string& text) { if (&text == field) element = name; },
+                     [&](const char* name, bool& flag) { if (&flag == field) element = name; },
+                     [&](const char* name, ListField list) { if (&list.position == field) element = name; },
+                 });
+  return element;
 }
 
 Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& values) {

@@ -20,6 +20,7 @@ inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN
 
 inline constexpr int kNoSelection = -1;
 inline constexpr const char* kParGenFileName = "ParGen.xml";
+inline constexpr const char* kParGenRoot = "Par_Gen";
 
 // The twenty values of the communication parameter file as the Set Communication
 // window holds them: edit texts exactly as typed, list positions (kNoSelection when
@@ -55,6 +56,10 @@ Status Write_ParGen_File(const ParGenValues& values, const std::filesystem::path
 // integer, all give that value's fallback. A list position outside the list gives no
 // selection; a check box is checked only by the text "1".
 ParGenValues ParGen_Values_For_Window(const pugi::xml_document& doc);
+
+// The element of the file that stores `field`, one of the members of `values` (an
+// octet, a list position, ...); nullptr for any other address.
+const char* ParGen_Element_Of(const ParGenValues& values, const void* field);
 
 // Reads the file for the window. A missing file gives every fallback. A file that is
 // not well-formed XML fails with the XML layer's text and leaves every fallback in

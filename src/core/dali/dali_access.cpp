@@ -40,17 +40,24 @@ void Set_Device_Column(Table& devices, int column, std::string_view value) {
   for (int row = 1; row <= devices.Row_Count(); ++row) devices.Set_Text(row, column, std::string(value));
 }
 
-Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
-                        const std::filesystem::path& dali2_file, const UiStrings& strings) {
+DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
+                               const std::filesystem::path& dali2_file, const UiStrings& strings) {
+  DaliFilesRead read;
   Apply_Device_Names(tables.devices, strings);
   Reset_Rows(DaliPage::Devices, tables.devices);
-  Status device_read = Read_Device_File(device_file, tables.devices);
+  read.device_file = Read_Device_File(device_file, tables.devices);
   Reset_Rows(DaliPage::Rules, tables.rules);
   Reset_Rows(DaliPage::Functions, tables.functions);
-  Status dali2_read = Read_Dali2_File(dali2_file, tables.functions, tables.rules);
+  read.dali2_file = Read_Dali2_File(dali2_file, tables.functions, tables.rules);
   tables.Do_Copy = false;
   Compile_Function(tables);
-  return device_read ? dali2_read : device_read;
+  return read;
+}
+
+Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
+                        const std::filesystem::path& dali2_file, const UiStrings& strings) {
+  DaliFilesRead read = Load_Dali_Tables(tables, device_file, dali2_file, strings);
+  return read.device_file ? read.dali2_file : read.device_file;
 }
 
 Status Save_Dali_Tables(const DaliTables& tables, const std::filesystem::path& device_file,

@@ -32,6 +32,14 @@ void Reset_Rows(DaliPage page, Table& table);
 Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
                         const std::filesystem::path& dali2_file, const UiStrings& strings);
 
+// The same opening, with what became of each file.
+struct DaliFilesRead {
+  Status device_file = Status::Ok();
+  Status dali2_file = Status::Ok();
+};
+DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
+                               const std::filesystem::path& dali2_file, const UiStrings& strings);
+
 // OK after the checks have passed: the device file, then the DALI-2 file, each
 // replaced whole. Stops at the first file that cannot be saved.
 Status Save_Dali_Tables(const DaliTables& tables, const std::filesystem::path& device_file,

@@ -5,6 +5,7 @@
 
 #include "core/base/text.h"
 #include "core/dali/function_rules.h"
+#include "core/dali/table_consistency.h"
 
 namespace qm::dali {
 namespace {
@@ -15,7 +16,7 @@ constexpr std::int64_t kMaxTime = 100000000;  // milliseconds
 
 CheckFailure Failure(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
                      std::initializer_list<long long> numbers) {
-  return {Fill_Numbers(strings[text_index], numbers), text_index, page, row, column};
+  return Make_Problem(strings, text_index, page, row, column, numbers);
 }
 
 // The message of an Event / Value that does not fit its Condition.
@@ -29,27 +30,25 @@ int Message_For_Class(EventClass event_class) {
   return 2551;
 }
 
-std::optional<CheckFailure> Check_Function_Row(const Table& functions, int row, const UiStrings& strings) {
+void Check_Function_Row(const Table& functions, int row, const UiStrings& strings, CheckProblems& problems) {
+  const auto fail = [&](int text_index, int column) {
+    problems.push_back(Failure(strings, text_index, DaliPage::Functions, row, column, {row}));
+  };
   const std::string_view condition = text::Trim(functions.Text(row, kFunCondition));
-  if (condition.empty()) return Failure(strings, 2550, DaliPage::Functions, row, kFunCondition, {row});
   const std::string_view value = text::Trim(functions.Text(row, kFunValue));
   const EventClass event_class = Event_Class(value);
-  const bool is_number = event_class == EventClass::Number;
-  const bool fits = is_number ? text::Read_Decimal_Number(value).Is_Number()
-                              : condition == Required_Condition(event_class);
-  if (fits) return std::nullopt;
-  return Failure(strings, Message_For_Class(event_class), DaliPage::Functions, row,
-                 is_number ? kFunValue : kFunCondition, {row});
+  if (event_class == EventClass::Number) {
+    if (condition.empty()) fail(2550, kFunCondition);
+    if (!text::Read_Decimal_Number(value).Is_Number()) fail(Message_For_Class(event_class), kFunValue);
+  } else if (condition.empty()) {
+    fail(2550, kFunCondition);
+  } else if (condition != Required_Condition(event_class)) {
+    fail(Message_For_Class(event_class), kFunCondition);
+  }
 }
 
 bool Is_Type_Of(std::span<const std::string_view> types, std::string_view type) {
   return std::any_of(types.begin(), types.end(), [type](std::string_view t) { return text::Equal_Ignoring_Case(t, type); });
-}
-
-// The number of a Function cell: the text before its first blank.
-std::optional<std::int64_t> Function_Number(std::string_view cell) {
-  const std::string_view text = text::Trim(cell);
-  return text::Whole_Number(text::Trim(text.substr(0, text.find(' '))));
 }
 
 // A whole-number cell of a rule, with its range and message.
@@ -66,62 +65,93 @@ constexpr std::array<RangeCheck, 5> kRuleRangeChecks{{
     {kRuleTimeOut, kMaxTime, 2534},
 }};
 
-std::optional<CheckFailure> Check_Rule_Row(const Table& rules, int row, int function_count,
-                                           const UiStrings& strings) {
+void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStrings& strings,
+                    CheckProblems& problems) {
+  const auto fail = [&](int text_index, int column, std::initializer_list<long long> numbers) {
+    problems.push_back(Failure(strings, text_index, DaliPage::Rules, row, column, numbers));
+  };
   const bool is_device = text::Trim(rules.Text(row, kRuleDevSen)) == kDevice;
   if (!Is_Type_Of(Type_List(is_device ? kDevice : kSensor), text::Trim(rules.Text(row, kRuleType)))) {
-    return Failure(strings, is_device ? 2529 : 2530, DaliPage::Rules, row, kRuleType, {row});
+    fail(is_device ? 2529 : 2530, kRuleType, {row});
   }
   for (const RangeCheck& check : kRuleRangeChecks) {
     if (!text::Whole_Number_Between(rules.Text(row, check.column), 0, check.high)) {
-      return Failure(strings, check.text_index, DaliPage::Rules, row, check.column, {row});
+      fail(check.text_index, check.column, {row});
     }
   }
   const std::string& function = rules.Text(row, kRuleFunction);
   if (!text::Trim(function).empty()) {
     const std::optional<std::int64_t> number = Function_Number(function);
-    if (!number || *number < 0 || *number > function_count) {
-      return Failure(strings, 2553, DaliPage::Rules, row, kRuleFunction, {row, function_count});
-    }
+    if (!number || *number < 0 || *number > function_count) fail(2553, kRuleFunction, {row, function_count});
   }
   if (!text::Whole_Number_Between(rules.Text(row, kRulePosition), 0, kMaxPosition)) {
-    return Failure(strings, 2535, DaliPage::Rules, row, kRulePosition, {row, kMaxPosition});
+    fail(2535, kRulePosition, {row, kMaxPosition});
   }
-  return std::nullopt;
 }
 
 }  // namespace
 
+CheckFailure Make_Problem(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
+                          std::initializer_list<long long> numbers, Severity severity) {
+  return {Fill_Numbers(strings[text_index], numbers), text_index, page, row, column, severity};
+}
+
+std::optional<std::int64_t> Function_Number(std::string_view cell) {
+  const std::string_view text = text::Trim(cell);
+  return text::Whole_Number(text::Trim(text.substr(0, text.find(' '))));
+}
+
+std::optional<CheckFailure> First_Error(const CheckProblems& problems) {
+  for (const CheckFailure& problem : problems) {
+    if (problem.severity == Severity::Error) return problem;
+  }
+  return std::nullopt;
+}
+
 int Function_Rule_Count(const Table& functions) { return Rows_In_Use(functions, kFunFunction); }
 
-std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings) {
+void Check_Functions(const Table& functions, const UiStrings& strings, CheckProblems& problems) {
   const int count = Function_Rule_Count(functions);
-  for (int row = 1; row <= count; ++row) {
-    if (auto failure = Check_Function_Row(functions, row, strings)) return failure;
-  }
+  for (int row = 1; row <= count; ++row) Check_Function_Row(functions, row, strings, problems);
   for (int row = 1; row <= count; ++row) {
     const std::string& next = functions.Text(row, kFunNextFunction);
     if (text::Trim(next).empty()) continue;
     const std::int64_t number = text::Whole_Number(next).value_or(kNotANextFunction);
     if (number < 0 || number > count) {
-      return Failure(strings, 2552, DaliPage::Functions, row, kFunNextFunction, {row, count});
+      problems.push_back(Failure(strings, 2552, DaliPage::Functions, row, kFunNextFunction, {row, count}));
     }
   }
-  return std::nullopt;
+}
+
+void Check_Rules(const Table& rules, int function_count, const UiStrings& strings, CheckProblems& problems) {
+  const int count = Rows_In_Use(rules, kRuleDevSen);
+  for (int row = 1; row <= count; ++row) {
+    if (rules.At(row, kRuleEnable).checked) Check_Rule_Row(rules, row, function_count, strings, problems);
+  }
+}
+
+std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings) {
+  CheckProblems problems;
+  Check_Functions(functions, strings, problems);
+  return First_Error(problems);
 }
 
 std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_count, const UiStrings& strings) {
-  const int count = Rows_In_Use(rules, kRuleDevSen);
-  for (int row = 1; row <= count; ++row) {
-    if (!rules.At(row, kRuleEnable).checked) continue;
-    if (auto failure = Check_Rule_Row(rules, row, function_count, strings)) return failure;
-  }
-  return std::nullopt;
+  CheckProblems problems;
+  Check_Rules(rules, function_count, strings, problems);
+  return First_Error(problems);
+}
+
+CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings) {
+  CheckProblems problems;
+  Check_Functions(tables.functions, strings, problems);
+  Check_Rules(tables.rules, Function_Rule_Count(tables.functions), strings, problems);
+  Check_Consistency(tables, strings, problems);
+  return problems;
 }
 
 std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings) {
-  if (auto failure = Validate_Functions(tables.functions, strings)) return failure;
-  return Validate_Rules(tables.rules, Function_Rule_Count(tables.functions), strings);
+  return First_Error(Check_Dali_Tables(tables, strings));
 }
 
 }  // namespace qm::dali

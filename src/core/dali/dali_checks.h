@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/severity.h"
 
 #include "core/dali/dali_tables.h"
 #include "core/i18n/ui_strings.h"
@@ -11,15 +17,27 @@ namespace qm::dali {
 // The pages of the DALI Access window, in their order.
 enum class DaliPage { Devices = 0, Rules = 1, Functions = 2 };
 
-// The first failed check: the message to show as an error (the UI text with its
-// numbers filled in), the UI text it came from, and the cell to focus.
+// A problem found by a check: the message to show (the UI text with its numbers
+// filled in), the UI text it came from, the cell to focus and how much it weighs.
 struct CheckFailure {
   std::string message;
   int text_index;
   DaliPage page;
   int row;
   int column;
+  Severity severity = Severity::Error;
 };
+using CheckProblems = std::vector<CheckFailure>;
+
+// A problem of `page` at (row, column) with UI text `text_index`, its "%d" filled with `numbers`.
+CheckFailure Make_Problem(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
+                          std::initializer_list<long long> numbers, Severity severity = Severity::Error);
+
+// The number of a rule's Function cell: the text before its first blank, trimmed.
+std::optional<std::int64_t> Function_Number(std::string_view cell);
+
+// The first error among the problems; nothing when there is none.
+std::optional<CheckFailure> First_Error(const CheckProblems& problems);
 
 // The highest position in the converter's internal data array.
 inline constexpr int kMaxPosition = 1440;
@@ -28,18 +46,28 @@ inline constexpr int kMaxPosition = 1440;
 // Function cell is blank (250 when there is none).
 int Function_Rule_Count(const Table& functions);
 
-// The function table's checks: Condition not blank, the Condition an event requires
-// or a decimal value ("." and "," both taken as the separator, so the regional
-// settings do not matter; a value beyond single precision fails like any other bad
-// value), then every Next Function from 0 to N.
-std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings);
+// The function table's checks, every failure of rows 1 to N: first pass, per row, a
+// blank Condition, else the Condition an event requires, and a Value that is neither
+// an event nor a decimal number ("." and "," both taken as the separator, so the
+// regional settings do not matter; a value beyond single precision fails like any
+// other bad value); second pass, every Next Function outside 0 to N.
+void Check_Functions(const Table& functions, const UiStrings& strings, CheckProblems& problems);
 
-// The rule table's checks, for the ticked rules up to the first blank Dev/Sen cell;
-// `function_count` is N of the function table.
+// The rule table's checks, every failure of the ticked rules up to the first blank
+// Dev/Sen cell, row by row in the order of the checks; `function_count` is N of the
+// function table.
+void Check_Rules(const Table& rules, int function_count, const UiStrings& strings, CheckProblems& problems);
+
+// The first error of Check_Functions and of Check_Rules.
+std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings);
 std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_count, const UiStrings& strings);
 
-// `Controllo_dati`: the function table's checks, then the rule table's; nothing when
-// both tables pass.
+// Every problem of the two rule tables: the function table's checks, the rule table's,
+// then the checks of their consistency (Check_Consistency).
+CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings);
+
+// `Controllo_dati`, the window's OK: the first error of Check_Dali_Tables; nothing
+// when there is none.
 std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings);
 
 }  // namespace qm::dali

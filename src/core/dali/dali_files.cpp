@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* kDeviceRoot = "DALI_Access";
 constexpr const char* kDali2Root = "DALI2_Access";
-constexpr const char* kFunctionSection = "DALI2_Functions_Rules";
-constexpr const char* kRuleSection = "DALI2_SetAccess_Rules";
 constexpr const char* kRowElement = "row";
 
 // The three elements of one device, in the order they are written.

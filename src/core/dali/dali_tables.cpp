@@ -59,4 +59,17 @@ int Rows_In_Use(const Table& table, int key_column) {
   return row - 1;
 }
 
+bool Row_Holds_Text(const Table& table, int row) {
+  for (int column = 1; column < table.Column_Count(); ++column) {
+    if (!table.Is_Check_Box(column) && !text::Trim(table.Text(row, column)).empty()) return true;
+  }
+  return false;
+}
+
+int Last_Row_Holding_Text(const Table& table) {
+  int row = table.Row_Count();
+  while (row >= 1 && !Row_Holds_Text(table, row)) --row;
+  return row;
+}
+
 }  // namespace qm::dali

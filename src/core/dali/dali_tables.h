@@ -255,6 +255,13 @@ class Table {
 // function rules). Rows after that gap are neither checked nor saved.
 int Rows_In_Use(const Table& table, int key_column);
 
+// Whether a row holds anything: a cell of column 1 on, not a check box, whose text,
+// trimmed, is not empty.
+bool Row_Holds_Text(const Table& table, int row);
+
+// The last row that holds anything; 0 when none does.
+int Last_Row_Holding_Text(const Table& table);
+
 // Everything the DALI Access window edits, plus the window state that outlives a
 // showing: the copied-row flags and the function choices.
 struct DaliTables {

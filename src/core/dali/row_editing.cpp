@@ -31,10 +31,9 @@ void Shift_Down_From(Table& table, int row) {
 }
 
 bool Row_In_Use(const Table& table, int row, Variant variant) {
+  if (variant == Variant::Plain) return Row_Holds_Text(table, row);
   for (int column = kFirstColumn; column < table.Column_Count(); ++column) {
-    if (table.Is_Check_Box(column)) continue;
-    const std::string& text = table.Text(row, column);
-    if (variant == Variant::Plain ? !text::Trim(text).empty() : !text.empty()) return true;
+    if (!table.Is_Check_Box(column) && !table.Text(row, column).empty()) return true;
   }
   return false;
 }

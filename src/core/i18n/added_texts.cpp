@@ -13,7 +13,33 @@ const std::vector<BuiltinText> kAddedTexts = {
 
 
     // 2850-2949: the project check and row editing
-
+    {2850, "Functions - Error Row %d!! Function is empty but rows after it are filled: those rows would be neither saved nor compiled"},
+    {2851, "Set Access - Error Row %d!! Dev/Sen is empty but rows after it are filled: those rows would be neither saved nor compiled"},
+    {2852, "Functions - Warning Row %d!! The Next Function chain loops through the rows"},
+    {2853, "Functions - Warning Row %d!! No rule and no Next Function reaches this function"},
+    {2854, "Set Access - Warning Row %d!! Same Dev/Sen, Type, channel, instance and command as row %d: the converter fires both"},
+    {2855, "Set Access - Warning Row %d!! Function %d waits for a push-button event, which this Type cannot send"},
+    {2856, "Set Access - Warning Row %d!! Function %d waits for an occupancy event, which this Type cannot send"},
+    {2857, "Set Access - Warning Row %d!! The device on channel %d is not enabled in the device table"},
+    {2858, "Warning Ethernet!! The SUBNET Mask is not contiguous"},
+    {2859, "Warning Ethernet!! The GATEWAY IP is outside the subnet of the IP Address"},
+    {2860, "Warning Ethernet!! The IP Address is the network address of its subnet"},
+    {2861, "Warning Ethernet!! The IP Address is the broadcast address of its subnet"},
+    {2862, "Error!! The file is not well-formed XML:"},
+    {2863, "Error!! The file cannot be read:"},
+    {2864, "Problems of the project"},
+    {2865, "The project has errors: what the bank files would hold is not what the windows accept. Compile and update all the same?"},
+    {2866, "The project has warnings. Compile and update all the same?"},
+    {2867, "File"},
+    {2868, "Row"},
+    {2869, "Problem"},
+    {2870, "Error"},
+    {2871, "Warning"},
+    {2872, "Error!!! The last row holds data: delete it or move it before inserting a row"},
+    {2873, "Function %d is referred to by:"},
+    {2874, "Delete the function and clear these references?"},
+    {2875, "Set Access row %d"},
+    {2876, "Functions row %d"},
 
     // 2950-2999: the device update dialog
     {2950, "Checking the device: attempt %d"},

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -104,6 +107,58 @@ TEST(ControlloDati, FirstFailingCheckNamesItsMessage) {
     ParGenValues values;
     c.edit(values);
     EXPECT_EQ(Controllo_Dati(values), c.message) << c.what;
+  }
+}
+
+// What Check_ParGen_Values lists past the first error: every failing check, then the
+// address warnings once the octets are in range.
+TEST(CheckParGenValues, EveryProblemWithItsElement) {
+  struct Case {
+    const char* what;
+    std::function<void(ParGenValues&)> edit;
+    std::vector<std::pair<int, std::string>> problems;
+  };
+  const auto address = [](std::array<std::string, 4> ip, std::array<std::string, 4> mask) {
+    return [=](ParGenValues& v) {
+      v.ip = ip;
+      v.subnet = mask;
+    };
+  };
+  const Case cases[] = {
+      {"fallbacks", [](ParGenValues&) {}, {}},
+      {"every failure, no stop",
+       [](ParGenValues& v) {
+         v.ip[1] = "x";
+         v.console_port = "10000";
+         v.id_board = "0";
+       },
+       {{470, "MTCPs_IP2"}, {466, "DALI_CONSOLE_PORT"}, {1854, "SERIAL_ID_BOARD"}}},
+      {"an octet out of range: no address warning", address({"300", "0", "0", "0"}, {"255", "0", "255", "0"}),
+       {{469, "MTCPs_IP1"}}},
+      {"mask broken in its third octet", address({"10", "0", "0", "5"}, {"255", "0", "255", "0"}),
+       {{2858, "MTCPs_SUB3"}}},
+      {"mask broken inside its first octet", address({"10", "0", "0", "5"}, {"253", "0", "0", "0"}),
+       {{2858, "MTCPs_SUB1"}}},
+      {"network address", address({"192", "168", "0", "0"}, {"255", "255", "255", "0"}), {{2860, "MTCPs_IP4"}}},
+      {"broadcast address", address({"10", "1", "255", "255"}, {"255", "255", "0", "0"}), {{2861, "MTCPs_IP4"}}},
+      {"a /31 has neither", address({"10", "0", "0", "0"}, {"255", "255", "255", "254"}), {}},
+      {"gateway outside the subnet",
+       [](ParGenValues& v) {
+         v.gateway_enabled = true;
+         v.gateway = {"192", "168", "1", "1"};
+       },
+       {{2859, "MTCPs_GAT1"}}},
+      {"gateway not in use is not checked", [](ParGenValues& v) { v.gateway = {"abc", "1", "1", "1"}; }, {}},
+  };
+  for (const Case& c : cases) {
+    ParGenValues values;
+    c.edit(values);
+    std::vector<std::pair<int, std::string>> found;
+    for (const ParGenProblem& problem : Check_ParGen_Values(values)) {
+      found.emplace_back(problem.text_index, problem.element);
+      EXPECT_EQ(problem.severity, problem.text_index >= 2858 ? Severity::Warning : Severity::Error) << c.what;
+    }
+    EXPECT_EQ(found, c.problems) << c.what;
   }
 }
 

@@ -213,8 +213,15 @@ TEST(DaliChecks, FunctionTableFirstThenRulesAgainstItsCount) {
   EXPECT_EQ(failure->text_index, 2550);
   EXPECT_EQ(failure->page, DaliPage::Functions);
 
+  // Every cell passes, but the empty row 3 would cut function 4 off the saved file.
   tables.functions.Set_Text(2, kFunCondition, "No Condition");
   tables.rules.Set_Text(1, kRuleFunction, "2 - m");
+  failure = Controllo_dati(tables, strings);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text_index, 2850);
+  EXPECT_EQ(failure->row, 3);
+
+  test::Set_Function_Row(tables.functions, 4, {});
   EXPECT_FALSE(Controllo_dati(tables, strings));
 }
 

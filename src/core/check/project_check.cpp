@@ -1,0 +1,200 @@
+#include "core/check/project_check.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <fstream>
+#include <system_error>
+
+#include "core/comm/par_gen_check.h"
+#include "core/dali/dali_access.h"
+#include "core/dali/dali_checks.h"
+#include "core/dali/dali_files.h"
+
+namespace qm::check {
+namespace {
+
+constexpr int kNotWellFormed = 2862;
+constexpr int kCannotRead = 2863;
+constexpr const char* kDeviceRoot = "DALI_Access";
+
+// A file that is there must be one that can be opened; a missing file is no problem.
+Status Readable(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return Status::Ok();
+  if (ec) return Status::Failed(path.string() + ": " + ec.message());
+  if (std::filesystem::is_directory(status)) return Status::Failed(path.string() + ": is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Status::Failed(path.string() + ": " + std::strerror(errno));
+  return Status::Ok();
+}
+
+class Collector {
+ public:
+  Collector(const UiStrings& strings, ProjectCheck& check) : strings_(strings), check_(check) {}
+
+  // A whole file in trouble: one error, the reason after the text.
+  void File_Problem(const std::filesystem::path& path, int text_id, const std::string& reason) {
+    check_.problems.push_back(
+        {path.filename().string(), "", 0, "", Severity::Error, text_id, strings_[text_id] + " " + reason});
+  }
+
+  // Whether the file can be read at all; when not, the check is incomplete.
+  bool Readable_Or_Reported(const std::filesystem::path& path) {
+    const Status readable = Readable(path);
+    if (readable) return true;
+    File_Problem(path, kCannotRead, readable.message());
+    check_.unreadable = true;
+    return false;
+  }
+
+  void Add(const std::filesystem::path& file, const ParGenProblem& problem) {
+    check_.problems.push_back({file.filename().string(), kParGenRoot, 0, problem.element, problem.severity,
+                               problem.text_index, strings_[problem.text_index]});
+  }
+
+  void Add(const image::ProjectFiles& files, const dali::CheckFailure& problem) {
+    const bool rules = problem.page == dali::DaliPage::Rules;
+    const bool functions = problem.page == dali::DaliPage::Functions;
+    const std::filesystem::path& file = rules || functions ? files.Dali2AccessFile : files.DaliAccessFile;
+    const char* table = rules ? dali::kRuleSection : functions ? dali::kFunctionSection : kDeviceRoot;
+    const dali::ColumnDef* column = nullptr;
+    if (rules) column = &dali::kRuleColumns[static_cast<size_t>(problem.column)];
+    if (functions) column = &dali::kFunctionColumns[static_cast<size_t>(problem.column)];
+    check_.problems.push_back({file.filename().string(), table, problem.row,
+                               column && column->attribute ? column->attribute : "", problem.severity,
+                               problem.text_index, problem.message});
+  }
+
+ private:
+  const UiStrings& strings_;
+  ProjectCheck& check_;
+};
+
+void Check_Communication(const image::ProjectFiles& files, Collector& collector) {
+  const std::filesystem::path& path = files.ParGenFile;
+  if (!collector.Readable_Or_Reported(path)) return;
+  ParGenValues values;
+  if (const Status read = Read_ParGen_For_Window(path, values); !read) {
+    collector.File_Problem(path, kNotWellFormed, read.message());
+    return;
+  }
+  for (const ParGenProblem& problem : Check_ParGen_Values(values)) collector.Add(path, problem);
+}
+
+void Check_Dali(const image::ProjectFiles& files, const UiStrings& strings, Collector& collector) {
+  const bool readable = collector.Readable_Or_Reported(files.DaliAccessFile);
+  if (!collector.Readable_Or_Reported(files.Dali2AccessFile) || !readable) return;
+  auto tables = std::make_unique<dali::DaliTables>();
+  const dali::DaliFilesRead read =
+      dali::Load_Dali_Tables(*tables, files.DaliAccessFile, files.Dali2AccessFile, strings);
+  if (!read.device_file) collector.File_Problem(files.DaliAccessFile, kNotWellFormed, read.device_file.message());
+  if (!read.dali2_file) collector.File_Problem(files.Dali2AccessFile, kNotWellFormed, read.dali2_file.message());
+  // The window refuses to open on either file, so its checks never see such tables.
+  if (!read.device_file || !read.dali2_file) return;
+  for (const dali::CheckFailure& problem : dali::Check_Dali_Tables(*tables, strings)) {
+    collector.Add(files, problem);
+  }
+}
+
+bool Any_Of(const ProjectCheck& check, Severity severity) {
+  for (const Problem& problem : check.problems) {
+    if (problem.severity == severity) return true;
+  }
+  return false;
+}
+
+const char* Severity_Name(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
+
+// The length of the valid UTF-8 sequence at the start of `text`; 0 when there is none.
+size_t Utf8_Sequence_Length(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned min = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) { length = 2; min = 0x80; }
+  else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; min = 0x800; }
+  else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; min = 0x10000; }
+  else return 0;
+  if (text.size() < length) return 0;
+  unsigned code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(i) & 0x3F);
+  }
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  return code < min || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+void Append_Json_String(std::string& out, std::string_view text) {
+  out += '"';
+  while (!text.empty()) {
+    const size_t length = Utf8_Sequence_Length(text);
+    const char c = text.front();
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      text.remove_prefix(1);
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  out += '"';
+}
+
+}  // namespace
+
+bool ProjectCheck::Has_Errors() const { return Any_Of(*this, Severity::Error); }
+bool ProjectCheck::Has_Warnings() const { return Any_Of(*this, Severity::Warning); }
+
+ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& strings) {
+  ProjectCheck check;
+  Collector collector(strings, check);
+  Check_Communication(files, collector);
+  Check_Dali(files, strings, collector);
+  return check;
+}
+
+std::string Problem_Line(const Problem& problem) {
+  return problem.file + ":" + problem.table + ":" + std::to_string(problem.row) + ":" + problem.column + ": " +
+         Severity_Name(problem.severity) + ": " + problem.text;
+}
+
+std::string Problems_Json(const ProjectCheck& check) {
+  std::string out = "{\n  \"problems\": [";
+  int errors = 0;
+  int warnings = 0;
+  for (size_t i = 0; i < check.problems.size(); ++i) {
+    const Problem& problem = check.problems[i];
+    (problem.severity == Severity::Error ? errors : warnings) += 1;
+    out += i == 0 ? "\n    {" : ",\n    {";
+    out += "\"file\": ";
+    Append_Json_String(out, problem.file);
+    out += ", \"table\": ";
+    Append_Json_String(out, problem.table);
+    out += ", \"row\": " + std::to_string(problem.row) + ", \"column\": ";
+    Append_Json_String(out, problem.column);
+    out += std::string(", \"severity\": \"") + Severity_Name(problem.severity) + "\"";
+    out += ", \"text_id\": " + std::to_string(problem.text_id) + ", \"text\": ";
+    Append_Json_String(out, problem.text);
+    out += "}";
+  }
+  out += check.problems.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"errors\": " + std::to_string(errors) + ",\n  \"warnings\": " + std::to_string(warnings) +
+         ",\n  \"unreadable\": " + (check.unreadable ? "true" : "false") + "\n}\n";
+  return out;
+}
+
+}  // namespace qm::check

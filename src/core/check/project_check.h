@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/base/severity.h"
+#include "core/i18n/ui_strings.h"
+#include "core/image/compile.h"
+
+namespace qm::check {
+
+// One problem of a project, placed as the files hold it.
+struct Problem {
+  std::string file;    // file name in the project folder: "ParGen.xml", "DALI2_Access.xml", ...
+  std::string table;   // root or section element ("Par_Gen", "DALI2_SetAccess_Rules", ...); empty for the whole file
+  int row = 0;         // row of the table from 1; 0 where the file has no rows, or for the whole file
+  std::string column;  // element or attribute name; empty for the whole file
+  Severity severity = Severity::Error;
+  int text_id = 0;     // the UI text
+  std::string text;    // that text in the current language, filled
+};
+
+struct ProjectCheck {
+  std::vector<Problem> problems;
+  bool unreadable = false;  // a file exists but cannot be read: its checks are missing
+
+  bool Has_Errors() const;
+  bool Has_Warnings() const;
+};
+
+// Every check of the Set Communication window over ParGen.xml, then every check of
+// the DALI Access window (the function table's, the rule table's, the consistency of
+// the two) over DALI_Access.xml and DALI2_Access.xml, the files read as those windows
+// read them. Nothing stops at the first failure. A missing file is checked as the
+// window's fallbacks; a file that is not well-formed XML is one error and its tables
+// are not checked; a file that exists but cannot be read is one error and sets
+// `unreadable`.
+ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& strings);
+
+// "file:table:row:column: error|warning: text"
+std::string Problem_Line(const Problem& problem);
+
+// One JSON document: {"problems": [{"file", "table", "row", "column", "severity",
+// "text_id", "text"}, ...], "errors": n, "warnings": n, "unreadable": bool}. Texts
+// are UTF-8; a byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
+std::string Problems_Json(const ProjectCheck& check);
+
+}  // namespace qm::check

@@ -1,0 +1,188 @@
+#include "core/dali/table_consistency.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/base/text.h"
+#include "core/dali/function_rules.h"
+
+namespace qm::dali {
+namespace {
+
+constexpr int kFunctionGap = 2850;
+constexpr int kRuleGap = 2851;
+constexpr int kChainLoops = 2852;
+constexpr int kFunctionUnreached = 2853;
+constexpr int kDuplicateRule = 2854;
+constexpr int kPushButtonEventOfType = 2855;
+constexpr int kOccupancyEventOfType = 2856;
+constexpr int kDeviceNotEnabled = 2857;
+
+constexpr int kLastChannel = 63;
+
+void Check_Gap(const Table& table, int key_column, DaliPage page, int text_index, const UiStrings& strings,
+               CheckProblems& problems) {
+  const int first_empty = Rows_In_Use(table, key_column) + 1;
+  if (first_empty <= Last_Row_Holding_Text(table)) {
+    problems.push_back(Make_Problem(strings, text_index, page, first_empty, key_column, {first_empty}));
+  }
+}
+
+// The function row a number names among rows 1 to `count`; 0 for none.
+int Function_Row(std::optional<std::int64_t> number, int count) {
+  return number && *number >= 1 && *number <= count ? static_cast<int>(*number) : 0;
+}
+
+// next[k]: the row that Next Function of row k names, 0 when it ends the chain.
+std::vector<int> Next_Rows(const Table& functions, int count) {
+  std::vector<int> next(static_cast<size_t>(count) + 1, 0);
+  for (int row = 1; row <= count; ++row) {
+    next[static_cast<size_t>(row)] = Function_Row(text::Whole_Number(functions.Text(row, kFunNextFunction)), count);
+  }
+  return next;
+}
+
+// Each row is walked once; a walk that meets a row of its own path has found a loop.
+void Check_Loops(const std::vector<int>& next, const UiStrings& strings, CheckProblems& problems) {
+  enum class Mark { New, OnPath, Done };
+  std::vector<Mark> marks(next.size(), Mark::New);
+  for (size_t start = 1; start < next.size(); ++start) {
+    std::vector<int> path;
+    size_t row = start;
+    while (row != 0 && marks[row] == Mark::New) {
+      marks[row] = Mark::OnPath;
+      path.push_back(static_cast<int>(row));
+      row = static_cast<size_t>(next[row]);
+    }
+    if (row != 0 && marks[row] == Mark::OnPath) {
+      std::vector<int> loop(std::find(path.begin(), path.end(), static_cast<int>(row)), path.end());
+      const auto lowest = std::min_element(loop.begin(), loop.end());
+      std::rotate(loop.begin(), lowest, loop.end());
+      CheckFailure problem = Make_Problem(strings, kChainLoops, DaliPage::Functions, loop.front(), kFunNextFunction,
+                                          {loop.front()}, Severity::Warning);
+      for (size_t i = 0; i < loop.size(); ++i) problem.message += (i == 0 ? " " : ", ") + std::to_string(loop[i]);
+      problems.push_back(std::move(problem));
+    }
+    for (int visited : path) marks[static_cast<size_t>(visited)] = Mark::Done;
+  }
+}
+
+// The ticked rules in use, in row order.
+std::vector<int> Ticked_Rules(const Table& rules) {
+  std::vector<int> ticked;
+  const int count = Rows_In_Use(rules, kRuleDevSen);
+  for (int row = 1; row <= count; ++row) {
+    if (rules.At(row, kRuleEnable).checked) ticked.push_back(row);
+  }
+  return ticked;
+}
+
+void Check_Unreached(const Table& rules, const std::vector<int>& ticked, const std::vector<int>& next,
+                     const UiStrings& strings, CheckProblems& problems) {
+  const int count = static_cast<int>(next.size()) - 1;
+  std::vector<bool> reached(next.size(), false);
+  for (int rule : ticked) {
+    for (int row = Function_Row(Function_Number(rules.Text(rule, kRuleFunction)), count);
+         row != 0 && !reached[static_cast<size_t>(row)]; row = next[static_cast<size_t>(row)]) {
+      reached[static_cast<size_t>(row)] = true;
+    }
+  }
+  for (int row = 1; row <= count; ++row) {
+    if (!reached[static_cast<size_t>(row)]) {
+      problems.push_back(Make_Problem(strings, kFunctionUnreached, DaliPage::Functions, row, kFunFunction, {row},
+                                      Severity::Warning));
+    }
+  }
+}
+
+// The position of a rule's Type in the list of its Dev/Sen, as the check matches it;
+// nothing for a Type the list does not hold.
+std::optional<size_t> Type_Index(const Table& rules, int row) {
+  const bool is_device = text::Trim(rules.Text(row, kRuleDevSen)) == kDevice;
+  const std::span<const std::string_view> types = Type_List(is_device ? kDevice : kSensor);
+  const std::string_view type = text::Trim(rules.Text(row, kRuleType));
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (text::Equal_Ignoring_Case(types[i], type)) return i;
+  }
+  return std::nullopt;
+}
+
+void Check_Duplicates(const Table& rules, const std::vector<int>& ticked, const UiStrings& strings,
+                      CheckProblems& problems) {
+  using Key = std::tuple<bool, size_t, std::int64_t, std::int64_t, std::int64_t>;
+  std::map<Key, int> first_rows;
+  for (int row : ticked) {
+    const auto channel = text::Whole_Number(rules.Text(row, kRuleChNumber));
+    const auto instance = text::Whole_Number(rules.Text(row, kRuleInstance));
+    const auto command = text::Whole_Number(rules.Text(row, kRuleCommand));
+    const auto type = Type_Index(rules, row);
+    if (!type || !channel || !instance || !command) continue;  // the window's checks report these
+    const bool is_device = text::Trim(rules.Text(row, kRuleDevSen)) == kDevice;
+    const Key key{is_device, *type, *channel, *instance, *command};
+    const auto [first, inserted] = first_rows.emplace(key, row);
+    if (!inserted) {
+      problems.push_back(Make_Problem(strings, kDuplicateRule, DaliPage::Rules, row, kRuleDevSen,
+                                      {row, first->second}, Severity::Warning));
+    }
+  }
+}
+
+// The sensor type that sends the events of a class; empty for values.
+std::string_view Sending_Type(EventClass event_class) {
+  switch (event_class) {
+    case EventClass::PushButton: return "Push Button";
+    case EventClass::NegativeOccupancy:
+    case EventClass::PositiveOccupancy: return "Occupancy Sensor";
+    case EventClass::Number: break;
+  }
+  return {};
+}
+
+void Check_Events(const DaliTables& tables, const std::vector<int>& ticked, int count, const UiStrings& strings,
+                  CheckProblems& problems) {
+  for (int row : ticked) {
+    const int function = Function_Row(Function_Number(tables.rules.Text(row, kRuleFunction)), count);
+    if (function == 0) continue;
+    const EventClass event_class = Event_Class(text::Trim(tables.functions.Text(function, kFunValue)));
+    const std::string_view sender = Sending_Type(event_class);
+    if (sender.empty()) continue;
+    const bool sensor = text::Trim(tables.rules.Text(row, kRuleDevSen)) != kDevice;
+    if (sensor && text::Equal_Ignoring_Case(text::Trim(tables.rules.Text(row, kRuleType)), sender)) continue;
+    const int text = event_class == EventClass::PushButton ? kPushButtonEventOfType : kOccupancyEventOfType;
+    problems.push_back(Make_Problem(strings, text, DaliPage::Rules, row, kRuleFunction, {row, function},
+                                    Severity::Warning));
+  }
+}
+
+void Check_Device_Channels(const DaliTables& tables, const std::vector<int>& ticked, const UiStrings& strings,
+                           CheckProblems& problems) {
+  for (int row : ticked) {
+    if (text::Trim(tables.rules.Text(row, kRuleDevSen)) != kDevice) continue;
+    const auto channel = text::Whole_Number(tables.rules.Text(row, kRuleChNumber));
+    if (!channel || *channel < 0 || *channel > kLastChannel) continue;  // the window's check reports it
+    const int device_row = static_cast<int>(*channel) + 1;
+    if (Is_Yes(tables.devices.Text(device_row, kDevEnable))) continue;
+    problems.push_back(Make_Problem(strings, kDeviceNotEnabled, DaliPage::Rules, row, kRuleChNumber,
+                                    {row, *channel}, Severity::Warning));
+  }
+}
+
+}  // namespace
+
+void Check_Consistency(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
+  Check_Gap(tables.functions, kFunFunction, DaliPage::Functions, kFunctionGap, strings, problems);
+  Check_Gap(tables.rules, kRuleDevSen, DaliPage::Rules, kRuleGap, strings, problems);
+  const int count = Rows_In_Use(tables.functions, kFunFunction);
+  const std::vector<int> next = Next_Rows(tables.functions, count);
+  const std::vector<int> ticked = Ticked_Rules(tables.rules);
+  Check_Loops(next, strings, problems);
+  Check_Unreached(tables.rules, ticked, next, strings, problems);
+  Check_Duplicates(tables.rules, ticked, strings, problems);
+  Check_Events(tables, ticked, count, strings, problems);
+  Check_Device_Channels(tables, ticked, strings, problems);
+}
+
+}  // namespace qm::dali

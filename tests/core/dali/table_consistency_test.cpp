@@ -1,0 +1,104 @@
+#include "core/dali/table_consistency.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dali/dali_test_support.h"
+
+namespace qm::dali {
+namespace {
+
+using test::kValidFunction;
+using test::kValidRule;
+
+// Function rows with the given Next Functions, row k holding next[k - 1].
+void Set_Chain(Table& functions, const std::vector<const char*>& next) {
+  for (size_t i = 0; i < next.size(); ++i) {
+    test::FunctionRow row = kValidFunction;
+    row[kFunNextFunction - 1] = next[i];
+    test::Set_Function_Row(functions, static_cast<int>(i) + 1, row);
+  }
+}
+
+void Add_Rule_To(DaliTables& tables, int rule, const char* function) {
+  test::RuleRow row = kValidRule;
+  row[kRuleFunction - kRuleDevSen] = function;
+  test::Set_Rule_Row(tables.rules, rule, true, row);
+}
+
+std::vector<std::string> Messages(const DaliTables& tables) {
+  CheckProblems problems;
+  Check_Consistency(tables, test::Dali_Strings(), problems);
+  std::vector<std::string> messages;
+  for (const CheckFailure& problem : problems) messages.push_back(problem.message);
+  return messages;
+}
+
+TEST(TableConsistency, LoopsNamedOnceFromTheirLowestRow) {
+  auto tables = std::make_unique<DaliTables>();
+  // 1 -> 4 -> 2 -> 3 -> 2, and 5 -> 5; a rule reaches 1 and 5.
+  Set_Chain(tables->functions, {"4", "3", "2", "2", "5"});
+  Add_Rule_To(*tables, 1, "1 - m");
+  Add_Rule_To(*tables, 2, "5 - m");
+  tables->rules.Set_Text(2, kRuleChNumber, "1");  // not the same object as rule 1
+  EXPECT_EQ(Messages(*tables), (std::vector<std::string>{
+                                   "Functions - Warning Row 2!! The Next Function chain loops through the rows 2, 3",
+                                   "Functions - Warning Row 5!! The Next Function chain loops through the rows 5",
+                               }));
+}
+
+TEST(TableConsistency, ReachedThroughChainsFromTickedRulesOnly) {
+  auto tables = std::make_unique<DaliTables>();
+  Set_Chain(tables->functions, {"2", "0", "0", "9"});  // 9 is past the table: the chain ends
+  Add_Rule_To(*tables, 1, "1 - m");
+  Add_Rule_To(*tables, 2, " 4 - m");
+  tables->rules.At(2, kRuleEnable).checked = false;  // an unticked rule reaches nothing
+  EXPECT_EQ(Messages(*tables), (std::vector<std::string>{
+                                   "Functions - Warning Row 3!! No rule and no Next Function reaches this function",
+                                   "Functions - Warning Row 4!! No rule and no Next Function reaches this function",
+                               }));
+}
+
+TEST(TableConsistency, GapOnlyWhereTextFollows) {
+  auto tables = std::make_unique<DaliTables>();
+  Add_Rule_To(*tables, 1, "0 - None");
+  // The ticked Enable boxes of the empty rows below hold nothing.
+  for (int row = 2; row <= kRuleRowCount; ++row) tables->rules.At(row, kRuleEnable).checked = true;
+  EXPECT_TRUE(Messages(*tables).empty());
+  tables->rules.Set_Text(kRuleRowCount, kRuleMnemonic, " ");
+  EXPECT_TRUE(Messages(*tables).empty());
+  tables->rules.Set_Text(kRuleRowCount, kRuleMnemonic, "late");
+  EXPECT_EQ(Messages(*tables), (std::vector<std::string>{"Set Access - Error Row 2!! Dev/Sen is empty but rows after "
+                                                         "it are filled: those rows would be neither saved nor compiled"}));
+}
+
+TEST(TableConsistency, EventsAndDevicesOfTheRuleType) {
+  auto tables = std::make_unique<DaliTables>();
+  test::FunctionRow occupancy = kValidFunction;
+  occupancy[kFunCondition - 1] = "AND Logic with Value";
+  occupancy[kFunValue - 1] = "Occupied";
+  test::Set_Function_Row(tables->functions, 1, occupancy);
+  test::RuleRow sensor = kValidRule;
+  sensor[kRuleType - kRuleDevSen] = " occupancy sensor";
+  sensor[kRuleFunction - kRuleDevSen] = "1 - m";
+  test::Set_Rule_Row(tables->rules, 1, true, sensor);
+  test::RuleRow device = sensor;
+  device[kRuleDevSen - kRuleDevSen] = "Device";
+  device[kRuleType - kRuleDevSen] = "Led Lamp";
+  device[kRuleChNumber - kRuleDevSen] = "7";
+  test::Set_Rule_Row(tables->rules, 2, true, device);
+  for (int row = 1; row <= kDeviceRowCount; ++row) tables->devices.Set_Text(row, kDevEnable, "N");
+  EXPECT_EQ(Messages(*tables),
+            (std::vector<std::string>{
+                "Set Access - Warning Row 2!! Function 1 waits for an occupancy event, which this Type cannot send",
+                "Set Access - Warning Row 2!! The device on channel 7 is not enabled in the device table",
+            }));
+  tables->devices.Set_Text(8, kDevEnable, "Y");
+  EXPECT_EQ(Messages(*tables).size(), 1U);
+}
+
+}  // namespace
+}  // namespace qm::dali
