@@ -11,6 +11,7 @@
 #include "core/dali/dali_access.h"
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_files.h"
+#include "core/platform/status.h"
 
 namespace qm::check {
 namespace {
