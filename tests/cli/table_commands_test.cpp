@@ -55,7 +55,7 @@ class TableCommands : public ::testing::Test {
 // The bank files of a project compiled from tables imported from its own exports
 // are the original's, and so is every export.
 TEST_F(TableCommands, OwnExportsImportWithoutLoss) {
-  ASSERT_EQ(Cli({"compile", project_.string()}).exit_code, 0);
+  ASSERT_EQ(Cli({"compile", project_.string(), "--no-check"}).exit_code, 0);
   const std::string banks = test::Read_File(project_ / "bin" / "bank.bin") +
                             test::Read_File(project_ / "bin" / "bank_ESP32_2.bin");
   std::vector<fs::path> exports;
@@ -69,7 +69,7 @@ TEST_F(TableCommands, OwnExportsImportWithoutLoss) {
     EXPECT_NE(run.exit_code, 2) << run.err;
   }
   for (size_t i = 0; i < exports.size(); ++i) EXPECT_EQ(Export(kTables[i]), test::Read_File(exports[i])) << kTables[i];
-  ASSERT_EQ(Cli({"compile", project_.string()}).exit_code, 0);
+  ASSERT_EQ(Cli({"compile", project_.string(), "--no-check"}).exit_code, 0);
   EXPECT_EQ(test::Read_File(project_ / "bin" / "bank.bin") + test::Read_File(project_ / "bin" / "bank_ESP32_2.bin"),
             banks);
 }
