@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -40,32 +41,70 @@ class FakeClock final : public Clock {
   std::int64_t now_us = 0;
 };
 
-// Answers each attempt through `answer`; by default every attempt times out.
+// Answers each request through `answer` (by default none is answered); waiting for a reply
+// moves the fake clock, up to the moment the answer is due.
 class FakeEchoClient final : public EchoClient {
  public:
-  EchoResult Echo(const std::string& host, const std::string& data, int timeout_ms) override {
+  struct Answer {
+    EchoResult::Kind kind = EchoResult::Kind::Timeout;  // Reply: after `after_ms`; Error: Send fails
+    int after_ms = 1;
+    int bytes = 9;
+    std::string reason;  // of an error
+  };
+  static Answer Reply_After(int ms) { return {EchoResult::Kind::Reply, ms, 9, {}}; }
+  static Answer No_Reply() { return {}; }
+  static Answer Error(std::string reason = {}) { return {EchoResult::Kind::Error, 0, 0, std::move(reason)}; }
+
+  explicit FakeEchoClient(FakeClock& clock) : clock_(clock) {}
+
+  Status Send(const std::string& host, const std::string& data) override {
     hosts.push_back(host);
     payloads.push_back(data);
-    if (answer) return answer(host, timeout_ms);
+    current_ = answer ? answer(host) : No_Reply();
+    sent_at_us_ = clock_.now_us;
+    if (current_.kind == EchoResult::Kind::Error) return Status::Failed(current_.reason);
+    return Status::Ok();
+  }
+  EchoResult Wait_Reply(int wait_ms) override {
+    const std::int64_t until_us = clock_.now_us + std::int64_t{wait_ms} * 1000;
+    if (current_.kind == EchoResult::Kind::Reply) {
+      const std::int64_t due_us = sent_at_us_ + std::int64_t{current_.after_ms} * 1000;
+      if (due_us <= until_us) {
+        clock_.now_us = std::max(clock_.now_us, due_us);
+        return {EchoResult::Kind::Reply, current_.bytes, {}};
+      }
+    }
+    clock_.now_us = until_us;
     return {EchoResult::Kind::Timeout, 0, {}};
   }
-  std::function<EchoResult(const std::string& host, int timeout_ms)> answer;
+
+  std::function<Answer(const std::string& host)> answer;
   std::vector<std::string> hosts;
   std::vector<std::string> payloads;
+
+ private:
+  FakeClock& clock_;
+  Answer current_;
+  std::int64_t sent_at_us_ = 0;
 };
 
-// Records starts; the program "runs" until the test says it ended.
+// Records starts; the program "runs" until the test says it ended. `while_running` is called
+// at every look at a running program, for the test to act during the run.
 class FakeProcessLauncher final : public ProcessLauncher {
  public:
   bool Start(const std::filesystem::path& program) override {
     started.push_back(program);
     return can_start;
   }
-  bool Is_Running() override { return running; }
+  bool Is_Running() override {
+    if (running && while_running) while_running();
+    return running;
+  }
   std::optional<int> Exit_Code() override { return running ? std::nullopt : exit_code; }
   bool can_start = true;
   bool running = false;
   std::optional<int> exit_code = 0;
+  std::function<void()> while_running;
   std::vector<std::filesystem::path> started;
 };
 

@@ -41,9 +41,9 @@ struct UiTestContext {
   RecordingBoxes boxes;
   RecordingBrowser browser;
   FakeHttpClient http;
-  FakeEchoClient echo;
-  FakeProcessLauncher launcher;
   FakeClock clock;
+  FakeEchoClient echo{clock};
+  FakeProcessLauncher launcher;
   ui::AppContext context{state, boxes, browser, http, echo, launcher, clock};
 };
 

@@ -39,21 +39,6 @@ std::uint16_t Internet_Checksum(std::span<const std::uint8_t> bytes) {
 
 std::string System_Reason(int error) { return std::strerror(error); }
 
-// A socket that closes itself.
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 struct OpenedSocket {
   int fd = -1;
   bool raw = false;
@@ -163,37 +148,54 @@ bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t so
 
 IcmpEchoClient::IcmpEchoClient() : identifier_(Fresh_Identifier()) {}
 
-EchoResult IcmpEchoClient::Echo(const std::string& host, const std::string& data, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  const std::optional<in_addr> target = Resolve_Ipv4(host);
-  if (!target) return {EchoResult::Kind::Error, 0, {}};
-  const OpenedSocket opened = Open_Icmp_Socket();
-  if (opened.fd < 0) return {EchoResult::Kind::Error, 0, opened.refusal};
-  const Socket socket(opened.fd);
+IcmpEchoClient::~IcmpEchoClient() { Close_Socket(); }
 
-  const EchoExpectation expected{target->s_addr, identifier_, opened.raw, next_sequence_++, data};
-  const std::vector<std::uint8_t> request = Build_Echo_Request(expected.identifier, expected.sequence, data);
+void IcmpEchoClient::Close_Socket() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Status IcmpEchoClient::Send(const std::string& host, const std::string& data) {
+  Close_Socket();
+  reply_bytes_ = -1;
+  const std::optional<in_addr> target = Resolve_Ipv4(host);
+  if (!target) return Status::Failed({});
+  const OpenedSocket opened = Open_Icmp_Socket();
+  if (opened.fd < 0) return Status::Failed(opened.refusal);
+  fd_ = opened.fd;
+  raw_ = opened.raw;
+  payload_ = data;
+  expected_ = EchoExpectation{target->s_addr, identifier_, opened.raw, next_sequence_++, payload_};
+  const std::vector<std::uint8_t> request = Build_Echo_Request(expected_.identifier, expected_.sequence, payload_);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr = *target;
-  if (::sendto(socket.fd(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
-    return {EchoResult::Kind::Error, 0, {}};
+  if (::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+    Close_Socket();
+    return Status::Failed({});
   }
+  return Status::Ok();
+}
 
-  std::vector<std::uint8_t> buffer(65536);
+EchoResult IcmpEchoClient::Wait_Reply(int wait_ms) {
+  if (reply_bytes_ >= 0) return {EchoResult::Kind::Reply, reply_bytes_, {}};
+  if (fd_ < 0) return {EchoResult::Kind::Timeout, 0, {}};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  buffer_.resize(65536);
   while (true) {
-    pollfd waiting{socket.fd(), POLLIN, 0};
+    pollfd waiting{fd_, POLLIN, 0};
     const int ready = ::poll(&waiting, 1, Milliseconds_Left(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return {EchoResult::Kind::Timeout, 0, {}};
     sockaddr_in from{};
     socklen_t from_size = sizeof from;
     const ssize_t got =
-        ::recvfrom(socket.fd(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_size);
+        ::recvfrom(fd_, buffer_.data(), buffer_.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_size);
     if (got < 0) continue;
-    const auto icmp = Icmp_Message(std::span(buffer.data(), static_cast<size_t>(got)), opened.raw);
-    if (Is_Expected_Echo_Reply(icmp, from.sin_addr.s_addr, expected)) {
-      return {EchoResult::Kind::Reply, static_cast<int>(icmp.size() - kIcmpHeaderSize), {}};
+    const auto icmp = Icmp_Message(std::span(buffer_.data(), static_cast<size_t>(got)), raw_);
+    if (Is_Expected_Echo_Reply(icmp, from.sin_addr.s_addr, expected_)) {
+      reply_bytes_ = static_cast<int>(icmp.size() - kIcmpHeaderSize);
+      return {EchoResult::Kind::Reply, reply_bytes_, {}};
     }
   }
 }

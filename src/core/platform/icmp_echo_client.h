@@ -38,11 +38,25 @@ bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t so
 class IcmpEchoClient final : public EchoClient {
  public:
   IcmpEchoClient();
-  EchoResult Echo(const std::string& host, const std::string& data, int timeout_ms) override;
+  ~IcmpEchoClient() override;
+  IcmpEchoClient(const IcmpEchoClient&) = delete;
+  IcmpEchoClient& operator=(const IcmpEchoClient&) = delete;
+
+  Status Send(const std::string& host, const std::string& data) override;
+  EchoResult Wait_Reply(int wait_ms) override;
 
  private:
+  void Close_Socket();
+
   std::uint16_t identifier_;
   std::uint16_t next_sequence_ = 1;
+  // The request in flight: its socket (-1 when none), whether that is raw, what answers it.
+  int fd_ = -1;
+  bool raw_ = false;
+  std::string payload_;
+  EchoExpectation expected_;
+  int reply_bytes_ = -1;  // its reply's data bytes once it has come
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace qm

@@ -1,9 +1,25 @@
 #include "core/update/reachability.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace qm {
 namespace {
 
 constexpr std::int64_t kUsPerMs = 1000;
+
+// Waits for the reply of the attempt started at `start_us` in kEchoPauseMs slices, servicing the
+// windows after each slice, until it came or kEchoTimeoutMs have passed. Nothing when the user
+// cancelled in one of the pauses.
+std::optional<EchoResult> Await_Attempt(EchoClient& echo, Clock& clock, UpdateProgress& progress,
+                                        std::int64_t start_us) {
+  while (true) {
+    const std::int64_t left_ms = kEchoTimeoutMs - (clock.Now_Us() - start_us) / kUsPerMs;
+    const EchoResult result = echo.Wait_Reply(static_cast<int>(std::clamp<std::int64_t>(left_ms, 0, kEchoPauseMs)));
+    if (!progress.Check_Pause()) return std::nullopt;
+    if (result.kind == EchoResult::Kind::Reply || left_ms <= kEchoPauseMs) return result;
+  }
+}
 
 }  // namespace
 
@@ -13,16 +29,18 @@ PingOutcome Send_Ping(EchoClient& echo, Clock& clock, UpdateProgress& progress, 
   int answered = 0;
   for (int attempt = 1;; ++attempt) {
     progress.Attempt_Started(attempt);
-    const EchoResult result = echo.Echo(host, host, kEchoTimeoutMs);
-    if (result.kind == EchoResult::Kind::Error) {
-      outcome.reason = result.reason;
+    const std::int64_t start_us = clock.Now_Us();
+    if (Status sent = echo.Send(host, host); !sent) {
+      outcome.reason = sent.message();
       return outcome;
     }
-    outcome.ping_res = result.kind == EchoResult::Kind::Reply && result.bytes > 0 ? 1 : 2;
-    // Every attempt has ended (answered or timed out) when Echo returns, so one pause
-    // that services the windows follows each attempt.
-    clock.Sleep_Us(kEchoPauseMs * kUsPerMs);
-    if (!progress.Check_Pause()) {
+    const std::optional<EchoResult> result = Await_Attempt(echo, clock, progress, start_us);
+    if (result) {
+      outcome.ping_res = result->kind == EchoResult::Kind::Reply && result->bytes > 0 ? 1 : 2;
+      // The pause that follows every ended attempt.
+      clock.Sleep_Us(kEchoPauseMs * kUsPerMs);
+    }
+    if (!result || !progress.Check_Pause()) {
       outcome.cancelled = true;
       return outcome;
     }

@@ -36,20 +36,19 @@ class DeviceUpdateSequenceTest : public testing::Test {
     request.master_dir = workspace.Root() / "MASTER";
     request.active_project_dir = workspace.Root() / "PROJECTS" / "P1";
   }
-  // Every attempt answered after 1 ms, or none answered (each waits its whole timeout).
+  // Every attempt answered after 1 ms, or none answered.
   void Device_Answers(bool answers) {
-    echo.answer = [this, answers](const std::string&, int timeout_ms) {
-      clock.now_us += (answers ? 1 : timeout_ms) * kMs;
-      return answers ? EchoResult{EchoResult::Kind::Reply, 9, {}} : EchoResult{EchoResult::Kind::Timeout, 0, {}};
+    echo.answer = [answers](const std::string&) {
+      return answers ? test::FakeEchoClient::Reply_After(1) : test::FakeEchoClient::No_Reply();
     };
   }
   DeviceUpdateOutcome Run() { return Run_Device_Update(request, {echo, launcher, clock, progress}); }
   fs::path Description() const { return workspace.Root() / kUpdateDescriptionFileName; }
 
   test::TempWorkspace workspace;
-  test::FakeEchoClient echo;
-  test::FakeProcessLauncher launcher;
   test::FakeClock clock;
+  test::FakeEchoClient echo{clock};
+  test::FakeProcessLauncher launcher;
   RecordingProgress progress;
   UpdateRequest request;
 };
@@ -77,7 +76,7 @@ TEST_F(DeviceUpdateSequenceTest, AnUpdateThatStopsBeforeTheUpdaterWritesAndStart
       {"no answer", [](DeviceUpdateSequenceTest& t) { t.Device_Answers(false); }, Kind::DeviceNotFound, false},
       {"echo error",
        [](DeviceUpdateSequenceTest& t) {
-         t.echo.answer = [](const std::string&, int) { return EchoResult{EchoResult::Kind::Error, 0, "refused"}; };
+         t.echo.answer = [](const std::string&) { return test::FakeEchoClient::Error("refused"); };
        },
        Kind::CheckFailed, false},
       {"cancelled in the third pause",
@@ -108,8 +107,9 @@ TEST_F(DeviceUpdateSequenceTest, AnUpdateThatStopsBeforeTheUpdaterWritesAndStart
 
 TEST_F(DeviceUpdateSequenceTest, CancelStopsTheCheckAtThePauseThatSawIt) {
   Device_Answers(false);
-  progress.cancel_at_pause = 2;
+  progress.cancel_at_pause = 45;  // in the second attempt
   EXPECT_EQ(Run().kind, Kind::Cancelled);
+  EXPECT_EQ(progress.pauses, 45);
   EXPECT_EQ(echo.hosts.size(), 2u) << "no attempt after the cancel";
   EXPECT_LT(clock.now_us, 1000 * kMs);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,42 +62,41 @@ TEST(NumericAddress, GivesEachByteInPlainDecimal) {
   EXPECT_EQ(Join_Address({"127", "0", "0", "1"}), "127.0.0.1");
 }
 
+// Notes when the windows are serviced, and cancels in the pause the test names.
 class CountingPump final : public UpdateProgress {
  public:
+  explicit CountingPump(test::FakeClock& clock) : clock_(clock) {}
   void Attempt_Started(int attempt) override { attempts.push_back(attempt); }
   bool Check_Pause() override {
-    ++calls;
-    return calls != cancel_at_pause;
+    pauses_us.push_back(clock_.now_us);
+    return static_cast<int>(pauses_us.size()) != cancel_at_pause;
   }
   void Updater_Pause(std::int64_t) override {}
   std::vector<int> attempts;
-  int calls = 0;
+  std::vector<std::int64_t> pauses_us;
   int cancel_at_pause = 0;  // 0: never
+
+ private:
+  test::FakeClock& clock_;
 };
 
 constexpr std::int64_t kMs = 1000;
 
-// An echo client whose attempts take time on the fake clock: an answered one `reply_ms`,
-// an unanswered one the whole timeout.
+// Attempts answered after `reply_ms` on the fake clock, or never.
 class SendPingTest : public ::testing::Test {
  protected:
-  void Answer_When(std::function<bool(int attempt)> answered, std::int64_t reply_ms = 1) {
-    echo.answer = [this, answered, reply_ms](const std::string&, int timeout_ms) {
+  void Answer_When(std::function<bool(int attempt)> answered, int reply_ms = 1) {
+    echo.answer = [this, answered, reply_ms](const std::string&) {
       const int attempt = static_cast<int>(starts_ms.size());
       starts_ms.push_back(clock.now_us / kMs);
-      if (answered(attempt)) {
-        clock.now_us += reply_ms * kMs;
-        return EchoResult{EchoResult::Kind::Reply, 9, {}};
-      }
-      clock.now_us += timeout_ms * kMs;
-      return EchoResult{EchoResult::Kind::Timeout, 0, {}};
+      return answered(attempt) ? test::FakeEchoClient::Reply_After(reply_ms) : test::FakeEchoClient::No_Reply();
     };
   }
   PingOutcome Run() { return Send_Ping(echo, clock, pump, "127.0.0.1"); }
 
-  test::FakeEchoClient echo;
   test::FakeClock clock;
-  CountingPump pump;
+  test::FakeEchoClient echo{clock};
+  CountingPump pump{clock};
   std::vector<std::int64_t> starts_ms;
 };
 
@@ -105,12 +106,13 @@ TEST_F(SendPingTest, DeviceThatAlwaysAnswersPassesAfterTwoAttempts) {
   EXPECT_TRUE(outcome.reachable);
   EXPECT_EQ(outcome.ping_res, 1);
   EXPECT_EQ(starts_ms.size(), 2u);
+  EXPECT_EQ(pump.attempts, (std::vector<int>{1, 2}));
   EXPECT_LT(clock.now_us, 100 * kMs);
   EXPECT_EQ(echo.payloads, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"})) << "the request carries the host text";
   EXPECT_EQ(echo.hosts, echo.payloads);
 }
 
-TEST_F(SendPingTest, SilentDeviceIsAskedAbout410MsApartUntilPast5000Ms) {
+TEST_F(SendPingTest, SilentDeviceIsAskedAbout410MsApartUntilPast5000MsWithTheWindowsServicedEvery10Ms) {
   Answer_When([](int) { return false; });
   const PingOutcome outcome = Run();
   EXPECT_FALSE(outcome.reachable);
@@ -120,7 +122,33 @@ TEST_F(SendPingTest, SilentDeviceIsAskedAbout410MsApartUntilPast5000Ms) {
   EXPECT_LE(starts_ms.back(), 5000) << "no attempt starts after the budget";
   EXPECT_GT(clock.now_us, 5000 * kMs);
   EXPECT_LT(clock.now_us, 5500 * kMs);
-  EXPECT_EQ(pump.calls, static_cast<int>(starts_ms.size())) << "the windows are serviced after every attempt";
+  ASSERT_FALSE(pump.pauses_us.empty());
+  std::int64_t longest_us = pump.pauses_us.front();
+  for (size_t i = 1; i < pump.pauses_us.size(); ++i) {
+    longest_us = std::max(longest_us, pump.pauses_us[i] - pump.pauses_us[i - 1]);
+  }
+  EXPECT_LE(longest_us, kEchoPauseMs * kMs) << "the windows wait no longer than one pause";
+  EXPECT_EQ(pump.pauses_us.back(), clock.now_us) << "the last pause ends the check";
+}
+
+TEST_F(SendPingTest, CancelInAPauseEndsTheCheckThereUnreachable) {
+  for (const int pause : {1, 40, 41, 42, 100}) {
+    SCOPED_TRACE(pause);
+    starts_ms.clear();
+    pump.pauses_us.clear();
+    Answer_When([](int) { return false; });
+    pump.cancel_at_pause = pause;
+    const PingOutcome outcome = Run();
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.reachable);
+    EXPECT_EQ(pump.pauses_us.size(), static_cast<size_t>(pause)) << "nothing after the pause that saw the cancel";
+    EXPECT_EQ(starts_ms.size(), static_cast<size_t>((pause - 1) / 41 + 1)) << "41 pauses to an unanswered attempt";
+  }
+  // Also when the device would have answered the attempt.
+  Answer_When([](int) { return true; }, 15);
+  pump.pauses_us.clear();
+  pump.cancel_at_pause = 1;
+  EXPECT_TRUE(Run().cancelled);
 }
 
 TEST_F(SendPingTest, OnlyTheLastAttemptDecides) {
@@ -138,10 +166,15 @@ TEST_F(SendPingTest, OnlyTheLastAttemptDecides) {
   const PingOutcome outcome = Run();
   EXPECT_FALSE(outcome.reachable);
   EXPECT_EQ(outcome.ping_res, 2);
+
+  // A reply that comes after the attempt's 400 ms does not answer it.
+  starts_ms.clear();
+  Answer_When([](int) { return true; }, 401);
+  EXPECT_FALSE(Run().reachable);
 }
 
 TEST_F(SendPingTest, ErrorEndsTheCheckAtOnceAndKeepsTheLastResult) {
-  echo.answer = [](const std::string&, int) { return EchoResult{EchoResult::Kind::Error, 0, {}}; };
+  echo.answer = [](const std::string&) { return test::FakeEchoClient::Error(); };
   PingOutcome outcome = Run();
   EXPECT_FALSE(outcome.reachable);
   EXPECT_EQ(outcome.ping_res, 0);
@@ -149,9 +182,9 @@ TEST_F(SendPingTest, ErrorEndsTheCheckAtOnceAndKeepsTheLastResult) {
 
   // An error after an answered attempt: still unreachable, ping_res as the attempt left it.
   int attempt = 0;
-  echo.answer = [&attempt](const std::string&, int) {
-    return attempt++ == 0 ? EchoResult{EchoResult::Kind::Reply, 9, {}}
-                          : EchoResult{EchoResult::Kind::Error, 0, "The system does not permit it"};
+  echo.answer = [&attempt](const std::string&) {
+    return attempt++ == 0 ? test::FakeEchoClient::Reply_After(1)
+                          : test::FakeEchoClient::Error("The system does not permit it");
   };
   outcome = Run();
   EXPECT_FALSE(outcome.reachable);
@@ -160,9 +193,10 @@ TEST_F(SendPingTest, ErrorEndsTheCheckAtOnceAndKeepsTheLastResult) {
 }
 
 TEST_F(SendPingTest, ReplyWithoutDataCountsAsUnanswered) {
-  echo.answer = [this](const std::string&, int) {
-    clock.now_us += kMs;
-    return EchoResult{EchoResult::Kind::Reply, 0, {}};
+  echo.answer = [](const std::string&) {
+    test::FakeEchoClient::Answer empty = test::FakeEchoClient::Reply_After(1);
+    empty.bytes = 0;
+    return empty;
   };
   const PingOutcome outcome = Run();
   EXPECT_FALSE(outcome.reachable);
