@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <initializer_list>
+#include <optional>
 
 #include "core/update/device_address.h"
 
@@ -19,6 +21,7 @@ constexpr int kTitleHeight = 69;
 constexpr int kAddressHeight = 49;
 constexpr int kOptionsHeight = 72;
 constexpr int kButtonHeight = 40;
+constexpr int kProgressHeight = 52;
 
 constexpr int kCaptionText = 802;
 constexpr int kDescriptionText = 803;
@@ -33,6 +36,44 @@ constexpr int kOptionsHint = 832;
 constexpr int kReadBackHint = 833;
 constexpr int kCancelHint = 834;
 constexpr int kUpdateHint = 835;
+constexpr int kAttemptText = 2950;
+constexpr int kUpdaterRunningText = 2951;
+
+// Drops the user's input to every window of the program while it is installed: clicks and keys
+// that reach the program while the updater runs are thrown away, not kept for later.
+class InputDiscarder final : public QObject {
+ public:
+  InputDiscarder() { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputDiscarder() override {
+    // What the window system delivered last is still dropped.
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::ContextMenu:
+        return true;
+      case QEvent::Close:
+        // The title-bar close of any window; the program's own closing still works.
+        return event->spontaneous();
+      default:
+        return false;
+    }
+  }
+};
 
 template <typename PanelWidget = QWidget>
 PanelWidget* Panel(QWidget* parent, const char* name, int height) {
@@ -68,6 +109,7 @@ void TFBoot::FormCreate() {
   P_Eth_Search = Panel(this, "P_Eth_Search", kAddressHeight);
   P_Options = Panel(this, "P_Options", kOptionsHeight);
   P_Serial = Panel(this, "P_Serial", kOptionsHeight);
+  P_Progress = Panel(this, "P_Progress", kProgressHeight);
   P_Button = Panel(this, "P_Button", kButtonHeight);
 
   L_SW_Code = P_Title->L_SW_Code;
@@ -87,6 +129,11 @@ void TFBoot::FormCreate() {
   CB_Update_Options = Place<QComboBox>(P_Options, "CB_Update_Options", {170, 10, 248, 26});
   CB_Update_Option_Read_Back = Place<QCheckBox>(P_Options, "CB_Update_Option_Read_Back", {170, 42, 248, 22});
   CB_Update_Option_Read_Back->setChecked(true);
+
+  L_Progress = Place<QLabel>(P_Progress, "L_Progress", {12, 4, kClientWidth - 24, 22});
+  PB_Progress = Place<QProgressBar>(P_Progress, "PB_Progress", {12, 30, kClientWidth - 24, 14});
+  PB_Progress->setRange(0, 0);  // busy, without a measure of how far
+  PB_Progress->setTextVisible(false);
 
   Btn_Cancel = Place<QPushButton>(P_Button, "Btn_Cancel", {12, 6, 120, 28});
   Btn_Update = Place<QPushButton>(P_Button, "Btn_Update", {kClientWidth - 12 - 200, 6, 200, 28});
@@ -126,11 +173,15 @@ void TFBoot::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-// Mode 1 shows the address and the options between the title and the buttons.
+// Mode 1 shows the address and the options between the title and the buttons, and the
+// progress panel above the buttons once an update has started.
 void TFBoot::Stack_Panels() {
-  for (QWidget* panel : {P_IP_Address, P_Eth_Search, P_Options, P_Serial}) panel->hide();
+  for (QWidget* panel : {P_IP_Address, P_Eth_Search, P_Options, P_Serial, P_Progress}) panel->hide();
+  std::vector<QWidget*> shown = {P_Title, P_IP_Address, P_Options};
+  if (progress_shown_) shown.push_back(P_Progress);
+  shown.push_back(P_Button);
   int top = 0;
-  for (QWidget* panel : std::initializer_list<QWidget*>{P_Title, P_IP_Address, P_Options, P_Button}) {
+  for (QWidget* panel : shown) {
     panel->move(0, top);
     panel->show();
     top += panel->height();
@@ -141,6 +192,7 @@ void TFBoot::Stack_Panels() {
 void TFBoot::FormShow() {
   Set_Lang();
   L_SW_Code->setText(kSoftwareCode);
+  progress_shown_ = false;  // the line of an earlier update is not shown again
   Stack_Panels();
   std::array<std::string, 4> parts;
   const std::string& last = context_.State.LastIpAddress;
@@ -149,35 +201,81 @@ void TFBoot::FormShow() {
   }
   CB_Update_Options->setCurrentIndex(context_.State.LastUpdateOption);
   CB_Update_Option_Read_Back->setChecked(context_.State.LastReadBack);
-  if (Can_Take_Focus(E_IP[0])) E_IP[0]->setFocus();
+  // Selected, so that an address typed from here replaces the one shown.
+  if (Can_Take_Focus(E_IP[0])) {
+    E_IP[0]->setFocus();
+    E_IP[0]->selectAll();
+  }
 }
 
-// A "." in an address box moves on to the next box and is never typed; other keys pass.
+// A "." in an address box moves on to the next box, with its text selected so that the
+// digits typed next replace it, and is never typed; other keys pass.
 bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->text() != ".") {
     return QDialog::eventFilter(watched, event);
   }
   for (int i = 0; i < 3; ++i) {
-    if (watched == E_IP[i] && Can_Take_Focus(E_IP[i + 1])) E_IP[i + 1]->setFocus();
+    if (watched != E_IP[i] || !Can_Take_Focus(E_IP[i + 1])) continue;
+    E_IP[i + 1]->setFocus(Qt::TabFocusReason);
+    E_IP[i + 1]->selectAll();
   }
   return watched == E_IP[0] || watched == E_IP[1] || watched == E_IP[2] || watched == E_IP[3];
 }
 
-// The dialog's side of the running update: the windows are serviced in the check's pauses,
-// where a cancel stops the check.
+// The dialog's side of the running update. The windows are serviced in every pause: in the
+// check's, where a cancel stops the check, and in the updater's, where the user's input is
+// thrown away (the updater has the device now; nothing typed or clicked may start more).
 class TFBoot::Progress final : public UpdateProgress {
  public:
   explicit Progress(TFBoot& dialog) : dialog_(dialog) {}
-  void Attempt_Started(int) override {}
+  void Attempt_Started(int attempt) override { dialog_.Show_Attempt(attempt); }
   bool Check_Pause() override {
     QCoreApplication::processEvents();
     return !dialog_.cancel_requested_;
   }
-  void Updater_Pause(std::int64_t) override {}
+  void Updater_Pause(std::int64_t elapsed_ms) override {
+    if (!discarder_) {
+      discarder_.emplace();
+      dialog_.Btn_Cancel->setEnabled(false);
+    }
+    dialog_.Show_Updater_Time(elapsed_ms);
+    QCoreApplication::processEvents();
+  }
 
  private:
   TFBoot& dialog_;
+  std::optional<InputDiscarder> discarder_;
 };
+
+// Everything but Cancel, which stays usable during the check (and is disabled while the
+// updater runs, by the progress), and enabled again afterwards.
+void TFBoot::Set_Controls_Enabled(bool enabled) {
+  const std::initializer_list<QWidget*> controls = {
+      E_IP[0], E_IP[1], E_IP[2], E_IP[3], CB_Update_Options, CB_Update_Option_Read_Back, Btn_Update};
+  for (QWidget* control : controls) control->setEnabled(enabled);
+  Btn_Cancel->setEnabled(true);
+}
+
+void TFBoot::Show_Progress(const std::string& text, bool busy) {
+  L_Progress->setText(Q(text));
+  PB_Progress->setVisible(busy);
+  if (!progress_shown_) {
+    progress_shown_ = true;
+    Stack_Panels();
+  }
+}
+
+void TFBoot::Show_Attempt(int attempt) {
+  Show_Progress(Fill_Numbers(context_.State.Strings[kAttemptText], {attempt}), true);
+}
+
+// The time is shown in whole seconds; the label changes once a second.
+void TFBoot::Show_Updater_Time(std::int64_t elapsed_ms) {
+  const std::int64_t seconds = elapsed_ms / 1000;
+  if (seconds == shown_updater_seconds_) return;
+  shown_updater_seconds_ = seconds;
+  Show_Progress(Fill_Numbers(context_.State.Strings[kUpdaterRunningText], {seconds}), true);
+}
 
 std::string TFBoot::Host_Text() const {
   return E_IP[0]->text().toStdString() + "." + E_IP[1]->text().toStdString() + "." + E_IP[2]->text().toStdString() +
@@ -217,8 +315,10 @@ void TFBoot::Show_Outcome(const DeviceUpdateOutcome& outcome) {
     case UpdateMessage::Kind::Error:
       context_.Boxes.Error(message.text);
       break;
-    case UpdateMessage::Kind::None:
     case UpdateMessage::Kind::Result:
+      Show_Progress(message.text, false);
+      break;
+    case UpdateMessage::Kind::None:
       break;
   }
 }
@@ -228,15 +328,24 @@ void TFBoot::Btn_UpdateClick() {
   if (busy_) return;
   const std::optional<UpdateRequest> request = Request_From_Controls();
   if (!request) {
-    Show_Outcome(DeviceUpdateOutcome{});
+    DeviceUpdateOutcome unusable_address;
+    unusable_address.kind = DeviceUpdateOutcome::Kind::CheckFailed;
+    Show_Outcome(unusable_address);
     return;
   }
   busy_ = true;
   cancel_requested_ = false;
-  Progress progress(*this);
-  const DeviceUpdateOutcome outcome =
-      Run_Device_Update(*request, {context_.Echo, context_.Launcher, context_.Time, progress});
+  shown_updater_seconds_ = -1;
+  Set_Controls_Enabled(false);
+  DeviceUpdateOutcome outcome;
+  {
+    Progress progress(*this);
+    outcome = Run_Device_Update(*request, {context_.Echo, context_.Launcher, context_.Time, progress});
+  }
+  Set_Controls_Enabled(true);
   busy_ = false;
+  progress_shown_ = false;  // a result line brings the panel back
+  Stack_Panels();
   if (outcome.kind == DeviceUpdateOutcome::Kind::Cancelled) {
     QDialog::reject();
     return;

@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace qm::ui {
@@ -20,6 +21,8 @@ namespace qm::ui {
 // The update dialog: the converter's address, what to write and whether to read it back;
 // "Execute Update Firmware" checks that the address answers, writes the update description
 // and runs the updater. Mode 1 (update over Ethernet) is the only mode of this converter.
+// While the update runs, a panel above the buttons shows what it does; once the updater has
+// ended, the panel keeps a line that says how.
 class TFBoot : public FirstShowDialog {
   Q_OBJECT
  public:
@@ -47,12 +50,18 @@ class TFBoot : public FirstShowDialog {
   std::optional<UpdateRequest> Request_From_Controls() const;
   void Remember_Update(const UpdateRequest& request);
   void Show_Outcome(const DeviceUpdateOutcome& outcome);
+  void Set_Controls_Enabled(bool enabled);
+  void Show_Progress(const std::string& text, bool busy);
+  void Show_Attempt(int attempt);
+  void Show_Updater_Time(std::int64_t elapsed_ms);
 
   class Progress;
 
   AppContext& context_;
   bool busy_ = false;              // an update runs: a further Execute does nothing
   bool cancel_requested_ = false;  // the user cancelled the running check
+  bool progress_shown_ = false;    // P_Progress is part of the dialog
+  std::int64_t shown_updater_seconds_ = -1;
 
   // Built on the first showing (null until then).
   TitleArea* P_Title = nullptr;
@@ -60,6 +69,7 @@ class TFBoot : public FirstShowDialog {
   QWidget* P_Eth_Search = nullptr;
   QWidget* P_Options = nullptr;
   QWidget* P_Serial = nullptr;
+  QWidget* P_Progress = nullptr;
   QWidget* P_Button = nullptr;
   QLabel* L_SW_Code = nullptr;
   QLabel* L_SW_Desc = nullptr;
@@ -68,6 +78,8 @@ class TFBoot : public FirstShowDialog {
   QLabel* L_Update_Option = nullptr;
   QComboBox* CB_Update_Options = nullptr;
   QCheckBox* CB_Update_Option_Read_Back = nullptr;
+  QLabel* L_Progress = nullptr;
+  QProgressBar* PB_Progress = nullptr;
   QPushButton* Btn_Cancel = nullptr;
   QPushButton* Btn_Update = nullptr;
 };

@@ -8,9 +8,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,7 +46,7 @@ std::string Marker(int index) { return "T" + std::to_string(index); }
 class BootDialogTest : public testing::Test {
  protected:
   BootDialogTest() {
-    for (int i = 0; i < UiStrings::Lang_Str_Count; ++i) ctx.state.Strings.Set(i, Marker(i));
+    for (int i = 0; i < UiStrings::Table_Size; ++i) ctx.state.Strings.Set(i, Marker(i));
     ctx.state.ActiveProjectDir = ctx.workspace.Root() / "PROJECTS" / "P1";
     fs::create_directories(ctx.state.ActiveProjectDir / "bin");
   }
@@ -74,11 +78,10 @@ class BootDialogTest : public testing::Test {
   }
   void Execute() { Find<QPushButton>("Btn_Update")->click(); }
 
-  // Attempts answered or timed out on the fake clock.
+  // Attempts answered after 1 ms or never, on the fake clock.
   void Device_Answers(bool answers) {
-    ctx.echo.answer = [this, answers](const std::string&, int timeout_ms) {
-      ctx.clock.now_us += (answers ? 1 : timeout_ms) * 1000;
-      return answers ? EchoResult{EchoResult::Kind::Reply, 9, {}} : EchoResult{EchoResult::Kind::Timeout, 0, {}};
+    ctx.echo.answer = [answers](const std::string&) {
+      return answers ? test::FakeEchoClient::Reply_After(1) : test::FakeEchoClient::No_Reply();
     };
   }
 
@@ -181,26 +184,15 @@ TEST_F(BootDialogTest, ShowsTheRememberedOptionAndReadBack) {
 TEST_F(BootDialogTest, FailedCheckShowsItsMessageAndRemembersNothing) {
   const struct {
     const char* what;
-    std::function<EchoResult(const std::string&, int)> answer;
+    test::FakeEchoClient::Answer answer;
     Kind kind;
     std::string text;
   } cases[] = {
-      {"no answer",
-       [this](const std::string&, int timeout_ms) {
-         ctx.clock.now_us += timeout_ms * 1000;
-         return EchoResult{EchoResult::Kind::Timeout, 0, {}};
-       },
-       Kind::Warning, "T836"},
-      {"address that cannot be resolved",
-       [](const std::string&, int) {
-         return EchoResult{EchoResult::Kind::Error, 0, {}};
-       },
-       Kind::Error, "T837"},
+      {"no answer", test::FakeEchoClient::No_Reply(), Kind::Warning, "T836"},
+      {"address that cannot be resolved", test::FakeEchoClient::Error(), Kind::Error, "T837"},
       {"no ICMP socket permitted",
-       [](const std::string&, int) {
-         return EchoResult{EchoResult::Kind::Error, 0, "The system does not permit ICMP echo (ping) for this user"};
-       },
-       Kind::Error, "T837\nThe system does not permit ICMP echo (ping) for this user"},
+       test::FakeEchoClient::Error("The system does not permit ICMP echo (ping) for this user"), Kind::Error,
+       "T837\nThe system does not permit ICMP echo (ping) for this user"},
   };
   ctx.state.LastIpAddress = "127.0.0.9";
   Open();
@@ -209,7 +201,7 @@ TEST_F(BootDialogTest, FailedCheckShowsItsMessageAndRemembersNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ctx.boxes.shown.clear();
-    ctx.echo.answer = c.answer;
+    ctx.echo.answer = [answer = c.answer](const std::string&) { return answer; };
     Execute();
     ASSERT_EQ(ctx.boxes.shown.size(), 1u);
     EXPECT_EQ(ctx.boxes.shown[0].kind, c.kind);
@@ -232,6 +224,196 @@ TEST_F(BootDialogTest, DescriptionThatCannotBeWrittenStopsBeforeTheUpdater) {
   ASSERT_EQ(ctx.boxes.shown.size(), 1u);
   EXPECT_EQ(ctx.boxes.shown[0].kind, Kind::Error);
   EXPECT_TRUE(ctx.launcher.started.empty());
+}
+
+// Typing an address from the first box on, as the user does after the dialog opens: each "."
+// selects the next box's text, so the digits typed replace it.
+TEST_F(BootDialogTest, AddressTypedOverAnotherReplacesIt) {
+  const struct {
+    const char* shown;
+    const char* typed;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"192.168.2.205", "127.0.0.1", {"127", "0", "0", "1"}},
+      {"127.0.0.1", "127.0.0.5", {"127", "0", "0", "5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ctx.state.LastIpAddress = c.shown;
+    Reopen();
+    for (const char* key = c.typed; *key != 0; ++key) QTest::keyClick(QApplication::focusWidget(), *key);
+    EXPECT_EQ(Boxes(), c.boxes);
+  }
+}
+
+TEST_F(BootDialogTest, AddressIsCheckedDescribedAndRememberedInPlainDecimal) {
+  Device_Answers(true);
+  Open();
+  Type_Address({"127", "00", "010", "001"});
+  Execute();
+  EXPECT_TRUE(ctx.boxes.shown.empty()) << ctx.boxes.Last_Text();
+  EXPECT_EQ(ctx.echo.hosts.front(), "127.0.10.1") << "010 is ten, not octal eight";
+  EXPECT_THAT(test::Read_File(Description()), testing::HasSubstr("<IP_Address_Dev>127.0.10.1</IP_Address_Dev>"));
+  EXPECT_EQ(ctx.state.LastIpAddress, "127.0.10.1");
+
+  // A box that holds no byte ends the command before any echo is sent.
+  ctx.echo.hosts.clear();
+  for (const QString& wrong : {QString("256"), QString(""), QString("1.2"), QString("x")}) {
+    SCOPED_TRACE(wrong.toStdString());
+    ctx.boxes.shown.clear();
+    Type_Address({"127", "0", "0", wrong});
+    Execute();
+    ASSERT_EQ(ctx.boxes.shown.size(), 1u);
+    EXPECT_EQ(ctx.boxes.shown[0].kind, Kind::Error);
+    EXPECT_EQ(ctx.boxes.shown[0].text, "T837");
+  }
+  EXPECT_TRUE(ctx.echo.hosts.empty());
+  EXPECT_EQ(ctx.launcher.started.size(), 1u);
+}
+
+// Runs `action` in the check's first pause after `at_ms` on the fake clock, as a user's
+// action arrives while the check services the windows.
+void During_Check_At(test::UiTestContext& ctx, std::int64_t at_ms, std::function<void()> action) {
+  auto pending = std::make_shared<std::function<void()>>(std::move(action));
+  ctx.echo.answer = [&ctx, at_ms, pending](const std::string&) {
+    if (*pending && ctx.clock.now_us >= at_ms * 1000) {
+      QTimer::singleShot(0, std::exchange(*pending, nullptr));
+    }
+    // The device answers from 2 s on: the check would pass then.
+    return ctx.clock.now_us >= 2000 * 1000 ? test::FakeEchoClient::Reply_After(1) : test::FakeEchoClient::No_Reply();
+  };
+}
+
+TEST_F(BootDialogTest, CancelDuringTheCheckStopsItAndNothingMoreHappens) {
+  const struct {
+    const char* how;
+    std::function<void(TFBoot&)> cancel;
+  } cases[] = {
+      {"Cancel", [](TFBoot& d) { d.findChild<QPushButton*>("Btn_Cancel")->click(); }},
+      {"Escape", [](TFBoot& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+      {"title-bar close", [](TFBoot& d) { d.close(); }},
+  };
+  ctx.state.LastIpAddress = "127.0.0.9";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Reopen();
+    Type_Address({"127", "0", "0", "1"});
+    Find<QComboBox>("CB_Update_Options")->setCurrentIndex(2);
+    ctx.echo.hosts.clear();
+    During_Check_At(ctx, 1000, [this, &c] { c.cancel(dialog); });
+    Execute();
+    EXPECT_FALSE(dialog.isVisible()) << "the dialog closes once the check has stopped";
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_LT(ctx.clock.now_us, 2000 * 1000) << "the check stopped before the device answered";
+    const size_t attempts = ctx.echo.hosts.size();
+    QApplication::processEvents();
+    EXPECT_EQ(ctx.echo.hosts.size(), attempts) << "no attempt after the cancel";
+    EXPECT_TRUE(ctx.boxes.shown.empty()) << ctx.boxes.Last_Text();
+    EXPECT_FALSE(fs::exists(Description()));
+    EXPECT_TRUE(ctx.launcher.started.empty());
+    EXPECT_EQ(ctx.state.LastIpAddress, "127.0.0.9");
+    EXPECT_EQ(ctx.state.LastUpdateOption, 0);
+  }
+}
+
+TEST_F(BootDialogTest, DuringTheCheckOnlyCancelIsEnabledAndTheAddressStaysAsPressed) {
+  ctx.state.Strings.Set(2950, "attempt %d");
+  Open();
+  Type_Address({"127", "0", "0", "1"});
+  std::vector<std::string> disabled_during_check;
+  bool cancel_enabled = false;
+  std::string progress_text;
+  During_Check_At(ctx, 500, [&] {
+    for (const char* name : {"E_IP1", "E_IP2", "E_IP3", "E_IP4", "CB_Update_Options", "CB_Update_Option_Read_Back",
+                             "Btn_Update"}) {
+      if (!Find<QWidget>(name)->isEnabled()) disabled_during_check.push_back(name);
+    }
+    cancel_enabled = Find<QPushButton>("Btn_Cancel")->isEnabled();
+    progress_text = Find<QLabel>("L_Progress")->text().toStdString();
+    EXPECT_TRUE(Find<QWidget>("P_Progress")->isVisible());
+    // Whatever reaches the boxes now does not change where the update goes.
+    Box(4)->setText("2");
+    Execute();
+  });
+  Execute();
+  EXPECT_EQ(disabled_during_check.size(), 7u);
+  EXPECT_TRUE(cancel_enabled);
+  EXPECT_EQ(progress_text, "attempt 3") << "the third attempt starts at 820 ms";
+  for (const std::string& host : ctx.echo.hosts) EXPECT_EQ(host, "127.0.0.1");
+  EXPECT_THAT(test::Read_File(Description()), testing::HasSubstr("<IP_Address_Dev>127.0.0.1</IP_Address_Dev>"));
+  EXPECT_EQ(ctx.state.LastIpAddress, "127.0.0.1");
+  EXPECT_EQ(ctx.launcher.started.size(), 1u) << "the click during the check started nothing";
+  EXPECT_TRUE(Find<QPushButton>("Btn_Update")->isEnabled());
+}
+
+// A click and a key press that reach the program while the updater runs.
+void Post_Click_And_Key(QPushButton* button, QLineEdit* box) {
+  const QPointF centre = QRectF(button->rect()).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+  }
+  QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9"));
+}
+
+TEST_F(BootDialogTest, InputDuringTheUpdaterRunIsDiscardedAndItsEndIsShown) {
+  ctx.state.Strings.Set(2951, "running %d s");
+  Device_Answers(true);
+  Open();
+  Type_Address({"127", "0", "0", "1"});
+  ctx.launcher.running = true;
+  ctx.launcher.exit_code = 4;
+  std::vector<std::string> shown_while_running;
+  bool cancel_enabled = true;
+  std::optional<std::int64_t> started_us;
+  ctx.launcher.while_running = [&] {
+    if (!started_us) started_us = ctx.clock.now_us;
+    const std::int64_t elapsed_ms = (ctx.clock.now_us - *started_us) / 1000;
+    if (elapsed_ms == 1000) {
+      Post_Click_And_Key(Find<QPushButton>("Btn_Update"), Box(1));
+      QTimer::singleShot(0, &dialog, [this] { dialog.close(); });
+    }
+    if (elapsed_ms == 2500) {
+      shown_while_running.push_back(Find<QLabel>("L_Progress")->text().toStdString());
+      cancel_enabled = Find<QPushButton>("Btn_Cancel")->isEnabled();
+    }
+    if (elapsed_ms >= 3000) ctx.launcher.running = false;
+  };
+  Execute();
+  QApplication::processEvents();
+  EXPECT_EQ(ctx.launcher.started.size(), 1u) << "one press, one updater run";
+  EXPECT_EQ(Box(1)->text(), "127") << "keys typed during the run are dropped";
+  EXPECT_TRUE(dialog.isVisible()) << "the title-bar close during the run is dropped";
+  EXPECT_EQ(shown_while_running, (std::vector<std::string>{"running 2 s"}));
+  EXPECT_FALSE(cancel_enabled);
+  EXPECT_EQ(Find<QLabel>("L_Progress")->text(), "T2956") << "read-back differs";
+  EXPECT_TRUE(Find<QWidget>("P_Progress")->isVisible());
+  EXPECT_FALSE(Find<QWidget>("PB_Progress")->isVisible());
+  EXPECT_TRUE(ctx.boxes.shown.empty()) << ctx.boxes.Last_Text();
+
+  // Input works again afterwards, and a new showing starts without the line.
+  QTest::keyClick(Box(4), Qt::Key_End);
+  QTest::keyClick(Box(4), '2');
+  EXPECT_EQ(Box(4)->text(), "12");
+  Reopen();
+  EXPECT_FALSE(Find<QWidget>("P_Progress")->isVisible());
+  EXPECT_EQ(dialog.size(), QSize(449, 230));
+}
+
+TEST_F(BootDialogTest, UpdaterThatCannotStartOrOutlivesTheWaitIsSaidSo) {
+  Device_Answers(true);
+  Open();
+  Type_Address({"127", "0", "0", "1"});
+  ctx.launcher.can_start = false;
+  Execute();
+  EXPECT_EQ(Find<QLabel>("L_Progress")->text(), "T2962");
+  ctx.launcher.can_start = true;
+  ctx.launcher.running = true;
+  Execute();
+  EXPECT_EQ(Find<QLabel>("L_Progress")->text(), "T2961");
+  EXPECT_GE(ctx.clock.now_us, kUpdaterWaitMs * 1000) << "the wait keeps its bound";
+  EXPECT_TRUE(ctx.boxes.shown.empty()) << ctx.boxes.Last_Text();
 }
 
 // The whole command against loopback: the real echo client and a recording updater script.
