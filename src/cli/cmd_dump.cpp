@@ -1,11 +1,10 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/read_file.h"
 #include "core/image/bank_dump.h"
 #include "core/platform/result.h"
 
@@ -27,21 +26,6 @@ constexpr const char* kDumpHelp =
 int Fail(const std::string& message) {
   std::fprintf(stderr, "quillmere-cli dump: %s\n", message.c_str());
   return 1;
-}
-
-// The bytes of the file; on failure, why it cannot be read.
-Result<std::vector<std::uint8_t>> Read_Whole_File(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Result<std::vector<std::uint8_t>>::Failed(std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[8192];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
-  const std::string reason = failed ? std::strerror(errno) : "";
-  std::fclose(file);
-  if (failed) return Result<std::vector<std::uint8_t>>::Failed(reason);
-  return bytes;
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ int Cmd_Ping(const Args& args);
 int Cmd_Update(const Args& args);
 int Cmd_Export(const Args& args);
 int Cmd_Import(const Args& args);
+int Cmd_Diff(const Args& args);
+int Cmd_History(const Args& args);
 
 // True when the arguments ask for help ("--help" or "-h" anywhere).
 bool Wants_Help(const Args& args);

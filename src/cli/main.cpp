@@ -21,6 +21,8 @@ constexpr Command kCommands[] = {
     {"update", "compile, check reachability and run the updater", qm::cli::Cmd_Update},
     {"export", "write one DALI table of a project as CSV", qm::cli::Cmd_Export},
     {"import", "replace one DALI table of a project with a CSV file", qm::cli::Cmd_Import},
+    {"diff", "compare two projects or two bank files by their content", qm::cli::Cmd_Diff},
+    {"history", "print the successful device updates of a project", qm::cli::Cmd_History},
 };
 
 void Print_Usage(std::FILE* out) {

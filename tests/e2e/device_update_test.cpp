@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/report/update_history.h"
 #include "support/temp_workspace.h"
 
 extern char** environ;
@@ -224,6 +225,33 @@ TEST_F(DeviceUpdateTest, WritesFirmwareWebPagesAndBankFilesIntoBothFlashes) {
   const Simulator& simulator = *simulator_ptr;
   ASSERT_EQ(Update("127.0.0.1", {"--option", "0", "--read-back", "1"}), 0);
   Expect_Everything_Written(simulator);
+
+  // One history line, with the checksums of the files the flash now holds.
+  report::UpdateHistory history;
+  ASSERT_TRUE(report::Read_Update_History(project, history));
+  ASSERT_EQ(history.records.size(), 1U);
+  EXPECT_TRUE(history.warnings.empty());
+  const report::UpdateRecord& record = history.records[0];
+  EXPECT_EQ(record.address, "127.0.0.1");
+  EXPECT_EQ(record.option, 0);
+  EXPECT_TRUE(record.read_back);
+  EXPECT_EQ(record.exit_code, 0);
+  const Bytes main_flash = Read_Bytes(simulator.main_flash);
+  const Bytes esp32_flash = Read_Bytes(simulator.esp32_flash);
+  const std::span<const std::uint8_t> sent[] = {std::span(main_flash).subspan(0x66000, 10496),
+                                                std::span(esp32_flash).subspan(0x09000, 2048),
+                                                std::span(esp32_flash).subspan(0x310000, 8448)};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(record.files[i], report::Summarise_Bank_File(record.files[i].name, sent[i])) << record.files[i].name;
+  }
+
+  // The project compiles to what was sent until it is changed.
+  const auto diff_last = [&] {
+    return Wait_For(Spawn({(kBinDir / "quillmere-cli").string(), "diff", project.string(), "--last-update"}, false));
+  };
+  EXPECT_EQ(diff_last(), 0);
+  std::ofstream(project / "ParGen.xml") << "<Par_Gen><DALI_CONSOLE_PORT>10009</DALI_CONSOLE_PORT></Par_Gen>";
+  EXPECT_EQ(diff_last(), 1);
 }
 
 TEST_F(DeviceUpdateTest, LostDatagramsAreResentAndTheUpdateStillVerifies) {
@@ -280,6 +308,7 @@ TEST_F(DeviceUpdateTest, EachFailureHasItsOwnExitCode) {
     EXPECT_EQ(Update("127.0.0.1", c.args), c.code);
     Restore_Workspace();
   }
+  EXPECT_FALSE(fs::exists(project / report::kHistoryFileName)) << "a failed update was recorded";
 }
 
 // Undoes what a failure case broke.

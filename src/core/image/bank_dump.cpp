@@ -233,12 +233,21 @@ std::size_t Reserved_Nonzero(const Layout& layout, Bytes file) {
   return count;
 }
 
+const Layout* Layout_Of_Size(std::size_t size) {
+  const auto layout = std::find_if(kLayouts.begin(), kLayouts.end(), [&](const Layout& l) { return l.size == size; });
+  return layout == kLayouts.end() ? nullptr : &*layout;
+}
+
 }  // namespace
 
+std::optional<std::size_t> Parameter_Block_Offset(std::size_t file_size) {
+  const Layout* layout = Layout_Of_Size(file_size);
+  return layout == nullptr ? std::nullopt : layout->block;
+}
+
 std::optional<BankDescription> Describe_Bank_File(Bytes bytes) {
-  const auto layout =
-      std::find_if(kLayouts.begin(), kLayouts.end(), [&](const Layout& l) { return l.size == bytes.size(); });
-  if (layout == kLayouts.end()) return std::nullopt;
+  const Layout* layout = Layout_Of_Size(bytes.size());
+  if (layout == nullptr) return std::nullopt;
 
   BankDescription description;
   DumpNode& tree = description.tree;

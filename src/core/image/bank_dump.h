@@ -20,4 +20,8 @@ struct BankDescription {
 // count of reserved bytes that are not 0. Nothing for a file of any other size.
 std::optional<BankDescription> Describe_Bank_File(std::span<const std::uint8_t> bytes);
 
+// Where the parameter block starts in a bank file of `file_size` bytes; nothing for a
+// file without one (bank_ESP32_2.bin) and for a size that is no bank file's.
+std::optional<std::size_t> Parameter_Block_Offset(std::size_t file_size);
+
 }  // namespace qm::image

@@ -33,36 +33,31 @@ std::string Json_Scalar(const DumpNode& node) {
   return node.kind() == DumpNode::Kind::Text ? Json_String(node.scalar()) : node.scalar();
 }
 
-void Render_Json_Into(const DumpNode& node, std::size_t depth, std::string& out) {
-  const std::string inner(2 * (depth + 1), ' ');
-  const std::string outer(2 * depth, ' ');
-  if (node.kind() == DumpNode::Kind::Object) {
-    if (node.members().empty()) {
-      out += "{}";
-      return;
-    }
-    out += "{\n";
-    for (std::size_t i = 0; i < node.members().size(); ++i) {
-      out += inner + Json_String(node.members()[i].first) + ": ";
-      Render_Json_Into(node.members()[i].second, depth + 1, out);
-      out += i + 1 < node.members().size() ? ",\n" : "\n";
-    }
-    out += outer + "}";
-  } else if (node.kind() == DumpNode::Kind::Array) {
-    if (node.items().empty()) {
-      out += "[]";
-      return;
-    }
-    out += "[\n";
-    for (std::size_t i = 0; i < node.items().size(); ++i) {
-      out += inner;
-      Render_Json_Into(node.items()[i], depth + 1, out);
-      out += i + 1 < node.items().size() ? ",\n" : "\n";
-    }
-    out += outer + "]";
-  } else {
+// `pretty` puts each member and item on a line of its own, indented by depth.
+void Render_Json_Into(const DumpNode& node, std::size_t depth, bool pretty, std::string& out) {
+  const bool is_object = node.kind() == DumpNode::Kind::Object;
+  if (!is_object && node.kind() != DumpNode::Kind::Array) {
     out += Json_Scalar(node);
+    return;
   }
+  const std::size_t count = is_object ? node.members().size() : node.items().size();
+  if (count == 0) {
+    out += is_object ? "{}" : "[]";
+    return;
+  }
+  const std::string inner = pretty ? "\n" + std::string(2 * (depth + 1), ' ') : "";
+  out += is_object ? "{" : "[";
+  for (std::size_t i = 0; i < count; ++i) {
+    out += (i == 0 ? "" : ",") + inner;
+    if (is_object) {
+      out += Json_String(node.members()[i].first) + (pretty ? ": " : ":");
+      Render_Json_Into(node.members()[i].second, depth + 1, pretty, out);
+    } else {
+      Render_Json_Into(node.items()[i], depth + 1, pretty, out);
+    }
+  }
+  if (pretty) out += "\n" + std::string(2 * depth, ' ');
+  out += is_object ? "}" : "]";
 }
 
 void Append_Listed(std::string& list, const std::string& item) {
@@ -113,6 +108,7 @@ DumpNode DumpNode::Number(float value) {
 }
 
 DumpNode DumpNode::Bool(bool value) { return {Kind::Bool, value ? "true" : "false"}; }
+DumpNode DumpNode::Number_Text(std::string json_number) { return {Kind::Number, std::move(json_number)}; }
 DumpNode DumpNode::Text(std::string text) { return {Kind::Text, std::move(text)}; }
 DumpNode DumpNode::Object() { return {Kind::Object, ""}; }
 DumpNode DumpNode::Array() { return {Kind::Array, ""}; }
@@ -120,6 +116,13 @@ DumpNode DumpNode::Array() { return {Kind::Array, ""}; }
 DumpNode& DumpNode::Add(std::string key, DumpNode value) {
   members_.emplace_back(std::move(key), std::move(value));
   return *this;
+}
+
+const DumpNode* DumpNode::Find(std::string_view key) const {
+  for (const auto& [name, value] : members_) {
+    if (name == key) return &value;
+  }
+  return nullptr;
 }
 
 DumpNode& DumpNode::Push(DumpNode item) {
@@ -135,8 +138,16 @@ std::string Render_Text(const DumpNode& root) {
 
 std::string Render_Json(const DumpNode& root) {
   std::string out;
-  Render_Json_Into(root, 0, out);
+  Render_Json_Into(root, 0, true, out);
   return out + "\n";
 }
+
+std::string Render_Json_Line(const DumpNode& root) {
+  std::string out;
+  Render_Json_Into(root, 0, false, out);
+  return out;
+}
+
+std::string Render_Inline(const DumpNode& node) { return Inline_Text(node); }
 
 }  // namespace qm::image

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@ class DumpNode {
   // A finite float as its shortest decimal form; NaN and infinities become text.
   static DumpNode Number(float value);
   static DumpNode Bool(bool value);
+  // A number already in JSON form, as a JSON reader finds it ("-3", "2.5e3").
+  static DumpNode Number_Text(std::string json_number);
   static DumpNode Text(std::string text);
   static DumpNode Object();
   static DumpNode Array();
@@ -30,6 +33,8 @@ class DumpNode {
   const std::string& scalar() const { return scalar_; }
   const std::vector<std::pair<std::string, DumpNode>>& members() const { return members_; }
   const std::vector<DumpNode>& items() const { return items_; }
+  // The first member named `key` of an object; nothing when there is none.
+  const DumpNode* Find(std::string_view key) const;
 
  private:
   DumpNode(Kind kind, std::string scalar) : kind_(kind), scalar_(std::move(scalar)) {}
@@ -44,9 +49,14 @@ class DumpNode {
 // one line per item ("- key: value, key: value").
 std::string Render_Text(const DumpNode& root);
 
+// One line: a scalar as it is, an object as "key: value, ...", an array in brackets.
+std::string Render_Inline(const DumpNode& node);
+
 // JSON with two-blank indentation. Strings are escaped: quote, backslash and control
 // characters, and every byte above 0x7F as the Latin-1 character of that value, so the
 // output is valid JSON whatever bytes a decoded text holds.
 std::string Render_Json(const DumpNode& root);
+// The same JSON on one line without blanks between tokens and without a line end.
+std::string Render_Json_Line(const DumpNode& root);
 
 }  // namespace qm::image

@@ -1,7 +1,9 @@
 #include "core/update/device_update.h"
 
 #include <array>
+#include <chrono>
 
+#include "core/report/update_history.h"
 #include "core/update/device_address.h"
 
 namespace qm {
@@ -35,6 +37,14 @@ std::string Updater_End_Text(const std::optional<int>& exit_code, const UiString
   if (*exit_code == 0) return strings[kUpdaterDoneText];
   if (*exit_code > 0 && *exit_code <= kUpdaterFailureCodes) return strings[kFirstUpdaterFailureText + *exit_code - 1];
   return Fill_Numbers(strings[kUpdaterEndedWithCodeText], {*exit_code});
+}
+
+// Only the updater's own exit code decides; a line that cannot be written leaves the update as it ended.
+void Record_History(const UpdateRequest& request, DeviceUpdateOutcome& outcome) {
+  const std::optional<int> exit_code = outcome.kind == Kind::UpdaterEnded ? outcome.exit_code : std::nullopt;
+  const Result<bool> recorded =
+      report::Record_Update_If_Successful(request, exit_code, std::chrono::system_clock::now());
+  if (!recorded) outcome.history_problem = recorded.message();
 }
 
 }  // namespace
@@ -73,7 +83,9 @@ DeviceUpdateOutcome Run_Updater(const UpdateRequest& request, const UpdateSeams&
 DeviceUpdateOutcome Run_Device_Update(const UpdateRequest& request, const UpdateSeams& seams) {
   if (auto ended = Check_Reachability(request, seams)) return *ended;
   if (auto ended = Describe_Update(request)) return *ended;
-  return Run_Updater(request, seams);
+  DeviceUpdateOutcome outcome = Run_Updater(request, seams);
+  Record_History(request, outcome);
+  return outcome;
 }
 
 UpdateMessage Outcome_Message(const DeviceUpdateOutcome& outcome, const UiStrings& strings) {
@@ -94,7 +106,11 @@ UpdateMessage Outcome_Message(const DeviceUpdateOutcome& outcome, const UiString
       return {UpdateMessage::Kind::Result, false,
               Fill_Numbers(strings[kUpdaterStillRunningText], {kUpdaterWaitMs / 1000})};
     case Kind::UpdaterEnded:
-      return {UpdateMessage::Kind::Result, outcome.Succeeded(), Updater_End_Text(outcome.exit_code, strings)};
+      return {UpdateMessage::Kind::Result, outcome.Succeeded(),
+              With_Detail(Updater_End_Text(outcome.exit_code, strings),
+                          outcome.history_problem.empty()
+                              ? ""
+                              : strings[report::kHistoryNotWrittenText] + " " + outcome.history_problem)};
   }
   return {};
 }

@@ -41,6 +41,7 @@ struct DeviceUpdateOutcome {
   Kind kind = Kind::CheckFailed;
   std::string detail;            // the system's reason or the error text, when there is one
   std::optional<int> exit_code;  // for UpdaterEnded, when the updater exited normally
+  std::string history_problem;   // why a successful update's line of the project's history was not written
 
   // True from the description on: the address answered the check.
   bool Passed_Check() const { return kind >= Kind::DescriptionFailed; }
@@ -60,7 +61,7 @@ std::optional<DeviceUpdateOutcome> Describe_Update(const UpdateRequest& request)
 // Starts the workspace's updater and waits for its end at most kUpdaterWaitMs.
 DeviceUpdateOutcome Run_Updater(const UpdateRequest& request, const UpdateSeams& seams);
 
-// The steps in order.
+// The steps in order; a successful update then appends its line to the project's history.
 DeviceUpdateOutcome Run_Device_Update(const UpdateRequest& request, const UpdateSeams& seams);
 
 // What to tell the user about an outcome: a message box (warning or error) for an update that

@@ -1,0 +1,39 @@
+#include "core/report/bank_summary.h"
+
+#include <cstdio>
+
+#include "core/image/bank_dump.h"
+#include "core/image/byte_order.h"
+#include "core/image/parameter_block.h"
+
+namespace qm::report {
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const std::uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+BankFileSummary Summarise_Bank_File(std::string name, std::span<const std::uint8_t> bytes) {
+  BankFileSummary summary;
+  summary.name = std::move(name);
+  summary.size = bytes.size();
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", Crc32(bytes));
+  summary.crc32 = hex;
+  if (const std::optional<std::size_t> block = image::Parameter_Block_Offset(bytes.size())) {
+    summary.block_checksum = image::Read_Le(bytes, *block + image::kChecksumOffset, 4);
+  }
+  return summary;
+}
+
+std::array<BankFileSummary, 3> Summarise_Banks(const image::BankImages& images) {
+  return {Summarise_Bank_File(image::kBankFileName, images.Bank),
+          Summarise_Bank_File(image::kEsp32_1FileName, images.Esp32_1),
+          Summarise_Bank_File(image::kEsp32_2FileName, images.Esp32_2)};
+}
+
+}  // namespace qm::report

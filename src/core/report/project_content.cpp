@@ -1,0 +1,87 @@
+#include "core/report/project_content.h"
+
+#include "core/dali/dali_files.h"
+
+namespace qm::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+std::string Octets(const std::array<std::string, 4>& octets) {
+  return octets[0] + "." + octets[1] + "." + octets[2] + "." + octets[3];
+}
+
+std::string Check_Text(bool checked) { return checked ? "1" : "0"; }
+
+void Add_Communication(const ParGenValues& values, Values& out) {
+  out.emplace_back("ParGen.ip", Octets(values.ip));
+  out.emplace_back("ParGen.subnet", Octets(values.subnet));
+  out.emplace_back("ParGen.gateway_enabled", Check_Text(values.gateway_enabled));
+  out.emplace_back("ParGen.gateway", Octets(values.gateway));
+  out.emplace_back("ParGen.serial_line", List_Item_Text(kSerialLineItems, values.serial_line));
+  out.emplace_back("ParGen.baud_rate", List_Item_Text(kBaudRateItems, values.baud_rate));
+  out.emplace_back("ParGen.parity", List_Item_Text(kParityItems, values.parity));
+  out.emplace_back("ParGen.id_board", values.id_board);
+  out.emplace_back("ParGen.console_port", values.console_port);
+  out.emplace_back("ParGen.disable_scan", Check_Text(values.disable_scan));
+  out.emplace_back("ParGen.enable_dali2", Check_Text(values.enable_dali2));
+}
+
+void Add_Devices(const dali::Table& devices, Values& out) {
+  constexpr std::pair<int, const char*> kColumns[] = {
+      {dali::kDevEnable, "enable"}, {dali::kDevMinMax, "min_max"}, {dali::kDevRecall, "recall_level"}};
+  for (int row = 1; row <= devices.Row_Count(); ++row) {
+    const std::string prefix = "devices[" + std::to_string(row - 1) + "].";
+    for (const auto& [column, name] : kColumns) out.emplace_back(prefix + name, devices.Text(row, column));
+  }
+}
+
+// Every saved column of every row, under the attribute name the file gives it.
+void Add_Rows(const char* table_name, const dali::Table& table, Values& out) {
+  for (int row = 1; row <= table.Row_Count(); ++row) {
+    const std::string prefix = std::string(table_name) + "[" + std::to_string(row) + "].";
+    for (int column = 1; column < table.Column_Count(); ++column) {
+      const char* attribute = table.Columns()[static_cast<std::size_t>(column)].attribute;
+      if (attribute == nullptr) continue;
+      const dali::Cell& cell = table.At(row, column);
+      out.emplace_back(prefix + attribute, table.Is_Check_Box(column) ? (cell.checked ? "Y" : "N") : cell.text);
+    }
+  }
+}
+
+}  // namespace
+
+std::string List_Item_Text(std::span<const char* const> items, int position) {
+  if (position == kNoSelection) return "none";
+  if (position >= 0 && static_cast<std::size_t>(position) < items.size()) return items[static_cast<std::size_t>(position)];
+  return std::to_string(position);
+}
+
+Status Load_Project(const fs::path& project_dir, ProjectContent& content) {
+  std::error_code ec;
+  if (!fs::is_directory(project_dir, ec)) return Status::Failed("no project folder " + project_dir.string());
+  fs::path folder = fs::absolute(project_dir).lexically_normal();
+  if (folder.filename().empty()) folder = folder.parent_path();  // a path given with a trailing slash
+  content.name = folder.filename().string();
+  const image::ProjectFiles files = image::Project_Files_In(project_dir);
+  if (Status read = Read_ParGen_For_Window(files.ParGenFile, content.communication); !read) return read;
+  if (Status read = dali::Read_Device_File(files.DaliAccessFile, content.tables.devices); !read) return read;
+  if (Status read = dali::Read_Dali2_File(files.Dali2AccessFile, content.tables.functions, content.tables.rules);
+      !read) {
+    return read;
+  }
+  return image::Compile_Configuration(files, content.images);
+}
+
+Values Project_File_Values(const ProjectContent& content) {
+  Values values;
+  Add_Communication(content.communication, values);
+  Add_Devices(content.tables.devices, values);
+  Add_Rows("rules", content.tables.rules, values);
+  Add_Rows("functions", content.tables.functions, values);
+  return values;
+}
+
+}  // namespace qm::report

@@ -1,0 +1,212 @@
+#include "core/report/project_diff.h"
+
+#include <map>
+
+#include "core/image/bank_dump.h"
+#include "core/report/project_content.h"
+
+namespace qm::report {
+namespace {
+
+using image::DumpNode;
+
+void Report(std::vector<Difference>& out, const std::string& path, std::optional<std::string> before,
+            std::optional<std::string> after) {
+  out.push_back({path, std::move(before), std::move(after)});
+}
+
+// The key of an array item that names what it describes, when it has one.
+std::optional<std::string> Item_Key(const DumpNode& item) {
+  if (item.kind() != DumpNode::Kind::Object || item.members().empty()) return std::nullopt;
+  const auto& [name, value] = item.members().front();
+  if (name != "entry" && name != "channel_code") return std::nullopt;
+  return value.scalar();
+}
+
+bool All_Scalars(const DumpNode& array) {
+  for (const DumpNode& item : array.items()) {
+    if (item.kind() == DumpNode::Kind::Object || item.kind() == DumpNode::Kind::Array) return false;
+  }
+  return true;
+}
+
+bool Keyed(const DumpNode& array) {
+  for (const DumpNode& item : array.items()) {
+    if (!Item_Key(item)) return false;
+  }
+  return true;
+}
+
+void Diff_Keyed_Arrays(const DumpNode& a, const DumpNode& b, const std::string& path, std::vector<Difference>& out) {
+  // Keys are decimal numbers; ordered by value so that the report follows the tables.
+  std::map<std::uint64_t, std::pair<const DumpNode*, const DumpNode*>> by_key;
+  for (const DumpNode& item : a.items()) by_key[std::stoull(*Item_Key(item))].first = &item;
+  for (const DumpNode& item : b.items()) by_key[std::stoull(*Item_Key(item))].second = &item;
+  for (const auto& [key, sides] : by_key) {
+    const std::string item_path = path + "[" + std::to_string(key) + "]";
+    if (sides.first && sides.second) {
+      Diff_Trees(*sides.first, *sides.second, item_path, out);
+    } else {
+      Report(out, item_path, sides.first ? std::optional(image::Render_Inline(*sides.first)) : std::nullopt,
+             sides.second ? std::optional(image::Render_Inline(*sides.second)) : std::nullopt);
+    }
+  }
+}
+
+void Diff_Positional_Arrays(const DumpNode& a, const DumpNode& b, const std::string& path,
+                            std::vector<Difference>& out) {
+  const std::size_t count = std::max(a.items().size(), b.items().size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string item_path = path + "[" + std::to_string(i) + "]";
+    if (i < a.items().size() && i < b.items().size()) {
+      Diff_Trees(a.items()[i], b.items()[i], item_path, out);
+    } else {
+      Report(out, item_path, i < a.items().size() ? std::optional(image::Render_Inline(a.items()[i])) : std::nullopt,
+             i < b.items().size() ? std::optional(image::Render_Inline(b.items()[i])) : std::nullopt);
+    }
+  }
+}
+
+std::string Member_Path(const std::string& path, const std::string& name) {
+  return path.empty() || path.back() == ':' ? path + name : path + "." + name;
+}
+
+void Diff_Objects(const DumpNode& a, const DumpNode& b, const std::string& path, std::vector<Difference>& out) {
+  for (const auto& [name, value] : a.members()) {
+    if (const DumpNode* other = b.Find(name)) {
+      Diff_Trees(value, *other, Member_Path(path, name), out);
+    } else {
+      Report(out, Member_Path(path, name), image::Render_Inline(value), std::nullopt);
+    }
+  }
+  for (const auto& [name, value] : b.members()) {
+    if (a.Find(name) == nullptr) Report(out, Member_Path(path, name), std::nullopt, image::Render_Inline(value));
+  }
+}
+
+void Diff_Bank_Pair(const std::string& name, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                    const std::string& prefix, DiffResult& result) {
+  // Both sides have a known size here, so both decode.
+  Diff_Trees(image::Describe_Bank_File(a)->tree, image::Describe_Bank_File(b)->tree, prefix, result.image);
+  result.checksums.push_back({Summarise_Bank_File(name, a), Summarise_Bank_File(name, b)});
+}
+
+std::string Side_Text(const std::optional<std::string>& side) { return side ? *side : "(none)"; }
+
+void Render_Part(const char* heading, const std::vector<Difference>& differences, std::string& out) {
+  out += heading;
+  out += differences.empty() ? ": equal\n" : ": " + std::to_string(differences.size()) + " differences\n";
+  for (const Difference& d : differences) out += "  " + d.path + ": " + Side_Text(d.before) + " -> " + Side_Text(d.after) + "\n";
+}
+
+std::string Block_Checksum_Text(const BankFileSummary& summary) {
+  return summary.block_checksum ? std::to_string(*summary.block_checksum) : "-";
+}
+
+DumpNode Differences_Tree(const std::vector<Difference>& differences) {
+  DumpNode part = DumpNode::Object();
+  part.Add("equal", DumpNode::Bool(differences.empty()));
+  DumpNode list = DumpNode::Array();
+  for (const Difference& d : differences) {
+    DumpNode item = DumpNode::Object();
+    item.Add("path", DumpNode::Text(d.path));
+    if (d.before) item.Add("before", DumpNode::Text(*d.before));
+    if (d.after) item.Add("after", DumpNode::Text(*d.after));
+    list.Push(std::move(item));
+  }
+  part.Add("differences", std::move(list));
+  return part;
+}
+
+}  // namespace
+
+void Diff_Trees(const DumpNode& a, const DumpNode& b, const std::string& path, std::vector<Difference>& out) {
+  if (a.kind() == DumpNode::Kind::Object && b.kind() == DumpNode::Kind::Object) {
+    Diff_Objects(a, b, path, out);
+  } else if (a.kind() == DumpNode::Kind::Array && b.kind() == DumpNode::Kind::Array &&
+             !(All_Scalars(a) && All_Scalars(b))) {
+    if (Keyed(a) && Keyed(b)) {
+      Diff_Keyed_Arrays(a, b, path, out);
+    } else {
+      Diff_Positional_Arrays(a, b, path, out);
+    }
+  } else if (a.kind() != b.kind() || image::Render_Inline(a) != image::Render_Inline(b)) {
+    Report(out, path, image::Render_Inline(a), image::Render_Inline(b));
+  }
+}
+
+Status Diff_Bank_Files(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, DiffResult& result) {
+  result = DiffResult();
+  const std::optional<image::BankDescription> first = image::Describe_Bank_File(a);
+  const std::optional<image::BankDescription> second = image::Describe_Bank_File(b);
+  if (!first || !second) return Status::Failed("not a bank file: " + std::to_string((first ? b : a).size()) + " bytes");
+  if (a.size() != b.size()) {
+    return Status::Failed("bank files of different kinds: " + std::to_string(a.size()) + " and " +
+                          std::to_string(b.size()) + " bytes");
+  }
+  Diff_Bank_Pair(first->tree.Find("file")->scalar(), a, b, "", result);
+  return Status::Ok();
+}
+
+Status Diff_Projects(const std::filesystem::path& a, const std::filesystem::path& b, DiffResult& result) {
+  result = DiffResult();
+  result.of_projects = true;
+  ProjectContent first, second;
+  if (Status loaded = Load_Project(a, first); !loaded) return loaded;
+  if (Status loaded = Load_Project(b, second); !loaded) return loaded;
+
+  const std::pair<const char*, std::vector<std::uint8_t> image::BankImages::*> kBanks[] = {
+      {image::kBankFileName, &image::BankImages::Bank},
+      {image::kEsp32_1FileName, &image::BankImages::Esp32_1},
+      {image::kEsp32_2FileName, &image::BankImages::Esp32_2}};
+  // Each file's paths start with its name: "bank.bin:dali2_rules[3].event".
+  for (const auto& [name, bank] : kBanks) {
+    Diff_Bank_Pair(name, first.images.*bank, second.images.*bank, std::string(name) + ":", result);
+  }
+
+  const auto values_a = Project_File_Values(first);
+  const auto values_b = Project_File_Values(second);
+  // Both lists hold the same paths in the same order: every table has its fixed rows.
+  for (std::size_t i = 0; i < values_a.size(); ++i) {
+    if (values_a[i].second != values_b[i].second) {
+      Report(result.files, values_a[i].first, values_a[i].second, values_b[i].second);
+    }
+  }
+  return Status::Ok();
+}
+
+std::string Render_Diff_Text(const DiffResult& result) {
+  std::string out;
+  Render_Part("image", result.image, out);
+  if (result.of_projects) Render_Part("project files", result.files, out);
+  out += "checksums:\n";
+  for (const auto& [a, b] : result.checksums) {
+    out += "  " + a.name + ": size " + std::to_string(a.size) + " -> " + std::to_string(b.size) + ", crc32 " +
+           a.crc32 + " -> " + b.crc32 + ", block checksum " + Block_Checksum_Text(a) + " -> " +
+           Block_Checksum_Text(b) + (a == b ? " (same)" : " (differ)") + "\n";
+  }
+  return out;
+}
+
+DumpNode Diff_As_Tree(const DiffResult& result) {
+  DumpNode root = DumpNode::Object();
+  root.Add("equal", DumpNode::Bool(result.Equal())).Add("image", Differences_Tree(result.image));
+  if (result.of_projects) root.Add("files", Differences_Tree(result.files));
+  DumpNode checksums = DumpNode::Array();
+  for (const auto& pair : result.checksums) {
+    DumpNode file = DumpNode::Object();
+    file.Add("file", DumpNode::Text(pair[0].name));
+    for (std::size_t side = 0; side < 2; ++side) {
+      DumpNode node = DumpNode::Object();
+      node.Add("size", DumpNode::Number(std::uint64_t{pair[side].size})).Add("crc32", DumpNode::Text(pair[side].crc32));
+      if (pair[side].block_checksum) node.Add("block_checksum", DumpNode::Number(std::uint64_t{*pair[side].block_checksum}));
+      file.Add(side == 0 ? "a" : "b", std::move(node));
+    }
+    file.Add("same", DumpNode::Bool(pair[0] == pair[1]));
+    checksums.Push(std::move(file));
+  }
+  root.Add("checksums", std::move(checksums));
+  return root;
+}
+
+}  // namespace qm::report

@@ -1,0 +1,200 @@
+#include "core/report/update_history.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "core/image/compile.h"
+#include "core/image/dump_tree.h"
+#include "core/report/json_reader.h"
+#include "core/update/device_address.h"
+
+namespace qm::report {
+namespace {
+
+namespace fs = std::filesystem;
+using image::DumpNode;
+
+constexpr const char* kBankFileNames[] = {image::kBankFileName, image::kEsp32_1FileName, image::kEsp32_2FileName};
+
+DumpNode File_Node(const BankFileSummary& file) {
+  DumpNode node = DumpNode::Object();
+  node.Add("name", DumpNode::Text(file.name))
+      .Add("size", DumpNode::Number(std::uint64_t{file.size}))
+      .Add("crc32", DumpNode::Text(file.crc32));
+  if (file.block_checksum) node.Add("block_checksum", DumpNode::Number(std::uint64_t{*file.block_checksum}));
+  return node;
+}
+
+std::optional<std::uint64_t> Whole(const DumpNode* node) {
+  if (node == nullptr || node->kind() != DumpNode::Kind::Number) return std::nullopt;
+  const std::string& text = node->scalar();
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
+const std::string* Text(const DumpNode* node) {
+  return node != nullptr && node->kind() == DumpNode::Kind::Text ? &node->scalar() : nullptr;
+}
+
+std::optional<BankFileSummary> File_From_Node(const DumpNode& node) {
+  const std::string* name = Text(node.Find("name"));
+  const std::string* crc32 = Text(node.Find("crc32"));
+  const std::optional<std::uint64_t> size = Whole(node.Find("size"));
+  if (name == nullptr || crc32 == nullptr || !size) return std::nullopt;
+  BankFileSummary file{*name, *size, *crc32, std::nullopt};
+  if (const DumpNode* block = node.Find("block_checksum")) {
+    const std::optional<std::uint64_t> checksum = Whole(block);
+    if (!checksum || *checksum > 0xFFFFFFFFu) return std::nullopt;
+    file.block_checksum = static_cast<std::uint32_t>(*checksum);
+  }
+  return file;
+}
+
+Status System_Failure(const std::string& what, const fs::path& path) {
+  return Status::Failed(what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+Status Write_All(int fd, const std::string& bytes, const fs::path& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return System_Failure("cannot write", path);
+    done += static_cast<std::size_t>(wrote);
+  }
+  return Status::Ok();
+}
+
+// A line cut off by an earlier crash gets its end first, so that the new line stays whole.
+bool Ends_Inside_A_Line(int fd) {
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  char last = '\n';
+  return size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
+}
+
+
+Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<BankFileSummary, 3>& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path path = bin_dir / kBankFileNames[i];
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Status::Failed("cannot open " + path.string());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return Status::Failed("cannot read " + path.string());
+    files[i] = Summarise_Bank_File(kBankFileNames[i], bytes);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::string Utc_Time_Text(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string History_Line(const UpdateRecord& record) {
+  DumpNode files = DumpNode::Array();
+  for (const BankFileSummary& file : record.files) files.Push(File_Node(file));
+  DumpNode line = DumpNode::Object();
+  line.Add("time", DumpNode::Text(record.time))
+      .Add("address", DumpNode::Text(record.address))
+      .Add("option", DumpNode::Number(std::uint64_t(record.option)))
+      .Add("read_back", DumpNode::Bool(record.read_back))
+      .Add("exit_code", DumpNode::Number(std::uint64_t(record.exit_code)))
+      .Add("files", std::move(files));
+  return image::Render_Json_Line(line);
+}
+
+std::optional<UpdateRecord> Record_From_Line(std::string_view line) {
+  const std::optional<DumpNode> root = Parse_Json(line);
+  if (!root || root->kind() != DumpNode::Kind::Object) return std::nullopt;
+  const std::string* time = Text(root->Find("time"));
+  const std::string* address = Text(root->Find("address"));
+  const std::optional<std::uint64_t> option = Whole(root->Find("option"));
+  const std::optional<std::uint64_t> exit_code = Whole(root->Find("exit_code"));
+  const DumpNode* read_back = root->Find("read_back");
+  const DumpNode* files = root->Find("files");
+  if (time == nullptr || address == nullptr || !option || *option > 2 || !exit_code || *exit_code > 255 ||
+      read_back == nullptr || read_back->kind() != DumpNode::Kind::Bool || files == nullptr ||
+      files->kind() != DumpNode::Kind::Array || files->items().size() != 3) {
+    return std::nullopt;
+  }
+  UpdateRecord record;
+  record.time = *time;
+  record.address = *address;
+  record.option = static_cast<int>(*option);
+  record.read_back = read_back->scalar() == "true";
+  record.exit_code = static_cast<int>(*exit_code);
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::optional<BankFileSummary> file = File_From_Node(files->items()[i]);
+    if (!file) return std::nullopt;
+    record.files[i] = std::move(*file);
+  }
+  return record;
+}
+
+Status Append_Update_Record(const fs::path& project_dir, const UpdateRecord& record) {
+  const fs::path path = project_dir / kHistoryFileName;
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return System_Failure("cannot open", path);
+  const std::string line = (Ends_Inside_A_Line(fd) ? "\n" : "") + History_Line(record) + "\n";
+  Status written = Write_All(fd, line, path);
+  if (written && ::fsync(fd) != 0) written = System_Failure("cannot flush", path);
+  ::close(fd);
+  return written;
+}
+
+Status Read_Update_History(const fs::path& project_dir, UpdateHistory& history) {
+  history = UpdateHistory();
+  const fs::path path = project_dir / kHistoryFileName;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return Status::Ok();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Status::Failed("cannot open " + path.string());
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty()) continue;
+    if (std::optional<UpdateRecord> record = Record_From_Line(line)) {
+      history.records.push_back(std::move(*record));
+    } else {
+      history.warnings.push_back(path.string() + " line " + std::to_string(number) + ": not an update record, skipped");
+    }
+  }
+  if (in.bad()) return Status::Failed("cannot read " + path.string());
+  return Status::Ok();
+}
+
+const UpdateRecord* Last_Configuration_Update(const UpdateHistory& history) {
+  for (auto record = history.records.rbegin(); record != history.records.rend(); ++record) {
+    if (record->option != static_cast<int>(UpdateOption::Firmware)) return &*record;
+  }
+  return nullptr;
+}
+
+Result<bool> Record_Update_If_Successful(const UpdateRequest& request, std::optional<int> exit_code,
+                                         std::chrono::system_clock::time_point time) {
+  if (exit_code != 0) return false;
+  UpdateRecord record;
+  record.time = Utc_Time_Text(time);
+  record.address = Join_Address(request.address);
+  record.option = static_cast<int>(request.option);
+  record.read_back = request.read_back;
+  record.exit_code = *exit_code;
+  if (Status read = Summarise_Sent_Files(request.active_project_dir / "bin", record.files); !read) return read;
+  if (Status appended = Append_Update_Record(request.active_project_dir, record); !appended) return appended;
+  return true;
+}
+
+}  // namespace qm::report

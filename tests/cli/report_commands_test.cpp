@@ -1,0 +1,95 @@
+// quillmere-cli diff and history: exit codes, and output that a JSON parser reads back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/report/json_reader.h"
+#include "core/report/update_history.h"
+#include "support/cli_run.h"
+#include "support/project_copies.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using image::DumpNode;
+
+using test::CliRun;
+
+class ReportCommands : public ::testing::Test {
+ protected:
+  CliRun Cli(const std::vector<std::string>& args) { return test::Run_Cli(args, copies_.Root()); }
+
+  test::ProjectCopies copies_;
+};
+
+TEST_F(ReportCommands, DiffExitCodesTellEqualDifferentAndError) {
+  const fs::path a = copies_.Copy("a");
+  const fs::path same = copies_.Copy("same");
+  const fs::path other = copies_.Copy("other", {{"ParGen.xml", "<SERIAL_ID_BOARD>17<", "<SERIAL_ID_BOARD>18<"}});
+  EXPECT_EQ(Cli({"diff", a.string(), same.string()}).exit_code, 0);
+  const CliRun differ = Cli({"diff", a.string(), other.string()});
+  EXPECT_EQ(differ.exit_code, 1);
+  EXPECT_NE(differ.out.find("ParGen.id_board: 17 -> 18"), std::string::npos) << differ.out;
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"diff", a.string()}, {"diff", a.string(), (a / "ParGen.xml").string()},
+        {"diff", a.string(), (a / "nothing").string()}, {"diff", "--frobnicate", a.string(), a.string()},
+        {"diff", a.string(), "--last-update"}}) {
+    const CliRun run = Cli(wrong);
+    EXPECT_EQ(run.exit_code, 2) << wrong.back();
+    EXPECT_FALSE(run.err.empty());
+  }
+}
+
+TEST_F(ReportCommands, DiffJsonReadsBackWithBothPartsAndTheChecksums) {
+  const fs::path a = copies_.Copy("a");
+  const fs::path b = copies_.Copy("b", {{"DALI2_Access.xml", "Val=\"128\"", "Val=\"100\""},
+                                        {"DALI2_Access.xml", "Mnemonic=\"Lamp\"", "Mnemonic=\"Lamp \""}});
+  const CliRun run = Cli({"diff", a.string(), b.string(), "--json"});
+  ASSERT_EQ(run.exit_code, 1) << run.err;
+  const std::optional<DumpNode> tree = report::Parse_Json(run.out);
+  ASSERT_TRUE(tree) << run.out;
+  EXPECT_EQ(tree->Find("equal")->scalar(), "false");
+  const DumpNode& image_differences = *tree->Find("image")->Find("differences");
+  ASSERT_EQ(image_differences.items().size(), 2U) << run.out;
+  EXPECT_EQ(image_differences.items()[0].Find("path")->scalar(), "bank.bin:function_rules[1].brightness");
+  EXPECT_EQ(image_differences.items()[0].Find("before")->scalar(), "128");
+  EXPECT_EQ(image_differences.items()[0].Find("after")->scalar(), "100");
+  EXPECT_EQ(tree->Find("files")->Find("differences")->items().size(), 2U);
+  const DumpNode& checksums = *tree->Find("checksums");
+  ASSERT_EQ(checksums.items().size(), 3U);
+  EXPECT_EQ(checksums.items()[0].Find("same")->scalar(), "false");
+  EXPECT_EQ(checksums.items()[1].Find("same")->scalar(), "true");
+}
+
+TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
+  const fs::path project = copies_.Copy("a");
+  EXPECT_EQ(Cli({"history", project.string()}).out, "");
+  report::UpdateRecord record;
+  record.time = "2026-12-21T08:15:00Z";
+  record.address = "127.0.0.1";
+  record.files = {report::BankFileSummary{"bank.bin", 10496, "0123ABCD", 1},
+                  report::BankFileSummary{"bank_ESP32_1.bin", 2048, "89ABCDEF", 2},
+                  report::BankFileSummary{"bank_ESP32_2.bin", 8448, "00000000", std::nullopt}};
+  ASSERT_TRUE(report::Append_Update_Record(project, record));
+  std::ofstream(project / report::kHistoryFileName, std::ios::app) << "{broken\n";
+
+  const CliRun text = Cli({"history", project.string()});
+  EXPECT_EQ(text.exit_code, 0);
+  EXPECT_NE(text.out.find("2026-12-21T08:15:00Z  127.0.0.1  option 0  read-back 1  exit 0  bank.bin 10496 0123ABCD"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.err.find("line 2"), std::string::npos) << text.err;
+
+  const CliRun json = Cli({"history", project.string(), "--json"});
+  const std::optional<DumpNode> tree = report::Parse_Json(json.out);
+  ASSERT_TRUE(tree) << json.out;
+  ASSERT_EQ(tree->items().size(), 1U);
+  EXPECT_EQ(report::Record_From_Line(image::Render_Json_Line(tree->items()[0])), record);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,142 @@
+#include "core/report/project_diff.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/image/compile.h"
+#include "support/project_copies.h"
+
+namespace qm::report {
+namespace {
+
+using test::ProjectCopies;
+
+std::vector<std::string> Paths(const std::vector<Difference>& differences) {
+  std::vector<std::string> paths;
+  for (const Difference& d : differences) paths.push_back(d.path);
+  return paths;
+}
+
+bool Has(const std::vector<Difference>& differences, const std::string& path, const std::string& before,
+         const std::string& after) {
+  return std::find(differences.begin(), differences.end(), Difference{path, before, after}) != differences.end();
+}
+
+struct ProjectCase {
+  const char* name;
+  std::vector<ProjectCopies::Edit> edits;
+  std::vector<std::string> image_paths;  // every image difference, in order
+  std::vector<std::string> file_paths;   // every file difference, in order
+};
+
+class ProjectDiff : public ::testing::TestWithParam<ProjectCase> {};
+
+TEST_P(ProjectDiff, FindsExactlyTheChangedValuesInImageAndFiles) {
+  ProjectCopies copies;
+  DiffResult result;
+  ASSERT_TRUE(Diff_Projects(copies.Copy("a"), copies.Copy("b", GetParam().edits), result));
+  EXPECT_EQ(Paths(result.image), GetParam().image_paths);
+  EXPECT_EQ(Paths(result.files), GetParam().file_paths);
+  EXPECT_EQ(result.Equal(), GetParam().image_paths.empty() && GetParam().file_paths.empty());
+  ASSERT_EQ(result.checksums.size(), 3U);
+  const bool bank_same = result.checksums[0][0] == result.checksums[0][1];
+  EXPECT_EQ(bank_same, std::none_of(result.image.begin(), result.image.end(),
+                                    [](const Difference& d) { return d.path.starts_with("bank.bin:"); }));
+}
+
+const char* kRow1 =
+    R"(<row Enable="Y" DeviceSensor="Sensor" Type="Push Button" ChannelNumber="5" Instance="2" Command="0" TimeSend="100" TimeOut="5000" Function="1 - Hall up" Position="10" NumBytes="2" Mnemonic="Hall button"/>)";
+const char* kRow3 =
+    R"(<row Enable="Y" DeviceSensor="Device" Type="Led Lamp" ChannelNumber="0" Instance="0" Command="3" TimeSend="0" TimeOut="0" Function="2 - All on" Position="3" NumBytes="1" Mnemonic="Lamp"/>)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProjectDiff,
+    ::testing::Values(
+        ProjectCase{"Identical", {}, {}, {}},
+        ProjectCase{"OneFieldChanged",
+                    {{"ParGen.xml", "<DALI_CONSOLE_PORT>10002<", "<DALI_CONSOLE_PORT>10003<"}},
+                    {"bank.bin:parameter_block.fields.DaliConsolePort", "bank.bin:parameter_block.fields.BlockChecksum",
+                     "bank.bin:parameter_block.checksum.stored", "bank.bin:parameter_block.checksum.computed",
+                     "bank_ESP32_1.bin:parameter_block.fields.DaliConsolePort",
+                     "bank_ESP32_1.bin:parameter_block.fields.BlockChecksum",
+                     "bank_ESP32_1.bin:parameter_block.checksum.stored",
+                     "bank_ESP32_1.bin:parameter_block.checksum.computed"},
+                    {"ParGen.console_port"}},
+        ProjectCase{"FunctionRenamed", {{"DALI2_Access.xml", "Mnemonic=\"All on\"", "Mnemonic=\"All lights\""}}, {},
+                    {"functions[2].Mnemonic"}},
+        ProjectCase{"DeviceDisabled",
+                    {{"DALI_Access.xml", "<DALI_ID_DEVICE_0>1<", "<DALI_ID_DEVICE_0>0<"}},
+                    {"bank.bin:device_flags[0].word", "bank.bin:device_flags[0].flags",
+                     "bank_ESP32_2.bin:device_flags[0].word", "bank_ESP32_2.bin:device_flags[0].flags"},
+                    {"devices[0].enable"}},
+        ProjectCase{"BlanksAndCaseOnly", {{"DALI2_Access.xml", "DeviceSensor=\"Device\"", "DeviceSensor=\" device \""}},
+                    {}, {"rules[3].DeviceSensor"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProjectDiffCases, RuleMovedShowsTheEntriesThatChangedPlace) {
+  ProjectCopies copies;
+  const auto a = copies.Copy("a");
+  // Rule 3 moves to the top: the enabled rules swap their entries in the image.
+  const auto b = copies.Copy("b", {{"DALI2_Access.xml", kRow3, ""}, {"DALI2_Access.xml", kRow1, std::string(kRow3) + kRow1}});
+  DiffResult result;
+  ASSERT_TRUE(Diff_Projects(a, b, result));
+  EXPECT_TRUE(Has(result.image, "bank.bin:dali2_rules[0].type", "Push Button", "Led Lamp"));
+  EXPECT_TRUE(Has(result.image, "bank.bin:dali2_rules[1].type", "Led Lamp", "Push Button"));
+  EXPECT_TRUE(Has(result.files, "rules[1].Mnemonic", "Hall button", "Lamp"));
+  EXPECT_TRUE(Has(result.files, "rules[3].Mnemonic", "Lamp", "Unused"));
+}
+
+TEST(ProjectDiffCases, AnUnreadableProjectFileIsAnError) {
+  ProjectCopies copies;
+  const auto b = copies.Copy("b", {{"ParGen.xml", "</Par_Gen>", ""}});
+  DiffResult result;
+  const Status diffed = Diff_Projects(copies.Copy("a"), b, result);
+  EXPECT_FALSE(diffed);
+  EXPECT_NE(diffed.message().find("ParGen.xml"), std::string::npos) << diffed.message();
+  EXPECT_FALSE(Diff_Projects(copies.Copy("c"), copies.Root() / "missing", result));
+}
+
+class BankFileDiff : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProjectCopies copies;
+    ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(copies.Copy("a")), images_));
+  }
+  image::BankImages images_;
+};
+
+TEST_F(BankFileDiff, OneFlippedByteNamesTheFieldAndTheChecksumMismatch) {
+  std::vector<std::uint8_t> flipped = images_.Bank;
+  flipped[8192 + 56] ^= 0x01;  // low byte of DaliConsolePort in the parameter block
+  DiffResult result;
+  ASSERT_TRUE(Diff_Bank_Files(images_.Bank, flipped, result));
+  EXPECT_TRUE(Has(result.image, "parameter_block.fields.DaliConsolePort", "10002", "10003"));
+  EXPECT_TRUE(Has(result.image, "parameter_block.checksum.status", "ok", "MISMATCH"));
+  ASSERT_EQ(result.checksums.size(), 1U);
+  EXPECT_NE(result.checksums[0][0].crc32, result.checksums[0][1].crc32);
+  EXPECT_FALSE(result.Equal());
+  const std::string text = Render_Diff_Text(result);
+  EXPECT_NE(text.find("parameter_block.fields.DaliConsolePort: 10002 -> 10003"), std::string::npos) << text;
+  EXPECT_NE(text.find("(differ)"), std::string::npos) << text;
+}
+
+TEST_F(BankFileDiff, AFlippedReservedByteStillCounts) {
+  std::vector<std::uint8_t> flipped = images_.Esp32_2;
+  flipped[15] = 0x40;  // the reserved byte of the first rule entry
+  DiffResult result;
+  ASSERT_TRUE(Diff_Bank_Files(images_.Esp32_2, flipped, result));
+  EXPECT_TRUE(Has(result.image, "reserved_nonzero_bytes", "0", "1"));
+}
+
+TEST_F(BankFileDiff, FilesOfOtherKindsAreRefused) {
+  DiffResult result;
+  EXPECT_FALSE(Diff_Bank_Files(images_.Bank, images_.Esp32_1, result));
+  const std::vector<std::uint8_t> foreign(100, 0);
+  EXPECT_FALSE(Diff_Bank_Files(images_.Bank, foreign, result));
+  ASSERT_TRUE(Diff_Bank_Files(images_.Bank, images_.Bank, result));
+  EXPECT_TRUE(result.Equal());
+}
+
+}  // namespace
+}  // namespace qm::report
