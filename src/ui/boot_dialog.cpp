@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "core/report/update_history.h"
 #include "core/update/device_address.h"
 
 namespace qm::ui {
@@ -22,6 +23,7 @@ constexpr int kAddressHeight = 49;
 constexpr int kOptionsHeight = 72;
 constexpr int kButtonHeight = 40;
 constexpr int kProgressHeight = 52;
+constexpr int kLastUpdateHeight = 26;
 
 constexpr int kCaptionText = 802;
 constexpr int kDescriptionText = 803;
@@ -109,6 +111,7 @@ void TFBoot::FormCreate() {
   P_Eth_Search = Panel(this, "P_Eth_Search", kAddressHeight);
   P_Options = Panel(this, "P_Options", kOptionsHeight);
   P_Serial = Panel(this, "P_Serial", kOptionsHeight);
+  P_Last_Update = Panel(this, "P_Last_Update", kLastUpdateHeight);
   P_Progress = Panel(this, "P_Progress", kProgressHeight);
   P_Button = Panel(this, "P_Button", kButtonHeight);
 
@@ -129,6 +132,8 @@ void TFBoot::FormCreate() {
   CB_Update_Options = Place<QComboBox>(P_Options, "CB_Update_Options", {170, 10, 248, 26});
   CB_Update_Option_Read_Back = Place<QCheckBox>(P_Options, "CB_Update_Option_Read_Back", {170, 42, 248, 22});
   CB_Update_Option_Read_Back->setChecked(true);
+
+  L_Last_Update = Place<QLabel>(P_Last_Update, "L_Last_Update", {12, 2, kClientWidth - 24, 22});
 
   L_Progress = Place<QLabel>(P_Progress, "L_Progress", {12, 4, kClientWidth - 24, 22});
   PB_Progress = Place<QProgressBar>(P_Progress, "PB_Progress", {12, 30, kClientWidth - 24, 14});
@@ -176,8 +181,8 @@ void TFBoot::showEvent(QShowEvent* event) {
 // Mode 1 shows the address and the options between the title and the buttons, and the
 // progress panel above the buttons once an update has started.
 void TFBoot::Stack_Panels() {
-  for (QWidget* panel : {P_IP_Address, P_Eth_Search, P_Options, P_Serial, P_Progress}) panel->hide();
-  std::vector<QWidget*> shown = {P_Title, P_IP_Address, P_Options};
+  for (QWidget* panel : {P_IP_Address, P_Eth_Search, P_Options, P_Serial, P_Last_Update, P_Progress}) panel->hide();
+  std::vector<QWidget*> shown = {P_Title, P_IP_Address, P_Options, P_Last_Update};
   if (progress_shown_) shown.push_back(P_Progress);
   shown.push_back(P_Button);
   int top = 0;
@@ -193,6 +198,7 @@ void TFBoot::FormShow() {
   Set_Lang();
   L_SW_Code->setText(kSoftwareCode);
   progress_shown_ = false;  // the line of an earlier update is not shown again
+  Show_Last_Update();
   Stack_Panels();
   std::array<std::string, 4> parts;
   const std::string& last = context_.State.LastIpAddress;
@@ -306,7 +312,12 @@ void TFBoot::Remember_Update(const UpdateRequest& request) {
   state.LastReadBack = request.read_back;
 }
 
+void TFBoot::Show_Last_Update() {
+  L_Last_Update->setText(Q(report::Last_Update_Line(context_.State.ActiveProjectDir, context_.State.Strings)));
+}
+
 void TFBoot::Show_Outcome(const DeviceUpdateOutcome& outcome) {
+  if (outcome.Succeeded()) Show_Last_Update();
   const UpdateMessage message = Outcome_Message(outcome, context_.State.Strings);
   switch (message.kind) {
     case UpdateMessage::Kind::Warning:

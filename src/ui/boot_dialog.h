@@ -50,6 +50,7 @@ class TFBoot : public FirstShowDialog {
   std::optional<UpdateRequest> Request_From_Controls() const;
   void Remember_Update(const UpdateRequest& request);
   void Show_Outcome(const DeviceUpdateOutcome& outcome);
+  void Show_Last_Update();
   void Set_Controls_Enabled(bool enabled);
   void Show_Progress(const std::string& text, bool busy);
   void Show_Attempt(int attempt);
@@ -69,6 +70,7 @@ class TFBoot : public FirstShowDialog {
   QWidget* P_Eth_Search = nullptr;
   QWidget* P_Options = nullptr;
   QWidget* P_Serial = nullptr;
+  QWidget* P_Last_Update = nullptr;
   QWidget* P_Progress = nullptr;
   QWidget* P_Button = nullptr;
   QLabel* L_SW_Code = nullptr;
@@ -78,6 +80,7 @@ class TFBoot : public FirstShowDialog {
   QLabel* L_Update_Option = nullptr;
   QComboBox* CB_Update_Options = nullptr;
   QCheckBox* CB_Update_Option_Read_Back = nullptr;
+  QLabel* L_Last_Update = nullptr;  // the active project's last recorded update
   QLabel* L_Progress = nullptr;
   QProgressBar* PB_Progress = nullptr;
   QPushButton* Btn_Cancel = nullptr;

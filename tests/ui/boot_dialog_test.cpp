@@ -94,13 +94,14 @@ class BootDialogTest : public testing::Test {
 
 TEST_F(BootDialogTest, ShowsAddressAndOptionsBetweenTitleAndButtons) {
   Open();
-  EXPECT_EQ(dialog.size(), QSize(449, 230));
+  EXPECT_EQ(dialog.size(), QSize(449, 256));
   const struct {
     const char* name;
     bool visible;
     int top;
-  } panels[] = {{"P_Title", true, 0},    {"P_IP_Address", true, 69},  {"P_Options", true, 118},
-                {"P_Button", true, 190}, {"P_Eth_Search", false, -1}, {"P_Serial", false, -1}};
+  } panels[] = {{"P_Title", true, 0},         {"P_IP_Address", true, 69},  {"P_Options", true, 118},
+                {"P_Last_Update", true, 190}, {"P_Button", true, 216},     {"P_Eth_Search", false, -1},
+                {"P_Serial", false, -1}};
   for (const auto& panel : panels) {
     SCOPED_TRACE(panel.name);
     QWidget* widget = Find<QWidget>(panel.name);
@@ -271,6 +272,29 @@ TEST_F(BootDialogTest, AddressIsCheckedDescribedAndRememberedInPlainDecimal) {
   EXPECT_EQ(ctx.launcher.started.size(), 1u);
 }
 
+TEST_F(BootDialogTest, LastSuccessfulUpdateOfTheProjectHasALineOfItsOwn) {
+  for (const char* name : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
+    std::ofstream(ctx.state.ActiveProjectDir / "bin" / name) << name;
+  }
+  Device_Answers(true);
+  Open();
+  QLabel* line = Find<QLabel>("L_Last_Update");
+  EXPECT_EQ(line->text(), "T3152") << "nothing recorded yet";
+
+  Type_Address({"127", "0", "0", "1"});
+  ctx.launcher.exit_code = 4;
+  Execute();
+  EXPECT_EQ(line->text(), "T3152") << "a failed update is not recorded";
+  EXPECT_FALSE(fs::exists(ctx.state.ActiveProjectDir / "history.jsonl"));
+
+  ctx.launcher.exit_code = 0;
+  Execute();
+  EXPECT_THAT(line->text().toStdString(), testing::MatchesRegex("T3151 127\\.0\\.0\\.1, 20[0-9-]+T[0-9:]+Z"));
+  EXPECT_EQ(Find<QLabel>("L_Progress")->text(), "T2952");
+  Reopen();
+  EXPECT_THAT(line->text().toStdString(), testing::StartsWith("T3151 127.0.0.1, "));
+}
+
 // Runs `action` in the check's first pause after `at_ms` on the fake clock, as a user's
 // action arrives while the check services the windows.
 void During_Check_At(test::UiTestContext& ctx, std::int64_t at_ms, std::function<void()> action) {
@@ -398,7 +422,7 @@ TEST_F(BootDialogTest, InputDuringTheUpdaterRunIsDiscardedAndItsEndIsShown) {
   EXPECT_EQ(Box(4)->text(), "12");
   Reopen();
   EXPECT_FALSE(Find<QWidget>("P_Progress")->isVisible());
-  EXPECT_EQ(dialog.size(), QSize(449, 230));
+  EXPECT_EQ(dialog.size(), QSize(449, 256));
 }
 
 TEST_F(BootDialogTest, UpdaterThatCannotStartOrOutlivesTheWaitIsSaidSo) {

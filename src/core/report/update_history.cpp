@@ -20,6 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using image::DumpNode;
 
+constexpr int kLastUpdateText = 3151;
+constexpr int kNoUpdateRecordedText = 3152;
+
 constexpr const char* kBankFileNames[] = {image::kBankFileName, image::kEsp32_1FileName, image::kEsp32_2FileName};
 
 DumpNode File_Node(const BankFileSummary& file) {
@@ -195,6 +198,13 @@ Result<bool> Record_Update_If_Successful(const UpdateRequest& request, std::opti
   if (Status read = Summarise_Sent_Files(request.active_project_dir / "bin", record.files); !read) return read;
   if (Status appended = Append_Update_Record(request.active_project_dir, record); !appended) return appended;
   return true;
+}
+
+std::string Last_Update_Line(const fs::path& project_dir, const UiStrings& strings) {
+  UpdateHistory history;
+  if (!Read_Update_History(project_dir, history) || history.records.empty()) return strings[kNoUpdateRecordedText];
+  const UpdateRecord& last = history.records.back();
+  return strings[kLastUpdateText] + " " + last.address + ", " + last.time;
 }
 
 }  // namespace qm::report

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/i18n/ui_strings.h"
 #include "core/platform/result.h"
 #include "core/platform/status.h"
 #include "core/report/bank_summary.h"
@@ -62,6 +63,10 @@ const UpdateRecord* Last_Configuration_Update(const UpdateHistory& history);
 // sent. True when a record was written; a record that cannot be written fails with the reason.
 Result<bool> Record_Update_If_Successful(const UpdateRequest& request, std::optional<int> exit_code,
                                          std::chrono::system_clock::time_point time);
+
+// The update dialog's line about the project in `project_dir`: the address and time of its
+// last recorded update, or that none is recorded. Damaged lines are passed over.
+std::string Last_Update_Line(const std::filesystem::path& project_dir, const UiStrings& strings);
 
 // The UI text put before the reason when a successful update's record cannot be written.
 inline constexpr int kHistoryNotWrittenText = 3150;
