@@ -14,11 +14,10 @@ bool Check_Before_Compile(const std::filesystem::path& project_dir, const char* 
   for (const check::Problem& problem : result.problems) {
     std::fprintf(stderr, "quillmere-cli %s: %s\n", command, check::Problem_Line(problem).c_str());
   }
-  if (!result.Has_Errors()) return true;
-  std::fprintf(stderr, "quillmere-cli %s: the project has errors; nothing written (--no-check compiles all the same)\n",
-               command);
-  return false;
+  return !result.Has_Errors();
 }
+
+const char* const kCheckRefusal = "the project has errors; nothing written (--no-check compiles all the same)";
 
 void Say_Unchecked(const char* command) {
   std::fprintf(stderr, "quillmere-cli %s: --no-check: the project is compiled without its check\n", command);

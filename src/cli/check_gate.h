@@ -11,6 +11,9 @@ namespace qm::cli {
 // compile may go on (no errors; warnings stop nothing).
 bool Check_Before_Compile(const std::filesystem::path& project_dir, const char* command);
 
+// The error a command reports when Check_Before_Compile refuses.
+extern const char* const kCheckRefusal;
+
 // What a command does with "--no-check": compile as told, unchecked, and say so.
 void Say_Unchecked(const char* command);
 

@@ -1,59 +1,16 @@
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "core/app/projects.h"
-#include "core/platform/status.h"
 #include "core/update/update_description.h"
 
 namespace qm::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quillmere-cli describe-update --workspace DIR --project NAME --ip A.B.C.D\n"
-    "                                     [--option 0|1|2] [--read-back 0|1]\n"
-    "\n"
-    "Writes DIR/Ethernet_Update.xml as the update dialog does before it starts the updater,\n"
-    "without checking that the converter answers.\n"
-    "\n"
-    "  --workspace DIR  the configurator's workspace (holds MASTER and PROJECTS)\n"
-    "  --project NAME   a project folder under DIR/PROJECTS\n"
-    "  --ip A.B.C.D     the converter's address, four decimal numbers 0 to 255\n"
-    "  --option N       0 firmware + configuration (default), 1 firmware, 2 configuration\n"
-    "  --read-back N    1 the updater reads the written data back (default), 0 it does not\n";
-
-constexpr const char* kOptionNames[] = {"--workspace", "--project", "--ip", "--option", "--read-back"};
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "quillmere-cli describe-update: %s\n", message.c_str());
-  return 1;
-}
-
-int Usage_Error(const std::string& message) {
-  std::fprintf(stderr, "quillmere-cli describe-update: %s (see --help)\n", message.c_str());
-  return 2;
-}
-
-bool Is_Known_Option(const std::string& name) {
-  for (const char* known : kOptionNames) {
-    if (name == known) return true;
-  }
-  return false;
-}
-
-// "--name value" pairs; a failure for anything else.
-Status Parse_Options(const Args& args, std::map<std::string, std::string>& options) {
-  for (size_t i = 0; i < args.size(); i += 2) {
-    const std::string& name = args[i];
-    if (!Is_Known_Option(name)) return Status::Failed("unknown argument '" + name + "'");
-    if (i + 1 >= args.size()) return Status::Failed(name + " needs a value");
-    if (!options.emplace(name, args[i + 1]).second) return Status::Failed(name + " is given twice");
-  }
-  return Status::Ok();
-}
+enum ExitCode { kWritten = 0, kFailed = 1, kWrongArguments = 2 };
 
 // One octet of a dotted address: 1 to 3 digits, no leading zero, at most 255.
 bool Is_Octet(const std::string& part) {
@@ -79,49 +36,61 @@ std::optional<std::array<std::string, 4>> Dotted_Quad(const std::string& text) {
   return parts;
 }
 
-}  // namespace
-
-int Cmd_Describe_Update(const Args& args) {
-  if (Wants_Help(args)) {
-    std::fputs(kUsage, stdout);
-    return 0;
+int Describe_Update(const ParsedArgs& args, Output& out) {
+  const std::string project = args.Value_Or("--project", "");
+  if (project.empty() || !Is_Safe_Project_Name(project)) {
+    return out.Fail(kWrongArguments, "not a valid project name: '" + project + "' (see --help)");
   }
-  std::map<std::string, std::string> options;
-  if (const Status parsed = Parse_Options(args, options); !parsed) return Usage_Error(parsed.message());
-  for (const char* required : {"--workspace", "--project", "--ip"}) {
-    if (!options.count(required)) return Usage_Error(std::string(required) + " is missing");
-  }
-
-  const std::string& project = options["--project"];
-  if (project.empty() || !Is_Safe_Project_Name(project))
-    return Usage_Error("not a valid project name: '" + project + "'");
-  const auto address = Dotted_Quad(options["--ip"]);
-  if (!address) return Usage_Error("not a dotted IPv4 address: '" + options["--ip"] + "'");
-  const std::string option_text = options.count("--option") ? options["--option"] : "0";
-  const std::optional<UpdateOption> option =
-      option_text.size() == 1 ? Update_Option_From_Index(option_text[0] - '0') : std::nullopt;
-  if (!option) return Usage_Error("--option must be 0, 1 or 2");
-  const std::string read_back = options.count("--read-back") ? options["--read-back"] : "1";
-  if (read_back != "0" && read_back != "1") return Usage_Error("--read-back must be 0 or 1");
+  const std::string ip = args.Value_Or("--ip", "");
+  const auto address = Dotted_Quad(ip);
+  if (!address) return out.Fail(kWrongArguments, "not a dotted IPv4 address: '" + ip + "' (see --help)");
 
   // The updater is handed full paths, as the program forms them from its own folder.
   std::error_code ec;
-  const std::filesystem::path workspace = std::filesystem::absolute(options["--workspace"], ec);
-  if (ec || !std::filesystem::is_directory(workspace, ec))
-    return Fail("no such workspace folder: " + workspace.string());
+  const std::filesystem::path workspace = std::filesystem::absolute(args.Value_Or("--workspace", ""), ec);
+  if (ec || !std::filesystem::is_directory(workspace, ec)) {
+    return out.Fail(kFailed, "no such workspace folder: " + workspace.string());
+  }
   const std::filesystem::path project_dir = workspace / "PROJECTS" / project;
-  if (!std::filesystem::is_directory(project_dir, ec)) return Fail("no such project: " + project_dir.string());
+  if (!std::filesystem::is_directory(project_dir, ec)) {
+    return out.Fail(kFailed, "no such project: " + project_dir.string());
+  }
 
   UpdateRequest request;
   request.address = *address;
-  request.option = *option;
-  request.read_back = read_back == "1";
+  request.option = *Update_Option_From_Index(args.Value_Or("--option", "0")[0] - '0');
+  request.read_back = args.Value_Or("--read-back", "1") == "1";
   request.exe_dir = workspace;
   request.master_dir = workspace / "MASTER";
   request.active_project_dir = project_dir;
-  if (const Status written = Compile_XML_Parameter(request); !written) return Fail(written.message());
-  std::printf("%s\n", Update_Description_Path(workspace).string().c_str());
-  return 0;
+  if (const Status written = Compile_XML_Parameter(request); !written) return out.Fail(kFailed, written.message());
+  const std::string description = Update_Description_Path(workspace).string();
+  out.Line(description);
+  json::Writer document = out.Result();
+  document.Member("description", description);
+  return out.json() ? out.Write(document) : kWritten;
 }
+
+}  // namespace
+
+const Command kDescribeUpdateCommand = {
+    "describe-update",
+    "write the update description Ethernet_Update.xml",
+    {.program = "quillmere-cli describe-update",
+     .description = "Writes DIR/Ethernet_Update.xml as the update dialog does before it starts the updater,\n"
+                    "without checking that the converter answers.",
+     .options = {{"--workspace", "DIR", "the configurator's workspace (holds MASTER and PROJECTS)", true},
+                 {"--project", "NAME", "a project folder under DIR/PROJECTS", true},
+                 {"--ip", "A.B.C.D", "the converter's address, four decimal numbers 0 to 255", true},
+                 {"--option", "N", "0 firmware + configuration (default), 1 firmware, 2 configuration", false,
+                  {"0", "1", "2"}},
+                 {"--read-back", "N", "1 the updater reads the written data back (default), 0 it does not",
+                  false, {"0", "1"}},
+                 Json_Option()},
+     .exit_codes = {{kWritten, "written"},
+                    {kFailed, "no such workspace or project, or the description cannot be written"},
+                    {kWrongArguments, "wrong arguments"}}},
+    Describe_Update,
+};
 
 }  // namespace qm::cli

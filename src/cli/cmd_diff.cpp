@@ -15,61 +15,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDiffHelp =
-    "usage: quillmere-cli diff A B [--json]\n"
-    "       quillmere-cli diff PROJECT_DIR --last-update [--json]\n"
-    "\n"
-    "Compares two project folders or two bank files of the same kind by their decoded\n"
-    "content: each parameter field, device, rule and function row that differs is shown\n"
-    "with its path and both values (\"path: before -> after\"), followed by the size,\n"
-    "CRC-32 and block checksum of each bank file on both sides. For two projects, the\n"
-    "differences of the compiled images and those of the project files are listed apart:\n"
-    "two projects may differ in their files (blanks, letter case, rows after a gap) and\n"
-    "still give the same image.\n"
-    "--last-update compares the project as it compiles now with the bank files of its\n"
-    "last configuration update in PROJECT_DIR/history.jsonl, by their checksums.\n"
-    "--json gives the same content as JSON.\n"
-    "\n"
-    "exit status: 0 equal, 1 different, 2 wrong arguments or a file that cannot be read\n";
-
-constexpr int kEqual = 0;
-constexpr int kDifferent = 1;
-constexpr int kError = 2;
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "quillmere-cli diff: %s\n", message.c_str());
-  return kError;
-}
+enum ExitCode { kEqual = 0, kDifferent = 1, kError = 2 };
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-int Diff_Two(const std::string& a, const std::string& b, bool json) {
+int Diff_Two(const std::string& a, const std::string& b, Output& out) {
   std::error_code ec;
   const bool a_is_folder = fs::is_directory(a, ec);
   const bool b_is_folder = fs::is_directory(b, ec);
-  if (a_is_folder != b_is_folder) return Fail("cannot compare a project folder with a file");
+  if (a_is_folder != b_is_folder) return out.Fail(kError, "cannot compare a project folder with a file");
   report::DiffResult result;
   if (a_is_folder) {
-    if (Status diffed = report::Diff_Projects(a, b, result); !diffed) return Fail(diffed.message());
+    if (Status diffed = report::Diff_Projects(a, b, result); !diffed) return out.Fail(kError, diffed.message());
   } else {
     const auto bytes_a = Read_Whole_File(a);
-    if (!bytes_a) return Fail("cannot read " + a + ": " + bytes_a.message());
+    if (!bytes_a) return out.Fail(kError, "cannot read " + a + ": " + bytes_a.message());
     const auto bytes_b = Read_Whole_File(b);
-    if (!bytes_b) return Fail("cannot read " + b + ": " + bytes_b.message());
-    if (Status diffed = report::Diff_Bank_Files(*bytes_a, *bytes_b, result); !diffed) return Fail(diffed.message());
+    if (!bytes_b) return out.Fail(kError, "cannot read " + b + ": " + bytes_b.message());
+    if (Status diffed = report::Diff_Bank_Files(*bytes_a, *bytes_b, result); !diffed) return out.Fail(kError, diffed.message());
   }
-  Print(json ? image::Render_Json(report::Diff_As_Tree(result)) : report::Render_Diff_Text(result));
+  Print(out.json() ? image::Render_Json(report::Diff_As_Tree(result)) : report::Render_Diff_Text(result));
   return result.Equal() ? kEqual : kDifferent;
 }
 
-int Diff_With_Last_Update(const std::string& project_dir, bool json) {
+int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
   report::UpdateHistory history;
-  if (Status read = report::Read_Update_History(project_dir, history); !read) return Fail(read.message());
-  for (const std::string& warning : history.warnings) std::fprintf(stderr, "quillmere-cli diff: %s\n", warning.c_str());
+  if (Status read = report::Read_Update_History(project_dir, history); !read) return out.Fail(kError, read.message());
+  for (const std::string& warning : history.warnings) out.Warn(warning);
   const report::UpdateRecord* last = report::Last_Configuration_Update(history);
-  if (last == nullptr) return Fail("no configuration update recorded in " + project_dir + "/" + report::kHistoryFileName);
+  if (last == nullptr) return out.Fail(kError, "no configuration update recorded in " + project_dir + "/" + report::kHistoryFileName);
   report::ProjectContent project;
-  if (Status loaded = report::Load_Project(project_dir, project); !loaded) return Fail(loaded.message());
+  if (Status loaded = report::Load_Project(project_dir, project); !loaded) return out.Fail(kError, loaded.message());
   const auto now = report::Summarise_Banks(project.images);
   const bool changed = now != last->files;
 
@@ -90,34 +66,42 @@ int Diff_With_Last_Update(const std::string& project_dir, bool json) {
   }
   tree.Add("files", std::move(files)).Add("changed", image::DumpNode::Bool(changed));
   text += std::string("changed since the last update: ") + (changed ? "yes" : "no") + "\n";
-  Print(json ? image::Render_Json(tree) : text);
+  Print(out.json() ? image::Render_Json(tree) : text);
   return changed ? kDifferent : kEqual;
+}
+
+int Diff(const ParsedArgs& args, Output& out) {
+  const std::vector<std::string>& operands = args.positionals();
+  if (args.Has("--last-update")) {
+    if (operands.size() != 1) return out.Fail(kError, "expected PROJECT_DIR alone with --last-update (see --help)");
+    return Diff_With_Last_Update(operands[0], out);
+  }
+  if (operands.size() != 2) return out.Fail(kError, "expected A and B (see --help)");
+  return Diff_Two(operands[0], operands[1], out);
 }
 
 }  // namespace
 
-int Cmd_Diff(const Args& args) {
-  if (Wants_Help(args)) {
-    std::fputs(kDiffHelp, stdout);
-    return 0;
-  }
-  std::vector<std::string> operands;
-  bool json = false;
-  bool last_update = false;
-  for (const std::string& arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "--last-update") {
-      last_update = true;
-    } else if (arg.starts_with("-")) {
-      return Fail("unexpected argument '" + arg + "' (see --help)");
-    } else {
-      operands.push_back(arg);
-    }
-  }
-  if (last_update && operands.size() == 1) return Diff_With_Last_Update(operands[0], json);
-  if (!last_update && operands.size() == 2) return Diff_Two(operands[0], operands[1], json);
-  return Fail(last_update ? "expected PROJECT_DIR (see --help)" : "expected A and B (see --help)");
-}
+const Command kDiffCommand = {
+    "diff",
+    "compare two projects or two bank files by their content",
+    {.program = "quillmere-cli diff",
+     .positionals = {"A", "B"},
+     .required_positionals = 1,
+     .description =
+         "Compares two project folders or two bank files of the same kind by their decoded\n"
+         "content: each parameter field, device, rule and function row that differs is shown\n"
+         "with its path and both values (\"path: before -> after\"), followed by the size,\n"
+         "CRC-32 and block checksum of each bank file on both sides. For two projects, the\n"
+         "differences of the compiled images and those of the project files are listed apart:\n"
+         "two projects may differ in their files (blanks, letter case, rows after a gap) and\n"
+         "still give the same image.\n"
+         "quillmere-cli diff PROJECT_DIR --last-update compares the project as it compiles now\n"
+         "with the bank files of its last configuration update in PROJECT_DIR/history.jsonl,\n"
+         "by their checksums.",
+     .options = {{"--last-update", "", "compare PROJECT_DIR with its last configuration update"}, Json_Option()},
+     .exit_codes = {{kEqual, "equal"}, {kDifferent, "different"}, {kError, "wrong arguments or a file that cannot be read"}}},
+    Diff,
+};
 
 }  // namespace qm::cli

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "cli/commands.h"
@@ -20,98 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExportHelp =
-    "usage: quillmere-cli export PROJECT_DIR --table devices|rules|functions [-o FILE] [--language NAME]\n"
-    "\n"
-    "Writes one table of the project's DALI files as CSV (UTF-8 with a byte-order mark,\n"
-    "comma-separated, CR LF line ends): the column headers, then every device, or the\n"
-    "rules or function rules up to the last one in use. Without -o the file goes to\n"
-    "standard output.\n"
-    "\n"
-    "  --language NAME  headers in LANGUAGE/NAME.lng beside the program (default: the\n"
-    "                   configurator's language in Quillmere.xml, else English)\n"
-    "\n"
-    "exit status: 0 written, 1 project or output failed, 2 wrong arguments\n";
+enum ExitCode { kWritten = 0, kNotWritten = 1, kWrongArguments = 2, kCheckFailed = 3 };
 
-constexpr const char* kImportHelp =
-    "usage: quillmere-cli import PROJECT_DIR --table devices|rules|functions FILE [--dry-run]\n"
-    "\n"
-    "Replaces one table of the project with the rows of a CSV file (\",\" or \";\",\n"
-    "UTF-8 or Windows-1252, headers in any shipped language or none) and writes the\n"
-    "DALI file that holds it, replacing it whole, only when every cell of the file\n"
-    "reads; otherwise each problem is listed with its line and column and nothing is\n"
-    "written. Then the project is checked as OK in the DALI Access window checks it.\n"
-    "\n"
-    "  --dry-run  list the cells that would change and write nothing\n"
-    "\n"
-    "exit status: 0 written (or nothing to do), 1 not written, 2 wrong arguments,\n"
-    "3 written but the project check failed\n";
+OptionSpec Table_Option() {
+  return {"--table", "TABLE", "devices, rules or functions", true, {"devices", "rules", "functions"}};
+}
 
-struct TableArgs {
-  fs::path project_dir;
-  dali::DaliPage page = dali::DaliPage::Devices;
-  fs::path file;       // -o FILE of export, FILE of import
-  std::string language;
-  bool dry_run = false;
-};
-
-std::optional<dali::DaliPage> Page_Named(const std::string& name) {
-  if (name == "devices") return dali::DaliPage::Devices;
+dali::DaliPage Page_Named(const std::string& name) {
   if (name == "rules") return dali::DaliPage::Rules;
   if (name == "functions") return dali::DaliPage::Functions;
-  return std::nullopt;
-}
-
-// The options both commands share; `importing` takes FILE and --dry-run, the export
-// -o and --language. False after printing the reason on stderr.
-bool Parse_Table_Args(const char* command, const Args& args, bool importing, TableArgs& out) {
-  std::vector<std::string> positional;
-  bool has_table = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takes_value = arg == "--table" || (!importing && (arg == "-o" || arg == "--language"));
-    if (takes_value) {
-      if (i + 1 == args.size()) {
-        std::fprintf(stderr, "quillmere-cli %s: %s needs a value\n", command, arg.c_str());
-        return false;
-      }
-      const std::string& value = args[++i];
-      if (arg == "--table") {
-        const auto page = Page_Named(value);
-        if (!page) {
-          std::fprintf(stderr, "quillmere-cli %s: --table takes devices, rules or functions\n", command);
-          return false;
-        }
-        out.page = *page;
-        has_table = true;
-      } else if (arg == "-o") {
-        out.file = value;
-      } else {
-        out.language = value;
-      }
-    } else if (importing && arg == "--dry-run") {
-      out.dry_run = true;
-    } else if (arg.starts_with("-")) {
-      std::fprintf(stderr, "quillmere-cli %s: unknown argument '%s' (see --help)\n", command, arg.c_str());
-      return false;
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  const size_t expected = importing ? 2 : 1;
-  if (!has_table || positional.size() != expected) {
-    std::fprintf(stderr, "quillmere-cli %s: expected PROJECT_DIR%s and --table (see --help)\n", command,
-                 importing ? ", FILE" : "");
-    return false;
-  }
-  out.project_dir = positional[0];
-  if (importing) out.file = positional[1];
-  return true;
-}
-
-int Fail(const char* command, const std::string& message) {
-  std::fprintf(stderr, "quillmere-cli %s: %s\n", command, message.c_str());
-  return 1;
+  return dali::DaliPage::Devices;
 }
 
 // The program state the DALI files are read with: the project's file paths, the
@@ -133,18 +52,10 @@ ProgramState Project_State(const fs::path& project_dir, const std::string& langu
   return state;
 }
 
-bool Open_Project(const char* command, const TableArgs& args, const ProgramState& state, dali::DaliTables& tables,
-                  int& exit_code) {
+Status Open_Project(const fs::path& project_dir, const ProgramState& state, dali::DaliTables& tables) {
   std::error_code ec;
-  if (!fs::is_directory(args.project_dir, ec)) {
-    exit_code = Fail(command, "no project folder " + args.project_dir.string());
-    return false;
-  }
-  if (const Status opened = dali::Open_Dali_Tables(tables, state.DaliAccessFile, state.Dali2AccessFile, state.Strings); !opened) {
-    exit_code = Fail(command, opened.message());
-    return false;
-  }
-  return true;
+  if (!fs::is_directory(project_dir, ec)) return Status::Failed("no project folder " + project_dir.string());
+  return dali::Open_Dali_Tables(tables, state.DaliAccessFile, state.Dali2AccessFile, state.Strings);
 }
 
 // The header of a column, for the listing of changes.
@@ -183,80 +94,111 @@ Status Write_Table_File(const dali::DaliTables& tables, dali::DaliPage page, con
 }
 
 // The project check after an import: the checks of OK in the DALI Access window.
-int Run_Project_Check(const dali::DaliTables& tables, const ProgramState& state) {
+int Run_Project_Check(const dali::DaliTables& tables, const ProgramState& state, Output& out) {
   const auto failure = dali::Controllo_dati(tables, state.Strings);
-  if (!failure) return 0;
-  std::fprintf(stderr, "quillmere-cli import: check: %s\n", failure->message.c_str());
-  return 3;
+  if (!failure) return kWritten;
+  out.Warn("check: " + failure->message);
+  return kCheckFailed;
+}
+
+int Export(const ParsedArgs& args, Output& out) {
+  const fs::path project_dir = args.positionals()[0];
+  const ProgramState state = Project_State(project_dir, args.Value_Or("--language", ""));
+  dali::DaliTables tables;
+  if (const Status opened = Open_Project(project_dir, state, tables); !opened) {
+    return out.Fail(kNotWritten, opened.message());
+  }
+  const std::string csv = dali::Table_Csv(tables, Page_Named(args.Value_Or("--table", "")), state.Strings);
+  if (args.Has("-o")) {
+    if (const Status written = Write_File_Atomically(args.Value_Or("-o", ""), csv); !written) {
+      return out.Fail(kNotWritten, written.message());
+    }
+    return kWritten;
+  }
+  if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
+    return out.Fail(kNotWritten, "cannot write the output");
+  }
+  return kWritten;
+}
+
+int Import(const ParsedArgs& args, Output& out) {
+  const fs::path project_dir = args.positionals()[0];
+  const fs::path file = args.positionals()[1];
+  const dali::DaliPage page = Page_Named(args.Value_Or("--table", ""));
+  const ProgramState state = Project_State(project_dir, "English");
+  dali::DaliTables tables;
+  if (const Status opened = Open_Project(project_dir, state, tables); !opened) {
+    return out.Fail(kNotWritten, opened.message());
+  }
+
+  const Result<std::string> bytes = dali::Read_Csv_File(file);
+  if (!bytes) return out.Fail(kNotWritten, bytes.message());
+  const dali::CsvImport imported = dali::Read_Table_Csv(*bytes, page, tables, dali::Header_Languages(state.LanguageDir));
+  if (!imported.Readable()) {
+    for (const dali::CsvProblem& problem : imported.problems) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), dali::Csv_Problem_Message(problem, state.Strings).c_str());
+    }
+    return out.Fail(kNotWritten, "nothing written");
+  }
+  if (const auto row = First_Unsaved_Row(imported.table, page)) {
+    return out.Fail(kNotWritten,
+                    "row " + std::to_string(*row) + " follows an empty row and would not be saved; nothing written");
+  }
+
+  dali::DaliTables after = tables;
+  dali::Table_Of(after, page) = imported.table;
+  const dali::TableChange change = dali::Differences(tables, after);
+  if (args.Has("--dry-run")) {
+    Print_Changes(change, imported.table, state.Strings);
+    return kWritten;
+  }
+  if (!change.Empty()) {
+    if (const Status written = Write_Table_File(after, page, state); !written) {
+      return out.Fail(kNotWritten, written.message());
+    }
+  }
+  std::printf("%d rows read, %zu cells changed\n", imported.rows_read, change.cells.size());
+  return Run_Project_Check(after, state, out);
 }
 
 }  // namespace
 
-int Cmd_Export(const Args& args) {
-  if (Wants_Help(args)) {
-    std::fputs(kExportHelp, stdout);
-    return 0;
-  }
-  TableArgs options;
-  if (!Parse_Table_Args("export", args, false, options)) return 2;
-  const ProgramState state = Project_State(options.project_dir, options.language);
-  dali::DaliTables tables;
-  int exit_code = 0;
-  if (!Open_Project("export", options, state, tables, exit_code)) return exit_code;
-  const std::string csv = dali::Table_Csv(tables, options.page, state.Strings);
-  if (!options.file.empty()) {
-    if (const Status written = Write_File_Atomically(options.file, csv); !written) {
-      return Fail("export", written.message());
-    }
-    return 0;
-  }
-  if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
-    return Fail("export", "cannot write the output");
-  }
-  return 0;
-}
+const Command kExportCommand = {
+    "export",
+    "write one DALI table of a project as CSV",
+    {.program = "quillmere-cli export",
+     .positionals = {"PROJECT_DIR"},
+     .required_positionals = 1,
+     .description = "Writes one table of the project's DALI files as CSV (UTF-8 with a byte-order mark,\n"
+                    "comma-separated, CR LF line ends): the column headers, then every device, or the\n"
+                    "rules or function rules up to the last one in use. Without -o the file goes to\n"
+                    "standard output.",
+     .options = {Table_Option(),
+                 {"-o", "FILE", "the file to write (default: standard output)"},
+                 {"--language", "NAME",
+                  "headers in LANGUAGE/NAME.lng beside the program (default: the\n"
+                  "configurator's language in Quillmere.xml, else English)"}},
+     .exit_codes = {{kWritten, "written"}, {kNotWritten, "project or output failed"}, {kWrongArguments, "wrong arguments"}}},
+    Export,
+};
 
-int Cmd_Import(const Args& args) {
-  if (Wants_Help(args)) {
-    std::fputs(kImportHelp, stdout);
-    return 0;
-  }
-  TableArgs options;
-  if (!Parse_Table_Args("import", args, true, options)) return 2;
-  const ProgramState state = Project_State(options.project_dir, "English");
-  dali::DaliTables tables;
-  int exit_code = 0;
-  if (!Open_Project("import", options, state, tables, exit_code)) return exit_code;
-
-  const Result<std::string> bytes = dali::Read_Csv_File(options.file);
-  if (!bytes) return Fail("import", bytes.message());
-  const dali::CsvImport imported =
-      dali::Read_Table_Csv(*bytes, options.page, tables, dali::Header_Languages(state.LanguageDir));
-  if (!imported.Readable()) {
-    for (const dali::CsvProblem& problem : imported.problems) {
-      std::fprintf(stderr, "%s: %s\n", options.file.c_str(), dali::Csv_Problem_Message(problem, state.Strings).c_str());
-    }
-    return Fail("import", "nothing written");
-  }
-  if (const auto row = First_Unsaved_Row(imported.table, options.page)) {
-    return Fail("import", "row " + std::to_string(*row) +
-                              " follows an empty row and would not be saved; nothing written");
-  }
-
-  dali::DaliTables after = tables;
-  dali::Table_Of(after, options.page) = imported.table;
-  const dali::TableChange change = dali::Differences(tables, after);
-  if (options.dry_run) {
-    Print_Changes(change, imported.table, state.Strings);
-    return 0;
-  }
-  if (!change.Empty()) {
-    if (const Status written = Write_Table_File(after, options.page, state); !written) {
-      return Fail("import", written.message());
-    }
-  }
-  std::printf("%d rows read, %zu cells changed\n", imported.rows_read, change.cells.size());
-  return Run_Project_Check(after, state);
-}
+const Command kImportCommand = {
+    "import",
+    "replace one DALI table of a project with a CSV file",
+    {.program = "quillmere-cli import",
+     .positionals = {"PROJECT_DIR", "FILE"},
+     .required_positionals = 2,
+     .description = "Replaces one table of the project with the rows of a CSV file (\",\" or \";\",\n"
+                    "UTF-8 or Windows-1252, headers in any shipped language or none) and writes the\n"
+                    "DALI file that holds it, replacing it whole, only when every cell of the file\n"
+                    "reads; otherwise each problem is listed with its line and column and nothing is\n"
+                    "written. Then the project is checked as OK in the DALI Access window checks it.",
+     .options = {Table_Option(), {"--dry-run", "", "list the cells that would change and write nothing"}},
+     .exit_codes = {{kWritten, "written (or nothing to do)"},
+                    {kNotWritten, "not written"},
+                    {kWrongArguments, "wrong arguments"},
+                    {kCheckFailed, "written but the project check failed"}}},
+    Import,
+};
 
 }  // namespace qm::cli

@@ -1,27 +1,33 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <string_view>
+
+#include "cli/command_line.h"
+#include "cli/output.h"
 
 namespace qm::cli {
 
-using Args = std::vector<std::string>;
+// One command of quillmere-cli. A new command is one such object in its own file and
+// one entry in the table of main.cpp: the table parses its command line against `spec`
+// (answering --help and --version, refusing a wrong command line with the usage error
+// code, as JSON too when --json is among the arguments) and then calls `run`.
+struct Command {
+  std::string_view name;
+  std::string_view summary;  // one line of quillmere-cli --help
+  CommandSpec spec;          // spec.program is "quillmere-cli NAME"
+  int (*run)(const ParsedArgs& args, Output& out);
+};
 
-// Each command gets the arguments after its name and returns the exit code.
-// Errors are one line on stderr.
-int Cmd_Strings(const Args& args);
-int Cmd_Compile(const Args& args);
-int Cmd_Check(const Args& args);
-int Cmd_Dump(const Args& args);
-int Cmd_Describe_Update(const Args& args);
-int Cmd_Ping(const Args& args);
-int Cmd_Update(const Args& args);
-int Cmd_Export(const Args& args);
-int Cmd_Import(const Args& args);
-int Cmd_Diff(const Args& args);
-int Cmd_History(const Args& args);
-
-// True when the arguments ask for help ("--help" or "-h" anywhere).
-bool Wants_Help(const Args& args);
+extern const Command kStringsCommand;
+extern const Command kCheckCommand;
+extern const Command kCompileCommand;
+extern const Command kDumpCommand;
+extern const Command kDescribeUpdateCommand;
+extern const Command kPingCommand;
+extern const Command kUpdateCommand;
+extern const Command kExportCommand;
+extern const Command kImportCommand;
+extern const Command kDiffCommand;
+extern const Command kHistoryCommand;
 
 }  // namespace qm::cli

@@ -1,7 +1,5 @@
 #include "cli/device_check.h"
 
-#include <cstdio>
-
 #include "core/i18n/language_file.h"
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
@@ -17,19 +15,17 @@ const UiStrings& English_Strings() {
   return strings;
 }
 
-void Report_Update_Failure(const DeviceUpdateOutcome& outcome, const std::string& host, const char* command) {
-  const UpdateMessage message = Outcome_Message(outcome, English_Strings());
-  if (message.kind == UpdateMessage::Kind::None) return;
-  std::fprintf(stderr, "quillmere-cli %s: %s: %s\n", command, host.c_str(), message.text.c_str());
+std::string Outcome_Line(const DeviceUpdateOutcome& outcome, const std::string& host) {
+  std::string text = Outcome_Message(outcome, English_Strings()).text;
+  for (std::size_t line_end; (line_end = text.find('\n')) != std::string::npos;) text.replace(line_end, 1, ": ");
+  return host + ": " + text;
 }
 
-PingOutcome Check_Device(const std::string& host, const char* command) {
+PingOutcome Check_Device(const std::string& host) {
   IcmpEchoClient echo;
   SteadyClock clock;
   NoUpdateProgress progress;
-  const PingOutcome ping = Send_Ping(echo, clock, progress, host);
-  if (const auto failed = Check_Verdict(ping)) Report_Update_Failure(*failed, host, command);
-  return ping;
+  return Send_Ping(echo, clock, progress, host);
 }
 
 }  // namespace qm::cli

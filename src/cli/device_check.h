@@ -11,11 +11,11 @@ namespace qm::cli {
 // The built-in English texts, for what the commands print.
 const UiStrings& English_Strings();
 
-// Prints how an update failed, as the update dialog would show it, on stderr.
-void Report_Update_Failure(const DeviceUpdateOutcome& outcome, const std::string& host, const char* command);
+// How an update ended, as the update dialog would say it, on one line after "HOST: ".
+std::string Outcome_Line(const DeviceUpdateOutcome& outcome, const std::string& host);
 
 // The reachability check of the update dialog, without windows to service, against the real
-// ICMP echo client. Prints the dialog's message on stderr when the device is not reachable.
-PingOutcome Check_Device(const std::string& host, const char* command);
+// ICMP echo client.
+PingOutcome Check_Device(const std::string& host);
 
 }  // namespace qm::cli

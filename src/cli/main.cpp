@@ -1,54 +1,82 @@
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "cli/commands.h"
 
 namespace {
 
-struct Command {
-  std::string_view name;
-  std::string_view summary;
-  int (*run)(const qm::cli::Args&);
+using namespace qm::cli;
+
+const Command* const kCommands[] = {
+    &kStringsCommand, &kCheckCommand, &kCompileCommand, &kDumpCommand,   &kDescribeUpdateCommand,
+    &kPingCommand,    &kUpdateCommand, &kExportCommand,  &kImportCommand, &kDiffCommand,
+    &kHistoryCommand,
 };
 
-constexpr Command kCommands[] = {
-    {"strings", "print the UI string table in language-file form", qm::cli::Cmd_Strings},
-    {"check", "list every problem of a project's files at once", qm::cli::Cmd_Check},
-    {"compile", "check a project and compile it into its three bank files", qm::cli::Cmd_Compile},
-    {"dump", "decode a bank file into readable text", qm::cli::Cmd_Dump},
-    {"describe-update", "write the update description Ethernet_Update.xml", qm::cli::Cmd_Describe_Update},
-    {"ping", "check that a converter answers ICMP echo requests", qm::cli::Cmd_Ping},
-    {"update", "compile, check reachability and run the updater", qm::cli::Cmd_Update},
-    {"export", "write one DALI table of a project as CSV", qm::cli::Cmd_Export},
-    {"import", "replace one DALI table of a project with a CSV file", qm::cli::Cmd_Import},
-    {"diff", "compare two projects or two bank files by their content", qm::cli::Cmd_Diff},
-    {"history", "print the successful device updates of a project", qm::cli::Cmd_History},
-};
+const CommandSpec& Tool_Spec() {
+  static const CommandSpec spec = [] {
+    CommandSpec tool;
+    tool.program = "quillmere-cli";
+    tool.positionals = {"COMMAND", "ARGS..."};
+    tool.required_positionals = 1;
+    tool.description = "The configurator's steps without windows. Commands:\n";
+    for (const Command* command : kCommands) {
+      std::string line = "  " + std::string(command->name);
+      line.resize(19, ' ');
+      tool.description += line + std::string(command->summary) + "\n";
+    }
+    tool.description += "\nquillmere-cli COMMAND --help describes one command and its exit codes.";
+    tool.exit_codes = {{0, "the command's own exit codes"}, {2, "no command, or an unknown one"}};
+    return tool;
+  }();
+  return spec;
+}
 
-void Print_Usage(std::FILE* out) {
-  std::fprintf(out, "usage: quillmere-cli COMMAND [ARGS...]\n\ncommands:\n");
-  for (const Command& command : kCommands) {
-    std::fprintf(out, "  %-16.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
-                 static_cast<int>(command.summary.size()), command.summary.data());
+// --json among the words before "--", also in a command line that is otherwise wrong.
+bool Asks_For_Json(const Args& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--json") return true;
   }
-  std::fprintf(out, "\nquillmere-cli COMMAND --help describes one command.\n");
+  return false;
+}
+
+int Run(const Command& command, const Args& args) {
+  const ParseResult parsed = Parse_Command_Line(command.spec, args);
+  const bool has_json_option = Find_Option(command.spec, "--json") != nullptr;
+  Output out(command.name, has_json_option && Asks_For_Json(args));
+  switch (parsed.kind) {
+    case ParseResult::Kind::Help:
+    case ParseResult::Kind::Version:
+      return *Exit_Before_Running(command.spec, parsed);
+    case ParseResult::Kind::Wrong:
+      return out.Fail(command.spec.usage_error_code, parsed.error + " (see --help)");
+    case ParseResult::Kind::Run:
+      break;
+  }
+  return command.run(parsed.args, out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    Print_Usage(stderr);
-    return 2;
-  }
-  const std::string_view name = argv[1];
+  const std::string_view name = argc >= 2 ? argv[1] : "";
   if (name == "--help" || name == "-h" || name == "help") {
-    Print_Usage(stdout);
+    std::fputs(Help_Text(Tool_Spec()).c_str(), stdout);
     return 0;
   }
-  for (const Command& command : kCommands) {
-    if (command.name == name) return command.run(qm::cli::Args(argv + 2, argv + argc));
+  if (name == "--version") {
+    std::fputs(Version_Text("quillmere-cli").c_str(), stdout);
+    return 0;
   }
-  std::fprintf(stderr, "quillmere-cli: unknown command '%s' (see quillmere-cli --help)\n", argv[1]);
+  for (const Command* command : kCommands) {
+    if (command->name == name) return Run(*command, Args(argv + 2, argv + argc));
+  }
+  if (name.empty()) {
+    std::fprintf(stderr, "quillmere-cli: expected COMMAND (see quillmere-cli --help)\n");
+  } else {
+    std::fprintf(stderr, "quillmere-cli: unknown command '%s' (see quillmere-cli --help)\n", argv[1]);
+  }
   return 2;
 }

@@ -1,6 +1,5 @@
-// converter-sim: a converter's boot loader on UDP, for trying the updater without a device.
-//   converter-sim --address 127.0.0.1 --flash FILE --esp32-flash FILE
-//                 [--port 2008] [--drop-percent N] [--seed S]
+// converter-sim: a converter's boot loader on UDP, for trying the updater without a device
+// (options in --help).
 // It serves the flash protocol (see updater/flash_protocol.h) on address:port, keeps the main
 // processor's and the ESP32's flash in two 8 MiB files, and with --drop-percent loses that
 // share of the datagrams it receives and of the replies it sends. It runs until killed.
@@ -12,8 +11,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "sim/boot_loader.h"
 #include "updater/udp_link.h"
 
@@ -28,9 +29,22 @@ struct Options {
   std::optional<unsigned> seed;
 };
 
-const char* kUsage =
-    "usage: converter-sim --address A.B.C.D --flash FILE --esp32-flash FILE [--port N] [--drop-percent 0-100] "
-    "[--seed N]\n";
+const qm::cli::CommandSpec& Sim_Spec() {
+  static const qm::cli::CommandSpec spec = {
+      .program = "converter-sim",
+      .description = "Plays the converter's boot loader on UDP: serves the flash protocol on ADDRESS:PORT and\n"
+                     "keeps the main processor's and the ESP32's flash in two 8 MiB files (created filled\n"
+                     "with 0xFF when missing). It runs until killed. Use loopback addresses only.",
+      .options = {{"--address", "A.B.C.D", "the address to listen on (default 127.0.0.1)"},
+                  {"--flash", "FILE", "the main processor's flash", true},
+                  {"--esp32-flash", "FILE", "the ESP32's flash", true},
+                  {"--port", "N", "the UDP port (default 2008)"},
+                  {"--drop-percent", "N", "share of received requests and of replies that is lost, 0 to 100"},
+                  {"--seed", "N", "seed of the losses (default: a random one)"}},
+      .exit_codes = {{1, "a flash file or the socket cannot be opened"}, {2, "wrong arguments"}},
+  };
+  return spec;
+}
 
 std::optional<long> Number(const std::string& text, long low, long high) {
   char* end = nullptr;
@@ -40,46 +54,37 @@ std::optional<long> Number(const std::string& text, long low, long high) {
   return value;
 }
 
-std::optional<Options> Parse(int argc, char** argv) {
+// The options from the checked command line; the reason when a number is out of range.
+std::variant<Options, std::string> Read_Options(const qm::cli::ParsedArgs& args) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) return std::nullopt;
-    const std::string value = argv[++i];
-    if (name == "--address") {
-      options.address = value;
-    } else if (name == "--flash") {
-      options.flash = value;
-    } else if (name == "--esp32-flash") {
-      options.esp32_flash = value;
-    } else if (name == "--port") {
-      const auto port = Number(value, 1, 65535);
-      if (!port) return std::nullopt;
-      options.port = static_cast<std::uint16_t>(*port);
-    } else if (name == "--drop-percent") {
-      const auto percent = Number(value, 0, 100);
-      if (!percent) return std::nullopt;
-      options.drop_percent = static_cast<int>(*percent);
-    } else if (name == "--seed") {
-      const auto seed = Number(value, 0, 0x7FFFFFFF);
-      if (!seed) return std::nullopt;
-      options.seed = static_cast<unsigned>(*seed);
-    } else {
-      return std::nullopt;
-    }
+  options.address = args.Value_Or("--address", options.address);
+  options.flash = args.Value_Or("--flash", "");
+  options.esp32_flash = args.Value_Or("--esp32-flash", "");
+  const auto port = Number(args.Value_Or("--port", "2008"), 1, 65535);
+  if (!port) return std::string("--port must be 1 to 65535");
+  options.port = static_cast<std::uint16_t>(*port);
+  const auto percent = Number(args.Value_Or("--drop-percent", "0"), 0, 100);
+  if (!percent) return std::string("--drop-percent must be 0 to 100");
+  options.drop_percent = static_cast<int>(*percent);
+  if (args.Has("--seed")) {
+    const auto seed = Number(args.Value_Or("--seed", ""), 0, 0x7FFFFFFF);
+    if (!seed) return std::string("--seed must be 0 to 2147483647");
+    options.seed = static_cast<unsigned>(*seed);
   }
-  if (options.flash.empty() || options.esp32_flash.empty()) return std::nullopt;
   return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = Parse(argc, argv);
-  if (!options) {
-    std::fputs(kUsage, stderr);
+  const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Sim_Spec(), {argv + 1, argv + argc});
+  if (const auto exit_code = qm::cli::Exit_Before_Running(Sim_Spec(), command_line)) return *exit_code;
+  const auto read = Read_Options(command_line.args);
+  if (const auto* wrong = std::get_if<std::string>(&read)) {
+    std::fprintf(stderr, "converter-sim: %s (see --help)\n", wrong->c_str());
     return 2;
   }
+  const Options* options = &std::get<Options>(read);
   qm::sim::FlashFile main_flash;
   qm::sim::FlashFile esp32_flash;
   for (auto [flash, path] : {std::pair{&main_flash, &options->flash}, std::pair{&esp32_flash, &options->esp32_flash}}) {

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <filesystem>
+#include <optional>
 
+#include "cli/command_line.h"
 #include "core/app/program_state.h"
 #include "core/app/startup.h"
 #include "core/platform/clock.h"
@@ -22,9 +24,27 @@ std::filesystem::path Workspace_Folder() {
   return folder;
 }
 
+// Only --help and --version are the program's own; every other argument is left to Qt.
+std::optional<int> Answer_Command_Line(int argc, char** argv) {
+  static const qm::cli::CommandSpec spec = {
+      .program = "quillmere",
+      .description = "The configurator of the DALI / Serial - Converter (RX40516). Its workspace is the\n"
+                     "folder of the program: it creates MASTER, PROJECTS and LANGUAGE there and keeps its\n"
+                     "settings in Quillmere.xml. Closing the main window, SIGTERM and SIGINT save the\n"
+                     "settings. Qt's own options (for example -platform offscreen) are accepted.",
+      .exit_codes = {{0, "closed normally"}},
+  };
+  const qm::cli::ParseResult parsed = qm::cli::Parse_Command_Line(spec, {argv + 1, argv + argc});
+  if (parsed.kind != qm::cli::ParseResult::Kind::Help && parsed.kind != qm::cli::ParseResult::Kind::Version) {
+    return std::nullopt;
+  }
+  return qm::cli::Exit_Before_Running(spec, parsed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = Answer_Command_Line(argc, argv)) return *answered;
   // First of all, so that a termination signal during start-up still closes the
   // window the normal way once it is shown.
   qm::ui::Install_Termination_Handlers();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/command_line.h"
 #include "core/update/update_description.h"
 #include "updater/update_run.h"
 #ifdef QM_UPDATER_WINDOW
@@ -51,17 +52,31 @@ bool Has_Display() {
 }
 #endif
 
+const qm::cli::CommandSpec& Updater_Spec() {
+  static const qm::cli::CommandSpec spec = {
+      .program = "Ethernet_Update.exe",
+      .description = "Reads Ethernet_Update.xml beside itself and writes every file it names into the\n"
+                     "converter's flash over UDP, reading back and comparing where the description\n"
+                     "asks for it. With a display it shows one progress bar per operation.",
+      .options = {{"--headless", "", "no progress window, even with a display"}},
+      .exit_codes = {{kUpdated, "everything written, and verified where asked"},
+                     {kDescriptionWrong, "the description is missing or wrong, or a wrong command line"},
+                     {kNoAnswer, "the device does not answer"},
+                     {kRefused, "the device refused a request"},
+                     {kReadBackDiffers, "the read-back differs from the file"},
+                     {kFileUnreadable, "a file cannot be read"},
+                     {kNoSocket, "no UDP socket"}},
+      .usage_error_code = kDescriptionWrong,
+  };
+  return spec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  [[maybe_unused]] bool headless = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) != "--headless") {
-      std::fprintf(stderr, "usage: Ethernet_Update.exe [--headless]\n");
-      return kDescriptionWrong;
-    }
-    headless = true;
-  }
+  const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Updater_Spec(), {argv + 1, argv + argc});
+  if (const auto exit_code = qm::cli::Exit_Before_Running(Updater_Spec(), command_line)) return *exit_code;
+  [[maybe_unused]] const bool headless = command_line.args.Has("--headless");
   UpdatePlan plan;
   const qm::Status read = Read_Update_Plan(Own_Folder(argv[0]) / qm::kUpdateDescriptionFileName, plan);
 #ifdef QM_UPDATER_WINDOW

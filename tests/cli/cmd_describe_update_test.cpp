@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
@@ -13,46 +10,21 @@
 #include "core/platform/xml_document.h"
 #include "core/update/update_description.h"
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_workspace.h"
-
-extern char** environ;
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
+using CliRun = test::ProgramRun;
 
 // Runs quillmere-cli describe-update with exactly these arguments (no shell in between).
 CliRun Run_Describe_Update(const std::vector<std::string>& arguments, const fs::path& scratch) {
   std::vector<std::string> argv_text = {QM_BIN_DIR "/quillmere-cli", "describe-update"};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const fs::path out_path = scratch / "stdout.txt";
-  const fs::path err_path = scratch / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  CliRun run;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = test::Read_File(out_path);
-  run.err = test::Read_File(err_path);
-  return run;
+  return test::Run_Program(std::move(argv_text), scratch);
 }
 
 class DescribeUpdateTest : public testing::Test {

@@ -88,7 +88,7 @@ TEST_F(ImageCommands, CompileFailures) {
       {"no bin folder", {"compile", without_bin.string()}, 1, "no bin folder"},
       {"no project folder", {"compile", (ws_.Root() / "none").string()}, 1, "no project folder"},
       {"no argument", {"compile"}, 2, "expected PROJECT_DIR"},
-      {"two arguments", {"compile", "a", "b"}, 2, "expected PROJECT_DIR"},
+      {"two arguments", {"compile", "a", "b"}, 2, "unexpected argument 'b'"},
   };
   for (const Case& c : cases) {
     const test::CliRun run = Cli(c.args);
@@ -141,7 +141,7 @@ TEST_F(ImageCommands, DumpNeverTrustsADamagedOrForeignFile) {
       {{"dump", project.string()}, 1, "Is a directory"},
       {{"dump"}, 2, "expected FILE"},
       {{"dump", "a", "b"}, 2, "unexpected argument"},
-      {{"dump", "a", "--xml"}, 2, "unexpected argument"},
+      {{"dump", "a", "--xml"}, 2, "unknown option '--xml'"},
   };
   for (const Case& c : cases) {
     const test::CliRun run = Cli(c.args);

@@ -2,62 +2,50 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "core/json/json_writer.h"
 
 namespace qm::image {
 namespace {
 
-std::string Json_String(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
+// Decoded texts are bytes of the converter's 8-bit character set, read as Latin-1.
+std::string Latin1_To_Utf8(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
+    if (byte < 0x80) {
       out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
     } else {
-      out += c;
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
-  return out + "\"";
+  return out;
 }
 
-std::string Json_Scalar(const DumpNode& node) {
-  return node.kind() == DumpNode::Kind::Text ? Json_String(node.scalar()) : node.scalar();
-}
-
-// `pretty` puts each member and item on a line of its own, indented by depth.
-void Render_Json_Into(const DumpNode& node, std::size_t depth, bool pretty, std::string& out) {
-  const bool is_object = node.kind() == DumpNode::Kind::Object;
-  if (!is_object && node.kind() != DumpNode::Kind::Array) {
-    out += Json_Scalar(node);
-    return;
+void Write_Json(const DumpNode& node, json::Writer& out) {
+  switch (node.kind()) {
+    case DumpNode::Kind::Object:
+      out.Begin_Object();
+      for (const auto& [key, value] : node.members()) {
+        out.Key(Latin1_To_Utf8(key));
+        Write_Json(value, out);
+      }
+      out.End_Object();
+      break;
+    case DumpNode::Kind::Array:
+      out.Begin_Array();
+      for (const DumpNode& item : node.items()) Write_Json(item, out);
+      out.End_Array();
+      break;
+    case DumpNode::Kind::Text:
+      out.String(Latin1_To_Utf8(node.scalar()));
+      break;
+    case DumpNode::Kind::Number:
+    case DumpNode::Kind::Bool:
+      out.Number_Text(node.scalar());
+      break;
   }
-  const std::size_t count = is_object ? node.members().size() : node.items().size();
-  if (count == 0) {
-    out += is_object ? "{}" : "[]";
-    return;
-  }
-  const std::string inner = pretty ? "\n" + std::string(2 * (depth + 1), ' ') : "";
-  out += is_object ? "{" : "[";
-  for (std::size_t i = 0; i < count; ++i) {
-    out += (i == 0 ? "" : ",") + inner;
-    if (is_object) {
-      out += Json_String(node.members()[i].first) + (pretty ? ": " : ":");
-      Render_Json_Into(node.members()[i].second, depth + 1, pretty, out);
-    } else {
-      Render_Json_Into(node.items()[i], depth + 1, pretty, out);
-    }
-  }
-  if (pretty) out += "\n" + std::string(2 * depth, ' ');
-  out += is_object ? "}" : "]";
 }
 
 void Append_Listed(std::string& list, const std::string& item) {
@@ -137,15 +125,15 @@ std::string Render_Text(const DumpNode& root) {
 }
 
 std::string Render_Json(const DumpNode& root) {
-  std::string out;
-  Render_Json_Into(root, 0, true, out);
-  return out + "\n";
+  json::Writer out;
+  Write_Json(root, out);
+  return out.Finish();
 }
 
 std::string Render_Json_Line(const DumpNode& root) {
-  std::string out;
-  Render_Json_Into(root, 0, false, out);
-  return out;
+  json::Writer out(json::Writer::Layout::Line);
+  Write_Json(root, out);
+  return out.Document();
 }
 
 std::string Render_Inline(const DumpNode& node) { return Inline_Text(node); }
