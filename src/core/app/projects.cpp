@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "core/base/text.h"
+#include "core/vocabulary/dali_schema.h"
+#include "core/vocabulary/par_gen_schema.h"
 
 namespace qm {
 namespace {
@@ -34,9 +36,9 @@ void Set_Files(ProgramState& state) {
     state.Dali2AccessFile.clear();
     return;
   }
-  state.ParGenFile = state.ActiveProjectDir / "ParGen.xml";
-  state.DaliAccessFile = state.ActiveProjectDir / "DALI_Access.xml";
-  state.Dali2AccessFile = state.ActiveProjectDir / "DALI2_Access.xml";
+  state.ParGenFile = state.ActiveProjectDir / kParGenFileName;
+  state.DaliAccessFile = state.ActiveProjectDir / dali::kDeviceFileName;
+  state.Dali2AccessFile = state.ActiveProjectDir / dali::kDali2FileName;
 }
 
 std::optional<int> Create_Project(ProgramState& state, const std::string& name) {
@@ -68,8 +70,8 @@ std::vector<std::string> List_Projects(const std::filesystem::path& projects_dir
 int Preselect_Project(const std::vector<std::string>& names, const ProgramState& state) {
   if (names.empty()) return -1;
   const std::string active = state.Has_Active_Project() ? state.ActiveProjectDir.filename().string() : "";
-  const auto found =
-      std::find_if(names.begin(), names.end(), [&](const std::string& name) { return text::Equal_Ignoring_Case(name, active); });
+  const auto found = std::find_if(names.begin(), names.end(),
+                                  [&](const std::string& name) { return text::Equal_Ignoring_Case(name, active); });
   return found == names.end() ? 0 : static_cast<int>(found - names.begin());
 }
 

@@ -12,13 +12,14 @@
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_files.h"
 #include "core/platform/status.h"
+#include "core/vocabulary/dali_schema.h"
+#include "core/vocabulary/par_gen_schema.h"
 
 namespace qm::check {
 namespace {
 
 constexpr int kNotWellFormed = 2862;
 constexpr int kCannotRead = 2863;
-constexpr const char* kDeviceRoot = "DALI_Access";
 
 // A file that is there must be one that can be opened; a missing file is no problem.
 Status Readable(const std::filesystem::path& path) {
@@ -60,7 +61,7 @@ class Collector {
     const bool rules = problem.page == dali::DaliPage::Rules;
     const bool functions = problem.page == dali::DaliPage::Functions;
     const std::filesystem::path& file = rules || functions ? files.Dali2AccessFile : files.DaliAccessFile;
-    const char* table = rules ? dali::kRuleSection : functions ? dali::kFunctionSection : kDeviceRoot;
+    const char* table = rules ? dali::kRuleSection : functions ? dali::kFunctionSection : dali::kDeviceRoot;
     const dali::ColumnDef* column = nullptr;
     if (rules) column = &dali::kRuleColumns[static_cast<size_t>(problem.column)];
     if (functions) column = &dali::kFunctionColumns[static_cast<size_t>(problem.column)];

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/base/build_identity.h"
-#include "core/base/text.h"
 #include "core/platform/xml_document.h"
 
 namespace qm {
@@ -15,29 +14,20 @@ struct ListField {
   int item_count;
 };
 
-// Hands every value of the record with its element name to `visit`, in file order.
+// Hands every value of the record with its element to `visit`, in file order.
 template <class Visit>
 void For_Each_Field(ParGenValues& v, Visit&& visit) {
-  visit("MTCPs_IP1", v.ip[0]);
-  visit("MTCPs_IP2", v.ip[1]);
-  visit("MTCPs_IP3", v.ip[2]);
-  visit("MTCPs_IP4", v.ip[3]);
-  visit("MTCPs_SUB1", v.subnet[0]);
-  visit("MTCPs_SUB2", v.subnet[1]);
-  visit("MTCPs_SUB3", v.subnet[2]);
-  visit("MTCPs_SUB4", v.subnet[3]);
-  visit("MTCPs_EN_GAT", v.gateway_enabled);
-  visit("MTCPs_GAT1", v.gateway[0]);
-  visit("MTCPs_GAT2", v.gateway[1]);
-  visit("MTCPs_GAT3", v.gateway[2]);
-  visit("MTCPs_GAT4", v.gateway[3]);
-  visit("SERIAL_SERIAL", ListField{v.serial_line, static_cast<int>(kSerialLineItems.size())});
-  visit("SERIAL_BAUDRATE", ListField{v.baud_rate, static_cast<int>(kBaudRateItems.size())});
-  visit("SERIAL_PARITY", ListField{v.parity, static_cast<int>(kParityItems.size())});
-  visit("SERIAL_ID_BOARD", v.id_board);
-  visit("DALI_CONSOLE_PORT", v.console_port);
-  visit("DALI_DISABLE_SCAN", v.disable_scan);
-  visit("DALI_ENABLE_DALI_2", v.enable_dali2);
+  for (std::size_t i = 0; i < 4; ++i) visit(Element_Name(static_cast<ParGenField>(kIp1 + i)), v.ip[i]);
+  for (std::size_t i = 0; i < 4; ++i) visit(Element_Name(static_cast<ParGenField>(kSub1 + i)), v.subnet[i]);
+  visit(Element_Name(kGatewayEnabled), v.gateway_enabled);
+  for (std::size_t i = 0; i < 4; ++i) visit(Element_Name(static_cast<ParGenField>(kGat1 + i)), v.gateway[i]);
+  visit(Element_Name(kSerialLine), ListField{v.serial_line, static_cast<int>(kSerialLineItems.size())});
+  visit(Element_Name(kBaudRate), ListField{v.baud_rate, static_cast<int>(kBaudRateItems.size())});
+  visit(Element_Name(kParity), ListField{v.parity, static_cast<int>(kParityItems.size())});
+  visit(Element_Name(kIdBoard), v.id_board);
+  visit(Element_Name(kConsolePort), v.console_port);
+  visit(Element_Name(kDisableScan), v.disable_scan);
+  visit(Element_Name(kEnableDali2), v.enable_dali2);
 }
 
 template <class... Handlers>
@@ -47,8 +37,8 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-int Position_Or_None(std::int64_t position, int item_count) {
-  return position >= 0 && position < item_count ? static_cast<int>(position) : kNoSelection;
+int Position_Or_None(int position, int item_count) {
+  return position >= 0 && position < item_count ? position : kNoSelection;
 }
 
 }  // namespace
@@ -56,12 +46,14 @@ int Position_Or_None(std::int64_t position, int item_count) {
 void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc) {
   doc.reset();
   pugi::xml_node root = doc.append_child(kParGenRoot);
-  xml::Append_Top_Level_Comment(doc, std::string("SW_VERSION = ") + kSoftwareVersion);
+  xml::Append_Top_Level_Comment(doc, std::string(kVersionCommentPrefix) + kSoftwareVersion);
   ParGenValues fields = values;
   For_Each_Field(fields,
                  Overloaded{
                      [&](const char* name, std::string& text) { xml::Append_Text_Element(root, name, text); },
-                     [&](const char* name, bool& flag) { xml::Append_Text_Element(root, name, flag ? "1" : "0"); },
+                     [&](const char* name, bool& flag) {
+                       xml::Append_Text_Element(root, name, flag ? kFlagSet : kFlagClear);
+                     },
                      [&](const char* name, ListField list) {
                        const int position = Position_Or_None(list.position, list.item_count);
                        xml::Append_Text_Element(root, name, std::to_string(position));
@@ -83,13 +75,14 @@ ParGenValues ParGen_Values_For_Window(const pugi::xml_document& doc) {
                                if (auto stored = xml::Child_Text(root, name)) text = *stored;
                              },
                              [&](const char* name, bool& flag) {
-                               if (auto stored = xml::Child_Text(root, name)) flag = *stored == "1";
+                               if (auto stored = xml::Child_Text(root, name))
+                                 flag = Read_Flag(*stored) == FlagText::Set;
                              },
                              [&](const char* name, ListField list) {
                                const auto stored = xml::Child_Text(root, name);
                                if (!stored) return;
-                               if (const auto position = text::Whole_Number(*stored)) {
-                                 list.position = Position_Or_None(*position, list.item_count);
+                               if (const auto position = List_Position(*stored, list.item_count)) {
+                                 list.position = *position;
                                }
                              },
                          });

@@ -9,18 +9,9 @@
 #include <string_view>
 
 #include "core/platform/status.h"
+#include "core/vocabulary/par_gen_schema.h"
 
 namespace qm {
-
-// The items of the Set Communication window's lists; the file stores positions in them.
-inline constexpr std::array<const char*, 2> kSerialLineItems = {"RS232", "RS485"};
-inline constexpr std::array<const char*, 8> kBaudRateItems = {"1200",  "2400",  "4800",  "9600",
-                                                              "19200", "37400", "57600", "115200"};
-inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN"};
-
-inline constexpr int kNoSelection = -1;
-inline constexpr const char* kParGenFileName = "ParGen.xml";
-inline constexpr const char* kParGenRoot = "Par_Gen";
 
 // The twenty values of the communication parameter file as the Set Communication
 // window holds them: edit texts exactly as typed, list positions (kNoSelection when

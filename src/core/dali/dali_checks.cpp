@@ -1,10 +1,8 @@
 #include "core/dali/dali_checks.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "core/base/text.h"
-#include "core/dali/function_rules.h"
 #include "core/dali/table_consistency.h"
 
 namespace qm::dali {
@@ -35,20 +33,17 @@ void Check_Function_Row(const Table& functions, int row, const UiStrings& string
     problems.push_back(Failure(strings, text_index, DaliPage::Functions, row, column, {row}));
   };
   const std::string_view condition = text::Trim(functions.Text(row, kFunCondition));
-  const std::string_view value = text::Trim(functions.Text(row, kFunValue));
-  const EventClass event_class = Event_Class(value);
+  // Read as the compiler reads it, so that what passes here is what the image holds.
+  const EventOrValue value = Read_Event_Or_Value(functions.Text(row, kFunValue));
+  const EventClass event_class = value.event != nullptr ? value.event->event_class : EventClass::Number;
   if (event_class == EventClass::Number) {
     if (condition.empty()) fail(2550, kFunCondition);
-    if (!text::Read_Decimal_Number(value).Is_Number()) fail(Message_For_Class(event_class), kFunValue);
+    if (!value.number.Is_Number()) fail(Message_For_Class(event_class), kFunValue);
   } else if (condition.empty()) {
     fail(2550, kFunCondition);
   } else if (condition != Required_Condition(event_class)) {
     fail(Message_For_Class(event_class), kFunCondition);
   }
-}
-
-bool Is_Type_Of(std::span<const std::string_view> types, std::string_view type) {
-  return std::any_of(types.begin(), types.end(), [type](std::string_view t) { return text::Equal_Ignoring_Case(t, type); });
 }
 
 // A whole-number cell of a rule, with its range and message.
@@ -70,10 +65,8 @@ void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStr
   const auto fail = [&](int text_index, int column, std::initializer_list<long long> numbers) {
     problems.push_back(Failure(strings, text_index, DaliPage::Rules, row, column, numbers));
   };
-  const bool is_device = text::Trim(rules.Text(row, kRuleDevSen)) == kDevice;
-  if (!Is_Type_Of(Type_List(is_device ? kDevice : kSensor), text::Trim(rules.Text(row, kRuleType)))) {
-    fail(is_device ? 2529 : 2530, kRuleType, {row});
-  }
+  const std::uint8_t dev_sen = Dev_Sen_Code(rules.Text(row, kRuleDevSen));
+  if (!Type_Code(dev_sen, rules.Text(row, kRuleType))) fail(dev_sen == kDeviceCode ? 2529 : 2530, kRuleType, {row});
   for (const RangeCheck& check : kRuleRangeChecks) {
     if (!text::Whole_Number_Between(rules.Text(row, check.column), 0, check.high)) {
       fail(check.text_index, check.column, {row});
@@ -81,7 +74,7 @@ void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStr
   }
   const std::string& function = rules.Text(row, kRuleFunction);
   if (!text::Trim(function).empty()) {
-    const std::optional<std::int64_t> number = Function_Number(function);
+    const std::optional<std::int64_t> number = Function_Rule_Number(function);
     if (!number || *number < 0 || *number > function_count) fail(2553, kRuleFunction, {row, function_count});
   }
   if (!text::Whole_Number_Between(rules.Text(row, kRulePosition), 0, kMaxPosition)) {
@@ -94,11 +87,6 @@ void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStr
 CheckFailure Make_Problem(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
                           std::initializer_list<long long> numbers, Severity severity) {
   return {Fill_Numbers(strings[text_index], numbers), text_index, page, row, column, severity};
-}
-
-std::optional<std::int64_t> Function_Number(std::string_view cell) {
-  const std::string_view text = text::Trim(cell);
-  return text::Whole_Number(text::Trim(text.substr(0, text.find(' '))));
 }
 
 std::optional<CheckFailure> First_Error(const CheckProblems& problems) {

@@ -33,9 +33,6 @@ using CheckProblems = std::vector<CheckFailure>;
 CheckFailure Make_Problem(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
                           std::initializer_list<long long> numbers, Severity severity = Severity::Error);
 
-// The number of a rule's Function cell: the text before its first blank, trimmed.
-std::optional<std::int64_t> Function_Number(std::string_view cell);
-
 // The first error among the problems; nothing when there is none.
 std::optional<CheckFailure> First_Error(const CheckProblems& problems);
 

@@ -8,10 +8,6 @@
 namespace qm::dali {
 namespace {
 
-constexpr const char* kDeviceRoot = "DALI_Access";
-constexpr const char* kDali2Root = "DALI2_Access";
-constexpr const char* kRowElement = "row";
-
 // The three elements of one device, in the order they are written.
 struct DeviceElementNames {
   std::string enable;
@@ -23,8 +19,8 @@ const std::array<DeviceElementNames, kDeviceRowCount>& Device_Element_Names() {
   static const auto names = [] {
     std::array<DeviceElementNames, kDeviceRowCount> built;
     for (int i = 0; i < kDeviceRowCount; ++i) {
-      const std::string base = "DALI_ID_DEVICE_" + std::to_string(i);
-      built[static_cast<size_t>(i)] = {base, base + "_MIN_MAN_VALUE", base + "_RECALL_LEVEL"};
+      built[static_cast<size_t>(i)] = {Device_Element_Name(i, kDeviceEnable), Device_Element_Name(i, kDeviceMinMax),
+                                       Device_Element_Name(i, kDeviceRecall)};
     }
     return built;
   }();
@@ -32,10 +28,11 @@ const std::array<DeviceElementNames, kDeviceRowCount>& Device_Element_Names() {
 }
 
 void Append_Version_Comment(pugi::xml_document& doc) {
-  xml::Append_Top_Level_Comment(doc, std::string("SW_VERSION = ") + kSoftwareVersion);
+  xml::Append_Top_Level_Comment(doc, std::string(kVersionCommentPrefix) + kSoftwareVersion);
 }
 
-const char* One_Or_Zero(std::string_view cell) { return Is_Yes(cell) ? "1" : "0"; }
+// The vocabulary's texts are literals, so their data ends with a NUL.
+const char* One_Or_Zero(std::string_view cell) { return (Is_Yes(cell) ? kStoredSet : kStoredClear).data(); }
 
 void Append_Rows(pugi::xml_node section, const Table& table, int key_column) {
   const int rows = Rows_In_Use(table, key_column);
@@ -43,7 +40,7 @@ void Append_Rows(pugi::xml_node section, const Table& table, int key_column) {
     pugi::xml_node element = section.append_child(kRowElement);
     for (int column = 1; column < table.Column_Count(); ++column) {
       const Cell& cell = table.At(row, column);
-      const char* value = table.Is_Check_Box(column) ? (cell.checked ? "Y" : "N") : cell.text.c_str();
+      const char* value = table.Is_Check_Box(column) ? (cell.checked ? kYes : kNo).data() : cell.text.c_str();
       element.append_attribute(table.Columns()[static_cast<size_t>(column)].attribute).set_value(value);
     }
   }
@@ -60,7 +57,7 @@ void Read_Rows(pugi::xml_node section, Table& table) {
           xml::Attribute_Text(element, table.Columns()[static_cast<size_t>(column)].attribute);
       Cell& cell = table.At(row, column);
       if (table.Is_Check_Box(column)) {
-        cell.checked = value != kNo;
+        cell.checked = Rule_Is_Enabled(value.value_or(std::string()));
       } else {
         cell.text = value ? std::move(*value) : std::string();
       }
@@ -75,10 +72,6 @@ std::optional<std::string> Device_Value(pugi::xml_node root, const std::string& 
   const pugi::xml_node element = xml::Child_Element(root, name.c_str());
   if (!element) return std::nullopt;
   return xml::Element_Text(element).value_or(std::string());
-}
-
-std::string_view Recall_Level_From(std::string_view text) {
-  return (text == kRecallMinMax || text == kRecallOldValue) ? text : kRecallNone;
 }
 
 bool File_Exists(const std::filesystem::path& path) {
@@ -127,12 +120,12 @@ void Read_Device_Document(const pugi::xml_document& doc, Table& devices) {
   for (int row = 1; row <= kDeviceRowCount; ++row) {
     const DeviceElementNames& device = names[static_cast<size_t>(row - 1)];
     const std::optional<std::string> enable = Device_Value(root, device.enable);
-    devices.Set_Text(row, kDevEnable, std::string(enable == "1" ? kYes : kNo));
+    devices.Set_Text(row, kDevEnable, std::string(enable && Is_Stored_Set(*enable) ? kYes : kNo));
     if (const std::optional<std::string> min_max = Device_Value(root, device.min_max)) {
-      devices.Set_Text(row, kDevMinMax, std::string(*min_max == "1" ? kYes : kNo));
+      devices.Set_Text(row, kDevMinMax, std::string(Is_Stored_Set(*min_max) ? kYes : kNo));
     }
     if (const std::optional<std::string> recall = Device_Value(root, device.recall)) {
-      devices.Set_Text(row, kDevRecall, std::string(Recall_Level_From(*recall)));
+      devices.Set_Text(row, kDevRecall, std::string(Recall_Level_Of(*recall)));
     }
   }
 }

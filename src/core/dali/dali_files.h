@@ -18,10 +18,6 @@ namespace qm::dali {
 // DALI2_Functions_Rules and DALI2_SetAccess_Rules, one empty element per row whose
 // attributes carry the cell texts, then the same comment.
 
-// The sections of the DALI-2 file: the function rules, then the input rules.
-inline constexpr const char* kFunctionSection = "DALI2_Functions_Rules";
-inline constexpr const char* kRuleSection = "DALI2_SetAccess_Rules";
-
 // Builds the device file from rows 1 to 64 of the device table.
 void Build_Device_Document(pugi::xml_document& doc, const Table& devices);
 

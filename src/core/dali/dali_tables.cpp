@@ -3,31 +3,6 @@
 #include "core/base/text.h"
 
 namespace qm::dali {
-namespace {
-
-constexpr int kChannelCount = 64;
-constexpr int kGroupCount = 16;
-constexpr size_t kChannelNameCount = kChannelCount + kGroupCount + 1;
-
-struct ChannelNameTable {
-  std::array<std::string, kChannelNameCount> texts;
-  std::array<std::string_view, kChannelNameCount> views;
-
-  ChannelNameTable() {
-    size_t next = 0;
-    for (int channel = 0; channel < kChannelCount; ++channel) texts[next++] = "DALI Channel " + std::to_string(channel);
-    for (int group = 1; group <= kGroupCount; ++group) texts[next++] = "DALI Group " + std::to_string(group);
-    texts[next] = "DALI Broadcast";
-    for (size_t i = 0; i < kChannelNameCount; ++i) views[i] = texts[i];
-  }
-};
-
-}  // namespace
-
-std::span<const std::string_view> Channel_Names() {
-  static const ChannelNameTable table;
-  return table.views;
-}
 
 std::span<const std::string_view> Fixed_List_Items(CellList list) {
   switch (list) {
@@ -50,8 +25,6 @@ std::span<const std::string_view> Type_List(std::string_view dev_sen) {
   if (dev_sen == kDevice) return kDeviceTypes;
   return {};
 }
-
-bool Is_Yes(std::string_view cell) { return text::Equal_Ignoring_Case(text::Trim(cell), kYes); }
 
 int Rows_In_Use(const Table& table, int key_column) {
   int row = 1;

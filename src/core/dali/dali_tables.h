@@ -8,13 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/vocabulary/dali_schema.h"
+#include "core/vocabulary/dali_vocabulary.h"
+
 namespace qm::dali {
 
 // The three tables of the DALI Access window as plain data. Rows are numbered from
 // 1 as in the grids (row 0 is the header row, which the model does not hold);
 // columns are the grid's columns, column 0 included.
 
-inline constexpr int kDeviceRowCount = 64;     // row r is DALI short address r - 1
+inline constexpr int kDeviceRowCount = kDeviceCount;  // row r is DALI short address r - 1
 inline constexpr int kRuleRowCount = 256;      // row r is DALI-2 input rule r
 inline constexpr int kFunctionRowCount = 250;  // row k is function rule k
 
@@ -119,78 +122,51 @@ inline constexpr std::array<ColumnDef, kDeviceColumnCount> kDeviceColumns{{
 
 inline constexpr std::array<ColumnDef, kRuleColumnCount> kRuleColumns{{
     {2500, kNoText, CellEditor::RowNumber, CellList::None, nullptr, 40, kWhite, false},
-    {2501, 2515, CellEditor::CheckBox, CellList::None, "Enable", 50, kLightOrange, true},
-    {2502, 2516, CellEditor::PickList, CellList::DevSen, "DeviceSensor", 80, kLightCyan, false},
-    {2503, 2517, CellEditor::PickList, CellList::TypesForDevSen, "Type", 120, kLightCyan, false},
-    {2504, 2518, CellEditor::Text, CellList::None, "ChannelNumber", 80, kLightCyan, false},
-    {2505, 2519, CellEditor::Text, CellList::None, "Instance", 60, kLightCyan, false},
-    {2510, 2524, CellEditor::Text, CellList::None, "Command", 70, kLightGreen, false},
-    {2507, 2521, CellEditor::Text, CellList::None, "TimeSend", 70, kLightGreen, false},
-    {2508, 2522, CellEditor::Text, CellList::None, "TimeOut", 70, kLightGreen, false},
-    {2513, 2527, CellEditor::PickList, CellList::FunctionChoices, "Function", 70, kLightBlue, false},
-    {2509, 2523, CellEditor::Text, CellList::None, "Position", 70, kLightPink, false},
-    {2558, 2559, CellEditor::PickList, CellList::NumBytes, "NumBytes", 70, kLightPink, false},
-    {2514, 2528, CellEditor::Text, CellList::None, "Mnemonic", 130, kWhite, false},
+    {2501, 2515, CellEditor::CheckBox, CellList::None, kRuleAttributes[kRuleEnableAttribute].data(), 50, kLightOrange,
+     true},
+    {2502, 2516, CellEditor::PickList, CellList::DevSen, kRuleAttributes[kRuleDeviceSensorAttribute].data(), 80,
+     kLightCyan, false},
+    {2503, 2517, CellEditor::PickList, CellList::TypesForDevSen, kRuleAttributes[kRuleTypeAttribute].data(), 120,
+     kLightCyan, false},
+    {2504, 2518, CellEditor::Text, CellList::None, kRuleAttributes[kRuleChannelNumberAttribute].data(), 80, kLightCyan,
+     false},
+    {2505, 2519, CellEditor::Text, CellList::None, kRuleAttributes[kRuleInstanceAttribute].data(), 60, kLightCyan,
+     false},
+    {2510, 2524, CellEditor::Text, CellList::None, kRuleAttributes[kRuleCommandAttribute].data(), 70, kLightGreen,
+     false},
+    {2507, 2521, CellEditor::Text, CellList::None, kRuleAttributes[kRuleTimeSendAttribute].data(), 70, kLightGreen,
+     false},
+    {2508, 2522, CellEditor::Text, CellList::None, kRuleAttributes[kRuleTimeOutAttribute].data(), 70, kLightGreen,
+     false},
+    {2513, 2527, CellEditor::PickList, CellList::FunctionChoices, kRuleAttributes[kRuleFunctionAttribute].data(), 70,
+     kLightBlue, false},
+    {2509, 2523, CellEditor::Text, CellList::None, kRuleAttributes[kRulePositionAttribute].data(), 70, kLightPink,
+     false},
+    {2558, 2559, CellEditor::PickList, CellList::NumBytes, kRuleAttributes[kRuleNumBytesAttribute].data(), 70,
+     kLightPink, false},
+    {2514, 2528, CellEditor::Text, CellList::None, kRuleAttributes[kRuleMnemonicAttribute].data(), 130, kWhite, false},
 }};
 
 inline constexpr std::array<ColumnDef, kFunctionColumnCount> kFunctionColumns{{
     {2539, kNoText, CellEditor::RowNumber, CellList::None, nullptr, 40, kWhite, false},
-    {2540, 2545, CellEditor::PickList, CellList::FunctionNames, "Function", 140, kLightCyan, false},
-    {2541, 2546, CellEditor::PickList, CellList::ConditionNames, "Condition", 140, kLightGreen, false},
-    {2542, 2547, CellEditor::PickListOrText, CellList::EventNames, "Value", 140, kLightGreen, false},
-    {2560, 2562, CellEditor::PickList, CellList::ChannelNames, "Channel", 140, kLightYellow, false},
-    {2561, 2563, CellEditor::Text, CellList::None, "Val", 140, kLightYellow, false},
-    {2543, 2548, CellEditor::Text, CellList::None, "Next_Function", 140, kLightOrange, false},
-    {2544, 2549, CellEditor::Text, CellList::None, "Mnemonic", 200, kWhite, false},
+    {2540, 2545, CellEditor::PickList, CellList::FunctionNames, kFunctionAttributes[kFunctionNameAttribute].data(), 140,
+     kLightCyan, false},
+    {2541, 2546, CellEditor::PickList, CellList::ConditionNames,
+     kFunctionAttributes[kFunctionConditionAttribute].data(), 140, kLightGreen, false},
+    {2542, 2547, CellEditor::PickListOrText, CellList::EventNames, kFunctionAttributes[kFunctionValueAttribute].data(),
+     140, kLightGreen, false},
+    {2560, 2562, CellEditor::PickList, CellList::ChannelNames, kFunctionAttributes[kFunctionChannelAttribute].data(),
+     140, kLightYellow, false},
+    {2561, 2563, CellEditor::Text, CellList::None, kFunctionAttributes[kFunctionBrightnessAttribute].data(), 140,
+     kLightYellow, false},
+    {2543, 2548, CellEditor::Text, CellList::None, kFunctionAttributes[kFunctionNextAttribute].data(), 140,
+     kLightOrange, false},
+    {2544, 2549, CellEditor::Text, CellList::None, kFunctionAttributes[kFunctionMnemonicAttribute].data(), 200, kWhite,
+     false},
 }};
 
 // The device table's first column shows UI text kDeviceNameText + r in row r.
 inline constexpr int kDeviceNameText = 609;
-
-inline constexpr std::string_view kYes = "Y";
-inline constexpr std::string_view kNo = "N";
-
-// A check box bound to a text is ticked when the text, trimmed, is "Y" in either case.
-bool Is_Yes(std::string_view cell);
-
-inline constexpr std::string_view kRecallNone = "None";
-inline constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Switch";
-inline constexpr std::string_view kRecallOldValue = "Recall Old Value Level for Switch";
-inline constexpr std::array<std::string_view, 3> kRecallLevels{kRecallNone, kRecallMinMax, kRecallOldValue};
-
-inline constexpr std::string_view kDevice = "Device";
-inline constexpr std::string_view kSensor = "Sensor";
-inline constexpr std::array<std::string_view, 2> kDevSenItems{kDevice, kSensor};
-
-inline constexpr std::array<std::string_view, 7> kSensorTypes{
-    "Generic Input", "Push Button", "Absolute Input", "Occupancy Sensor",
-    "Light Sensor",  "Color Sensor", "Relative Input"};
-inline constexpr std::array<std::string_view, 10> kDeviceTypes{
-    "Fluorescent Lamp", "Emergency Lamp", "High Voltage Discharge", "Alogen Lamp", "Dimmer",
-    "Converter",        "Led Lamp",       "Actuator On Off",        "Color Control", "Sequencer"};
-
-inline constexpr std::array<std::string_view, 2> kNumBytesItems{"1", "2"};
-
-inline constexpr std::array<std::string_view, 11> kFunctionNames{
-    "Function Null", "Multiplication", "Division", "Addition", "Subtraction", "Set Out",
-    "Dim Up",        "Dim Down",       "Toggle",   "Ramp Start", "Ramp Stop"};
-
-inline constexpr std::array<std::string_view, 9> kConditionNames{
-    "No Condition",        "When Equal to Value", "When Lower to Value",
-    "When Greater to Value", "AND Logic with Value", "OR Logic with Value",
-    "XOR Logic with Value",  "NAND Logic with Value", "NOR Logic with Value"};
-
-// The nine push-button events first, then the eight occupancy events.
-inline constexpr std::array<std::string_view, 17> kEventNames{
-    "Button Released", "Button Pressed", "Short Press",     "Double Press",   "Long Press Start",
-    "Long Press Repeat", "Long Press Stop", "Button Free",   "Button Stuck",   "No Movement",
-    "Movement",        "Vacant",          "Still Vacant",    "Occupied",       "Still Occupied",
-    "Presence Sensor", "Movement Sensor"};
-
-inline constexpr std::string_view kNoFunctionChoice = "0 - None";
-
-// "DALI Channel 0" to "DALI Channel 63", "DALI Group 1" to "DALI Group 16", "DALI Broadcast".
-std::span<const std::string_view> Channel_Names();
 
 // The items of a list that does not depend on the row; empty for None,
 // TypesForDevSen and FunctionChoices.

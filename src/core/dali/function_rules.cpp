@@ -1,39 +1,6 @@
 #include "core/dali/function_rules.h"
 
-#include <algorithm>
-
 namespace qm::dali {
-namespace {
-
-constexpr size_t kPushButtonEventCount = 9;
-constexpr std::array<std::string_view, 3> kNegativeOccupancyEvents{"No Movement", "Vacant", "Presence Sensor"};
-constexpr std::array<std::string_view, 5> kPositiveOccupancyEvents{"Movement", "Still Vacant", "Occupied",
-                                                                   "Still Occupied", "Movement Sensor"};
-
-template <typename Range>
-bool Contains(const Range& range, std::string_view text) {
-  return std::find(std::begin(range), std::end(range), text) != std::end(range);
-}
-
-}  // namespace
-
-EventClass Event_Class(std::string_view event_or_value) {
-  const std::span<const std::string_view> push_button_events(kEventNames.data(), kPushButtonEventCount);
-  if (Contains(push_button_events, event_or_value)) return EventClass::PushButton;
-  if (Contains(kNegativeOccupancyEvents, event_or_value)) return EventClass::NegativeOccupancy;
-  if (Contains(kPositiveOccupancyEvents, event_or_value)) return EventClass::PositiveOccupancy;
-  return EventClass::Number;
-}
-
-std::string_view Required_Condition(EventClass event_class) {
-  switch (event_class) {
-    case EventClass::PushButton: return "When Equal to Value";
-    case EventClass::NegativeOccupancy: return "NAND Logic with Value";
-    case EventClass::PositiveOccupancy: return "AND Logic with Value";
-    case EventClass::Number: break;
-  }
-  return {};
-}
 
 void SetConditionOnEvent(Table& functions, std::string_view event, int row) {
   if (!functions.Has_Row(row)) return;

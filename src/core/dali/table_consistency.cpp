@@ -85,7 +85,7 @@ void Check_Unreached(const Table& rules, const std::vector<int>& ticked, const s
   const int count = static_cast<int>(next.size()) - 1;
   std::vector<bool> reached(next.size(), false);
   for (int rule : ticked) {
-    for (int row = Function_Row(Function_Number(rules.Text(rule, kRuleFunction)), count);
+    for (int row = Function_Row(Function_Rule_Number(rules.Text(rule, kRuleFunction)), count);
          row != 0 && !reached[static_cast<size_t>(row)]; row = next[static_cast<size_t>(row)]) {
       reached[static_cast<size_t>(row)] = true;
     }
@@ -101,13 +101,9 @@ void Check_Unreached(const Table& rules, const std::vector<int>& ticked, const s
 // The position of a rule's Type in the list of its Dev/Sen, as the check matches it;
 // nothing for a Type the list does not hold.
 std::optional<size_t> Type_Index(const Table& rules, int row) {
-  const bool is_device = text::Trim(rules.Text(row, kRuleDevSen)) == kDevice;
-  const std::span<const std::string_view> types = Type_List(is_device ? kDevice : kSensor);
-  const std::string_view type = text::Trim(rules.Text(row, kRuleType));
-  for (size_t i = 0; i < types.size(); ++i) {
-    if (text::Equal_Ignoring_Case(types[i], type)) return i;
-  }
-  return std::nullopt;
+  const std::optional<std::uint8_t> code = Type_Code(Dev_Sen_Code(rules.Text(row, kRuleDevSen)), rules.Text(row, kRuleType));
+  if (!code) return std::nullopt;
+  return *code;
 }
 
 void Check_Duplicates(const Table& rules, const std::vector<int>& ticked, const UiStrings& strings,
@@ -144,12 +140,12 @@ std::string_view Sending_Type(EventClass event_class) {
 void Check_Events(const DaliTables& tables, const std::vector<int>& ticked, int count, const UiStrings& strings,
                   CheckProblems& problems) {
   for (int row : ticked) {
-    const int function = Function_Row(Function_Number(tables.rules.Text(row, kRuleFunction)), count);
+    const int function = Function_Row(Function_Rule_Number(tables.rules.Text(row, kRuleFunction)), count);
     if (function == 0) continue;
     const EventClass event_class = Event_Class(text::Trim(tables.functions.Text(function, kFunValue)));
     const std::string_view sender = Sending_Type(event_class);
     if (sender.empty()) continue;
-    const bool sensor = text::Trim(tables.rules.Text(row, kRuleDevSen)) != kDevice;
+    const bool sensor = Dev_Sen_Code(tables.rules.Text(row, kRuleDevSen)) == kSensorCode;
     if (sensor && text::Equal_Ignoring_Case(text::Trim(tables.rules.Text(row, kRuleType)), sender)) continue;
     const int text = event_class == EventClass::PushButton ? kPushButtonEventOfType : kOccupancyEventOfType;
     problems.push_back(Make_Problem(strings, text, DaliPage::Rules, row, kRuleFunction, {row, function},

@@ -8,9 +8,9 @@
 
 #include "core/image/byte_order.h"
 #include "core/image/compile.h"
-#include "core/image/dali_codes.h"
 #include "core/image/dali_sections.h"
 #include "core/image/parameter_block.h"
+#include "core/vocabulary/dali_vocabulary.h"
 
 namespace qm::image {
 namespace {
@@ -143,13 +143,14 @@ DumpNode Describe_Rule(std::size_t index, const Dali2RuleEntry& entry) {
   DumpNode rule = DumpNode::Object();
   rule.Add("entry", DumpNode::Number(std::uint64_t{index}))
       .Add("packed_word", DumpNode::Text(Hex(entry.packed_word, 8)))
-      .Add("device_sensor", DumpNode::Text(fields.device_sensor == 1 ? "Sensor" : "Device"))
+      .Add("device_sensor",
+           DumpNode::Text(std::string(fields.device_sensor == dali::kSensorCode ? dali::kSensor : dali::kDevice)))
       .Add("type_code", DumpNode::Number(std::uint64_t{fields.type_code}));
-  Add_Name(rule, "type", Type_Name(fields.device_sensor, fields.type_code));
+  Add_Name(rule, "type", dali::Text_Of(dali::Type_Table(fields.device_sensor), fields.type_code));
   rule.Add("channel_number", DumpNode::Number(std::uint64_t{fields.channel_number}))
       .Add("instance", DumpNode::Number(std::uint64_t{fields.instance}))
       .Add("event_code", DumpNode::Number(std::uint64_t{fields.event_code}));
-  Add_Name(rule, "event", Name_Of(kEventCodes, fields.event_code));
+  Add_Name(rule, "event", dali::Event_Name(fields.event_code));
   rule.Add("two_byte_value", DumpNode::Bool(fields.two_byte_flags != 0))
       .Add("send_time_ms", DumpNode::Number(std::uint64_t{entry.send_time_ms}))
       .Add("time_out_ms", DumpNode::Number(std::uint64_t{entry.time_out_ms}))
@@ -163,12 +164,12 @@ DumpNode Describe_Function(std::size_t index, const FunctionRuleEntry& entry) {
   DumpNode function = DumpNode::Object();
   function.Add("entry", DumpNode::Number(std::uint64_t{index}))
       .Add("function_code", DumpNode::Number(std::uint64_t{entry.function_code}));
-  Add_Name(function, "function", Name_Of(kFunctionCodes, entry.function_code));
+  Add_Name(function, "function", dali::Text_Of(dali::kFunctionTable, entry.function_code));
   function.Add("condition_code", DumpNode::Number(std::uint64_t{entry.condition_code}));
-  Add_Name(function, "condition", Name_Of(kConditionCodes, entry.condition_code));
+  Add_Name(function, "condition", dali::Text_Of(dali::kConditionTable, entry.condition_code));
   function.Add("value", DumpNode::Number(entry.value))
       .Add("channel_code", DumpNode::Number(std::uint64_t{entry.channel_code}))
-      .Add("channel", DumpNode::Text(Channel_Name(entry.channel_code)))
+      .Add("channel", DumpNode::Text(dali::Channel_Name(entry.channel_code)))
       .Add("brightness", DumpNode::Number(std::uint64_t{entry.brightness}))
       .Add("next_function_rule", DumpNode::Number(std::uint64_t{entry.next_function_rule}));
   return function;
@@ -194,7 +195,7 @@ DumpNode Describe_Flag_Word(std::size_t channel, std::uint16_t word) {
   if (unnamed != 0) flags.Push(DumpNode::Text("other bits " + Hex(unnamed, 4)));
   DumpNode node = DumpNode::Object();
   node.Add("channel_code", DumpNode::Number(std::uint64_t{channel}))
-      .Add("channel", DumpNode::Text(Channel_Name(static_cast<std::uint8_t>(channel))))
+      .Add("channel", DumpNode::Text(dali::Channel_Name(static_cast<std::uint8_t>(channel))))
       .Add("word", DumpNode::Text(Hex(word, 4)))
       .Add("flags", std::move(flags));
   return node;

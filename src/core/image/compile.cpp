@@ -6,6 +6,8 @@
 #include "core/image/parameter_block.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/xml_document.h"
+#include "core/vocabulary/dali_schema.h"
+#include "core/vocabulary/par_gen_schema.h"
 
 namespace qm::image {
 namespace {
@@ -59,7 +61,7 @@ class ImageBuilder {
 }  // namespace
 
 ProjectFiles Project_Files_In(const std::filesystem::path& project_dir) {
-  return {project_dir / "ParGen.xml", project_dir / "DALI_Access.xml", project_dir / "DALI2_Access.xml"};
+  return {project_dir / kParGenFileName, project_dir / dali::kDeviceFileName, project_dir / dali::kDali2FileName};
 }
 
 BankImages Build_Bank_Images(const ProjectDocuments& documents) {

@@ -5,42 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/text.h"
 #include "core/image/byte_order.h"
-#include "core/image/dali_codes.h"
-#include "core/image/number_text.h"
 #include "core/image/parameter_block.h"
 #include "core/image/project_documents.h"
 #include "core/platform/xml_document.h"
+#include "core/vocabulary/dali_schema.h"
+#include "core/vocabulary/dali_vocabulary.h"
 
 namespace qm::image {
 namespace {
-
-constexpr std::string_view kDevicePrefix = "DALI_ID_DEVICE_";
-constexpr std::array<std::string_view, 4> kDeviceSuffixes{"", "_MIN_MAN_VALUE", "_RECALL_LEVEL", "_DIMMING_MODE"};
-enum DeviceElement : std::size_t { kEnable, kMinMax, kRecall, kDimming };
-
-struct DeviceName {
-  std::size_t device;
-  std::size_t element;
-};
-
-// "DALI_ID_DEVICE_" + i (decimal, no leading zeros, 0 to 63) + one of the suffixes.
-std::optional<DeviceName> Parse_Device_Name(std::string_view name) {
-  if (!name.starts_with(kDevicePrefix)) return std::nullopt;
-  name.remove_prefix(kDevicePrefix.size());
-  std::size_t digits = 0;
-  std::size_t device = 0;
-  while (digits < name.size() && digits < 3 && name[digits] >= '0' && name[digits] <= '9') {
-    device = device * 10 + static_cast<std::size_t>(name[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0 || (digits > 1 && name[0] == '0') || device >= kDaliDevices) return std::nullopt;
-  const std::string_view suffix = name.substr(digits);
-  for (std::size_t element = 0; element < kDeviceSuffixes.size(); ++element) {
-    if (suffix == kDeviceSuffixes[element]) return DeviceName{device, element};
-  }
-  return std::nullopt;
-}
 
 // True when the NUL-terminated `text` is exactly `wanted`; stops at the first difference.
 bool Same_Text(const char* text, std::string_view wanted) {
@@ -60,13 +34,13 @@ bool Text_Is(pugi::xml_node element, std::string_view expected) {
   return text && *text == expected;
 }
 
-std::uint16_t Flag_Word(const std::array<pugi::xml_node, kDeviceSuffixes.size()>& elements) {
+std::uint16_t Flag_Word(const std::array<pugi::xml_node, dali::kDeviceElementCount>& elements) {
   std::uint16_t word = 0;
-  if (Text_Is(elements[kEnable], "1")) word |= kDeviceEnabled;
-  if (Text_Is(elements[kRecall], "Recall Old Value Level for Switch")) word |= kRecallOldValue;
-  if (Text_Is(elements[kRecall], "Recall Min-Max Level for Switch")) word |= kRecallMinMax;
-  if (Text_Is(elements[kMinMax], "1")) word |= kMinMaxValue;
-  if (Text_Is(elements[kDimming], "Start Break")) word |= kStartBreak;
+  if (Text_Is(elements[dali::kDeviceEnable], dali::kStoredSet)) word |= kDeviceEnabled;
+  if (Text_Is(elements[dali::kDeviceRecall], dali::kRecallOldValue)) word |= kRecallOldValue;
+  if (Text_Is(elements[dali::kDeviceRecall], dali::kRecallMinMax)) word |= kRecallMinMax;
+  if (Text_Is(elements[dali::kDeviceMinMax], dali::kStoredSet)) word |= kMinMaxValue;
+  if (Text_Is(elements[dali::kDeviceDimming], dali::kStartBreak)) word |= kStartBreak;
   return word;
 }
 
@@ -100,9 +74,11 @@ class RowAttributes {
   // in place in the document, NUL-terminated.
   const char* Value(std::size_t slot) const { return Found(slot) ? values_[slot] : ""; }
   std::string_view Text(std::size_t slot) const { return Value(slot); }
-  bool Text_Is(std::size_t slot, std::string_view expected) const { return Same_Text(Value(slot), expected); }
-  // The text as a whole number; 0 when missing or not one.
-  std::int32_t Whole(std::size_t slot) const { return Parse_Whole_Number(Value(slot)).value_or(0); }
+  // The low bits of the text's whole number that a field of `width` bits keeps; 0 when
+  // missing or not a whole number.
+  std::uint32_t Whole(std::size_t slot, int width) const {
+    return static_cast<std::uint32_t>(text::Low_Bits_Or(Text(slot), width, 0));
+  }
 
  private:
   // The slot of `name` among those not yet filled, searched from `from` round to it;
@@ -122,51 +98,12 @@ class RowAttributes {
   std::array<const char*, kMaxNames> values_;
 };
 
-// In the order in which the window writes them; Mnemonic is never read but has its slot
-// so that it is matched at once. Event is written only by other tools.
-enum RuleAttribute : std::size_t {
-  kRuleEnable,
-  kDeviceSensor,
-  kType,
-  kChannelNumber,
-  kInstance,
-  kCommand,
-  kTimeSend,
-  kTimeOut,
-  kRuleFunction,
-  kPosition,
-  kNumBytes,
-  kRuleMnemonic,
-  kEvent,
-};
-constexpr std::array<std::string_view, 13> kRuleAttributeNames{
-    "Enable",  "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command", "TimeSend",
-    "TimeOut", "Function",     "Position", "NumBytes",      "Mnemonic", "Event"};
-
-enum FunctionAttribute : std::size_t { kFunction, kCondition, kValue, kChannel, kVal, kNextFunction, kMnemonic };
-constexpr std::array<std::string_view, 7> kFunctionAttributeNames{"Function", "Condition",     "Value",   "Channel",
-                                                                  "Val",      "Next_Function", "Mnemonic"};
-
-std::string_view Trim_Blanks(std::string_view text) {
-  const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// "7 - Mnemonic" refers to function rule 7: the number is the text before the first blank.
-std::uint32_t Function_Rule_Reference(std::string_view text) {
-  const std::size_t blank = text.find(' ');
-  if (blank == std::string_view::npos) return 0;
-  return static_cast<std::uint32_t>(Parse_Whole_Number(Trim_Blanks(text.substr(0, blank))).value_or(0));
-}
-
 // The rows of one section of the DALI-2 file: its child elements in document order. A
 // file without the root DALI2_Access or without the section has no rows.
 pugi::xml_object_range<pugi::xml_node_iterator> Section_Rows(const pugi::xml_document* dali2_access,
                                                              const char* section) {
   if (dali2_access == nullptr) return pugi::xml_node().children();
-  return xml::Child_Element(xml::Top_Level_Element(*dali2_access, "DALI2_Access"), section).children();
+  return xml::Child_Element(xml::Top_Level_Element(*dali2_access, dali::kDali2Root), section).children();
 }
 
 struct RuleRead {
@@ -174,35 +111,45 @@ struct RuleRead {
   std::optional<std::uint16_t> position;  // set when the position counts towards the span
 };
 
+// Each cell is read as the rule table's check reads it (the same functions), so that a
+// rule the check accepts is encoded as the window shows it.
 RuleRead Read_Rule(const RowAttributes& row) {
   PackedRuleFields fields;
-  fields.device_sensor = Device_Sensor_Code(row.Text(kDeviceSensor));
-  fields.type_code = Type_Code(fields.device_sensor, row.Text(kType));
-  fields.channel_number = static_cast<std::uint8_t>(row.Whole(kChannelNumber));
-  fields.instance = static_cast<std::uint8_t>(row.Whole(kInstance));
-  fields.event_code = Event_Code(row.Text(kEvent));
-  if (fields.device_sensor == 1 && row.Whole(kNumBytes) == 2) fields.two_byte_flags = 1;
+  fields.device_sensor = dali::Dev_Sen_Code(row.Text(dali::kRuleDeviceSensorAttribute));
+  fields.type_code = dali::Type_Code(fields.device_sensor, row.Text(dali::kRuleTypeAttribute)).value_or(0);
+  fields.channel_number = static_cast<std::uint8_t>(row.Whole(dali::kRuleChannelNumberAttribute, 8));
+  fields.instance = static_cast<std::uint8_t>(row.Whole(dali::kRuleInstanceAttribute, 8));
+  fields.event_code = dali::Event_Code(row.Text(dali::kRuleEventAttribute));
+  if (fields.device_sensor == dali::kSensorCode && text::Whole_Number(row.Text(dali::kRuleNumBytesAttribute)) == 2) {
+    fields.two_byte_flags = 1;
+  }
 
   RuleRead read;
   read.entry.packed_word = Pack_Rule_Word(fields);
-  read.entry.send_time_ms = static_cast<std::uint32_t>(row.Whole(kTimeSend));
-  read.entry.time_out_ms = static_cast<std::uint32_t>(row.Whole(kTimeOut));
-  const std::optional<std::int32_t> position = Parse_Whole_Number(row.Value(kPosition));
-  if (position && *position >= 0) read.position = static_cast<std::uint16_t>(*position);
+  read.entry.send_time_ms = row.Whole(dali::kRuleTimeSendAttribute, 32);
+  read.entry.time_out_ms = row.Whole(dali::kRuleTimeOutAttribute, 32);
+  const std::optional<text::WholeNumber> position = text::Read_Whole_Number(row.Text(dali::kRulePositionAttribute));
+  if (position && !position->negative) read.position = static_cast<std::uint16_t>(position->Low_Bits(16));
   read.entry.position = read.position.value_or(0);
-  read.entry.command = static_cast<std::uint8_t>(row.Whole(kCommand));
-  read.entry.function_rule = Function_Rule_Reference(row.Text(kRuleFunction));
+  read.entry.command = static_cast<std::uint8_t>(row.Whole(dali::kRuleCommandAttribute, 8));
+  const std::optional<std::int64_t> function = dali::Function_Rule_Number(row.Text(dali::kRuleFunctionAttribute));
+  read.entry.function_rule = static_cast<std::uint32_t>(function.value_or(0));
   return read;
 }
 
+// The value that is not a number gives 1, as the converter's firmware expects.
+constexpr float kValueFallback = 1.0F;
+
 FunctionRuleEntry Read_Function(const RowAttributes& row) {
   FunctionRuleEntry entry;
-  entry.function_code = static_cast<std::uint8_t>(Code_Of(kFunctionCodes, row.Text(kFunction)));
-  entry.condition_code = static_cast<std::uint8_t>(Code_Of(kConditionCodes, row.Text(kCondition)));
-  entry.value = Function_Value(row.Text(kValue));
-  entry.channel_code = Channel_Code(row.Text(kChannel));
-  entry.brightness = static_cast<std::uint8_t>(row.Whole(kVal));
-  entry.next_function_rule = static_cast<std::uint8_t>(row.Whole(kNextFunction));
+  entry.function_code = static_cast<std::uint8_t>(
+      dali::Find_Code(dali::kFunctionTable, row.Text(dali::kFunctionNameAttribute)).value_or(0));
+  entry.condition_code = static_cast<std::uint8_t>(
+      dali::Find_Code(dali::kConditionTable, row.Text(dali::kFunctionConditionAttribute)).value_or(0));
+  entry.value = dali::Function_Value(row.Text(dali::kFunctionValueAttribute), kValueFallback);
+  entry.channel_code = dali::Channel_Code(row.Text(dali::kFunctionChannelAttribute));
+  entry.brightness = static_cast<std::uint8_t>(row.Whole(dali::kFunctionBrightnessAttribute, 8));
+  entry.next_function_rule = static_cast<std::uint8_t>(row.Whole(dali::kFunctionNextAttribute, 8));
   return entry;
 }
 
@@ -235,10 +182,10 @@ void Read_Device_Flags(const pugi::xml_document* dali_access, DaliSections& sect
   if (dali_access == nullptr) return;
   // One pass over the root's children; the first element of each name counts, as a
   // lookup by name would find it.
-  std::array<std::array<pugi::xml_node, kDeviceSuffixes.size()>, kDaliDevices> elements{};
+  std::array<std::array<pugi::xml_node, dali::kDeviceElementCount>, kDaliDevices> elements{};
   for (pugi::xml_node child : Root_Element(*dali_access).children()) {
     if (child.type() != pugi::node_element) continue;
-    const std::optional<DeviceName> name = Parse_Device_Name(child.name());
+    const std::optional<dali::DeviceElementName> name = dali::Parse_Device_Element_Name(child.name());
     if (name && !elements[name->device][name->element]) elements[name->device][name->element] = child;
   }
   for (std::size_t device = 0; device < kDaliDevices; ++device) {
@@ -249,11 +196,11 @@ void Read_Device_Flags(const pugi::xml_document* dali_access, DaliSections& sect
 void Read_Dali2_Rules(const pugi::xml_document* dali2_access, DaliSections& sections, ParameterBlock& block) {
   std::size_t count = 0;
   std::optional<std::uint32_t> span;
-  for (pugi::xml_node row : Section_Rows(dali2_access, "DALI2_SetAccess_Rules")) {
+  for (pugi::xml_node row : Section_Rows(dali2_access, dali::kRuleSection)) {
     if (count == kDali2RuleEntries) break;
     if (row.type() != pugi::node_element) continue;
-    const RowAttributes attributes(row, kRuleAttributeNames);
-    if (!attributes.Text_Is(kRuleEnable, "Y")) continue;
+    const RowAttributes attributes(row, dali::kRuleAttributes);
+    if (!dali::Rule_Is_Enabled(attributes.Text(dali::kRuleEnableAttribute))) continue;
     const RuleRead read = Read_Rule(attributes);
     sections.rules[count++] = read.entry;
     if (read.position) span = std::max<std::uint32_t>(span.value_or(0), *read.position + 1U);
@@ -265,10 +212,10 @@ void Read_Dali2_Rules(const pugi::xml_document* dali2_access, DaliSections& sect
 void Read_Function_Rules(const pugi::xml_document* dali2_access, DaliSections& sections) {
   sections.functions[0] = FunctionRuleEntry{};
   std::size_t entry = 1;
-  for (pugi::xml_node row : Section_Rows(dali2_access, "DALI2_Functions_Rules")) {
+  for (pugi::xml_node row : Section_Rows(dali2_access, dali::kFunctionSection)) {
     if (entry == kFunctionRuleEntries) break;
     if (row.type() == pugi::node_element)
-      sections.functions[entry++] = Read_Function(RowAttributes(row, kFunctionAttributeNames));
+      sections.functions[entry++] = Read_Function(RowAttributes(row, dali::kFunctionAttributes));
   }
 }
 

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "core/base/build_identity.h"
+#include "core/base/text.h"
 #include "core/image/byte_order.h"
-#include "core/image/number_text.h"
 #include "core/image/project_documents.h"
 #include "core/platform/xml_document.h"
+#include "core/vocabulary/par_gen_schema.h"
 
 namespace qm::image {
 namespace {
@@ -24,37 +25,37 @@ constexpr bool Fields_Are_Ordered_And_Inside_Block() {
 }
 static_assert(Fields_Are_Ordered_And_Inside_Block(), "parameter fields overlap or leave the block");
 
-// The rate list of the communication file: position to bit/s. Position 5 is 37400, as
-// the converter's firmware expects; 7 and every position outside the list give 115200.
-constexpr std::array<std::uint32_t, 8> kBaudRates{1200, 2400, 4800, 9600, 19200, 37400, 57600, 115200};
-
-std::uint32_t Baud_Rate_Of_Position(std::int32_t position) {
-  if (position < 0 || position >= static_cast<std::int32_t>(kBaudRates.size())) return kBaudRates.back();
-  return kBaudRates[static_cast<std::size_t>(position)];
+// The rate of a list text: 115200 (the last item) for a text that selects no item.
+std::uint32_t Baud_Rate_Of(const std::optional<std::string>& text) {
+  const std::optional<int> position = text ? List_Position(*text, static_cast<int>(kBaudRates.size())) : std::nullopt;
+  if (!position || *position == kNoSelection) return kBaudRates.back();
+  return kBaudRates[static_cast<std::size_t>(*position)];
 }
 
 class CommFile {
  public:
   explicit CommFile(pugi::xml_node root) : root_(root) {}
 
-  std::optional<std::string> Text(const char* name) const { return xml::Child_Text(root_, name); }
+  std::optional<std::string> Text(ParGenField field) const { return xml::Child_Text(root_, Element_Name(field)); }
 
-  bool Text_Is(const char* name, std::string_view expected) const {
-    const std::optional<std::string> text = Text(name);
-    return text && *text == expected;
+  bool Flag_Is_Set(ParGenField field) const {
+    const std::optional<std::string> text = Text(field);
+    return text && Read_Flag(*text) == FlagText::Set;
   }
 
-  // The element parsed as a signed 32-bit integer; `fallback` when missing or unusable.
-  std::int32_t Integer(const char* name, std::int32_t fallback) const {
-    const std::optional<std::string> text = Text(name);
+  // The low 32 bits of the element's whole number, whatever its width (each field
+  // keeps the low bits it has room for); `fallback` when missing or not a whole number.
+  std::uint32_t Integer(ParGenField field, std::uint32_t fallback) const {
+    const std::optional<std::string> text = Text(field);
     if (!text) return fallback;
-    return Parse_Whole_Number(*text).value_or(fallback);
+    return static_cast<std::uint32_t>(text::Low_Bits_Or(*text, 32, fallback));
   }
 
-  std::array<std::int32_t, 4> Octets(const std::array<const char*, 4>& names,
-                                     const std::array<std::int32_t, 4>& fallbacks) const {
-    std::array<std::int32_t, 4> octets{};
-    for (std::size_t i = 0; i < octets.size(); ++i) octets[i] = Integer(names[i], fallbacks[i]);
+  std::array<std::uint32_t, 4> Octets(ParGenField first, const std::array<std::uint32_t, 4>& fallbacks) const {
+    std::array<std::uint32_t, 4> octets{};
+    for (std::size_t i = 0; i < octets.size(); ++i) {
+      octets[i] = Integer(static_cast<ParGenField>(first + i), fallbacks[i]);
+    }
     return octets;
   }
 
@@ -62,24 +63,35 @@ class CommFile {
   pugi::xml_node root_;
 };
 
+// Without a gateway the octets are all 255; only a missing element or exactly "0"
+// means none, so a text that the window shows as an unticked box (such as "yes")
+// keeps the octets.
+bool Gateway_In_Use(const CommFile& file) {
+  const std::optional<std::string> text = file.Text(kGatewayEnabled);
+  return text && Read_Flag(*text) != FlagText::Clear;
+}
+
+// RS232 only for a text that selects the first item, as the window shows it; RS485
+// for a missing element and any other text.
+bool Is_Rs232(const CommFile& file) {
+  const std::optional<std::string> text = file.Text(kSerialLine);
+  return text && List_Position(*text, static_cast<int>(kSerialLineItems.size())) == kRs232Position;
+}
+
 void Read_Comm_File(const CommFile& file, ParameterBlock& block) {
   block.Set_Text(kSoftwareVersionText, kSoftwareVersion);
-  block.Set_Octets(kIpAddress, file.Octets({"MTCPs_IP1", "MTCPs_IP2", "MTCPs_IP3", "MTCPs_IP4"}, {192, 168, 0, 10}));
-  block.Set_Octets(kSubnetMask,
-                   file.Octets({"MTCPs_SUB1", "MTCPs_SUB2", "MTCPs_SUB3", "MTCPs_SUB4"}, {255, 255, 255, 0}));
-  // Without a gateway the octets are all 255; only a missing element or exactly "0" means none.
-  const bool no_gateway = !file.Text("MTCPs_EN_GAT") || file.Text_Is("MTCPs_EN_GAT", "0");
-  block.Set_Octets(kGatewayAddress, no_gateway ? std::array<std::int32_t, 4>{255, 255, 255, 255}
-                                               : file.Octets({"MTCPs_GAT1", "MTCPs_GAT2", "MTCPs_GAT3", "MTCPs_GAT4"},
-                                                             {192, 168, 0, 1}));
-  block.Set_Integer(kSerialRs232, file.Text_Is("SERIAL_SERIAL", "0") ? 1 : 0);
-  block.Set_Integer(kSerialBaudRate, Baud_Rate_Of_Position(file.Integer("SERIAL_BAUDRATE", 7)));
-  block.Set_Integer(kSerialParity, static_cast<std::uint32_t>(file.Integer("SERIAL_PARITY", 0)));
-  block.Set_Integer(kSerialIdBoard, static_cast<std::uint32_t>(file.Integer("SERIAL_ID_BOARD", 1)));
-  block.Set_Integer(kDaliConsolePort, static_cast<std::uint32_t>(file.Integer("DALI_CONSOLE_PORT", 10001)));
+  block.Set_Octets(kIpAddress, file.Octets(kIp1, {192, 168, 0, 10}));
+  block.Set_Octets(kSubnetMask, file.Octets(kSub1, {255, 255, 255, 0}));
+  block.Set_Octets(kGatewayAddress, Gateway_In_Use(file) ? file.Octets(kGat1, {192, 168, 0, 1})
+                                                         : std::array<std::uint32_t, 4>{255, 255, 255, 255});
+  block.Set_Integer(kSerialRs232, Is_Rs232(file) ? 1 : 0);
+  block.Set_Integer(kSerialBaudRate, Baud_Rate_Of(file.Text(kBaudRate)));
+  block.Set_Integer(kSerialParity, file.Integer(kParity, 0));
+  block.Set_Integer(kSerialIdBoard, file.Integer(kIdBoard, 1));
+  block.Set_Integer(kDaliConsolePort, file.Integer(kConsolePort, 10001));
   std::uint32_t options = 0;
-  if (file.Text_Is("DALI_DISABLE_SCAN", "1")) options += kDaliScanDisabled;
-  if (file.Text_Is("DALI_ENABLE_DALI_2", "1")) options += kDali2Enabled;
+  if (file.Flag_Is_Set(kDisableScan)) options += kDaliScanDisabled;
+  if (file.Flag_Is_Set(kEnableDali2)) options += kDali2Enabled;
   block.Set_Integer(kDaliOptionFlags, options);
   block.Set_Integer(kCommStepWord, 0);
 }
@@ -102,7 +114,7 @@ void ParameterBlock::Set_Integer(const ParameterField& field, std::uint32_t valu
   for (std::size_t i = 0; i < field.width; ++i) writer.Put_U8(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void ParameterBlock::Set_Octets(const ParameterField& field, const std::array<std::int32_t, 4>& octets) {
+void ParameterBlock::Set_Octets(const ParameterField& field, const std::array<std::uint32_t, 4>& octets) {
   LittleEndianWriter writer(bytes_, field.offset);
   for (std::size_t i = 0; i < field.width && i < octets.size(); ++i) {
     writer.Put_U8(static_cast<std::uint8_t>(octets[i]));

@@ -112,7 +112,7 @@ class ParameterBlock {
   // Stores the low bytes of `value` that fit the field's width (cut, never checked).
   void Set_Integer(const ParameterField& field, std::uint32_t value);
   // Stores one byte per octet, first octet first, each cut to 8 bits.
-  void Set_Octets(const ParameterField& field, const std::array<std::int32_t, 4>& octets);
+  void Set_Octets(const ParameterField& field, const std::array<std::uint32_t, 4>& octets);
   // Clears the field, then stores the characters from its first byte on (cut to its width).
   void Set_Text(const ParameterField& field, std::string_view text);
   void Set_Addresses(const SectionAddresses& addresses);

@@ -7,24 +7,6 @@
 namespace qm::dali {
 namespace {
 
-TEST(FunctionRules, EveryEventFallsIntoItsClass) {
-  const std::pair<std::string_view, EventClass> cases[] = {
-      {"Button Released", EventClass::PushButton},      {"Button Pressed", EventClass::PushButton},
-      {"Short Press", EventClass::PushButton},          {"Double Press", EventClass::PushButton},
-      {"Long Press Start", EventClass::PushButton},     {"Long Press Repeat", EventClass::PushButton},
-      {"Long Press Stop", EventClass::PushButton},      {"Button Free", EventClass::PushButton},
-      {"Button Stuck", EventClass::PushButton},         {"No Movement", EventClass::NegativeOccupancy},
-      {"Vacant", EventClass::NegativeOccupancy},        {"Presence Sensor", EventClass::NegativeOccupancy},
-      {"Movement", EventClass::PositiveOccupancy},      {"Still Vacant", EventClass::PositiveOccupancy},
-      {"Occupied", EventClass::PositiveOccupancy},      {"Still Occupied", EventClass::PositiveOccupancy},
-      {"Movement Sensor", EventClass::PositiveOccupancy},
-      // Only the exact names are events.
-      {"short press", EventClass::Number},              {" Vacant", EventClass::Number},
-      {"2,5", EventClass::Number},                      {"", EventClass::Number},
-  };
-  for (const auto& [text, event_class] : cases) EXPECT_EQ(Event_Class(text), event_class) << text;
-}
-
 TEST(FunctionRules, PickingAnEventSetsTheConditionItNeeds) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"Short Press", "When Equal to Value"}, {"Button Stuck", "When Equal to Value"},

@@ -102,18 +102,23 @@ TEST(Dali2Rules, UnpackReadsBackFieldsThatFit) {
   EXPECT_EQ(back.two_byte_flags, 1);
 }
 
+// A rule is left out only by an Enable of exactly "N": the window ticks every other
+// text, a missing one too, and its check accepts the rule.
 TEST(Dali2Rules, OnlyEnabledRulesTakeEntriesInFileOrder) {
   const Compiled c = From_Rules({
       R"(Enable="Y" Instance="1")",
       R"(Enable="N" Instance="2")",
       R"(Enable="Y" Instance="3")",
       R"(Instance="4")",
-      R"(Enable="y" Instance="5")",
+      R"(Enable="1" Instance="5")",
+      R"(Enable="N" Instance="6")",
   });
-  EXPECT_EQ(c.block.Integer(kDali2RuleCount), 2U);
+  EXPECT_EQ(c.block.Integer(kDali2RuleCount), 4U);
   EXPECT_EQ(c.sections.rules[0].packed_word, 1U);
   EXPECT_EQ(c.sections.rules[1].packed_word, 3U);
-  EXPECT_EQ(Rule_Entry_Bytes(c.sections, 2), std::vector<std::uint8_t>(20, 0));
+  EXPECT_EQ(c.sections.rules[2].packed_word, 4U);
+  EXPECT_EQ(c.sections.rules[3].packed_word, 5U);
+  EXPECT_EQ(Rule_Entry_Bytes(c.sections, 4), std::vector<std::uint8_t>(20, 0));
 }
 
 TEST(Dali2Rules, PositionSpan) {
@@ -151,9 +156,9 @@ TEST(Dali2Rules, AttributeFallbacks) {
       {"missing everything", R"(Enable="Y")", {}},
       {"function reference", R"(Enable="Y" Function="12 - Hall")", {0, 0, 0, 0, 0, 12}},
       {"function 0 - None", R"(Enable="Y" Function="0 - None")", {}},
-      {"function without blank", R"(Enable="Y" Function="12")", {}},
+      {"function without blank", R"(Enable="Y" Function="12")", {0, 0, 0, 0, 0, 12}},
       {"function not a number", R"(Enable="Y" Function="x - y")", {}},
-      {"function starting with a blank", R"(Enable="Y" Function=" 3 - y")", {}},
+      {"function starting with a blank", R"(Enable="Y" Function=" 3 - y")", {0, 0, 0, 0, 0, 3}},
       {"times not numbers", R"(Enable="Y" TimeSend="1s" TimeOut="")", {}},
       {"negative time wraps", R"(Enable="Y" TimeSend="-1")", {0, 0xFFFFFFFF, 0, 0, 0, 0}},
       {"command cut to 8 bits", R"(Enable="Y" Command="257")", {0, 0, 0, 0, 1, 0}},

@@ -111,7 +111,7 @@ const CommCase kCommCases[] = {
     {"empty ip octet", {{"MTCPs_IP1", ""}}, &kIpAddress, {192, 168, 0, 10}},
     {"octet cut to 8 bits", {{"MTCPs_IP1", "300"}, {"MTCPs_IP2", "-1"}}, &kIpAddress, {44, 255, 0, 10}},
     {"octet with blanks is unusable", {{"MTCPs_IP4", " 7"}}, &kIpAddress, {192, 168, 0, 10}},
-    {"octet beyond 32 bits is unusable", {{"MTCPs_IP4", "4294967297"}}, &kIpAddress, {192, 168, 0, 10}},
+    {"octet beyond 32 bits keeps its low 8 bits", {{"MTCPs_IP4", "4294967297"}}, &kIpAddress, {192, 168, 0, 1}},
     {"leading zeros and plus", {{"MTCPs_IP3", "007"}, {"MTCPs_IP4", "+5"}}, &kIpAddress, {192, 168, 7, 5}},
     {"element with child elements is unusable", {{"MTCPs_IP1", "<x>1</x>"}}, &kIpAddress, {192, 168, 0, 10}},
     {"mask fallbacks", {}, &kSubnetMask, {255, 255, 255, 0}},

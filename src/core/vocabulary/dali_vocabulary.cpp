@@ -1,0 +1,157 @@
+#include "core/vocabulary/dali_vocabulary.h"
+
+#include <algorithm>
+
+#include "core/base/text.h"
+
+namespace qm::dali {
+namespace {
+
+constexpr int kChannelCount = 64;
+constexpr int kGroupCount = 16;
+constexpr std::size_t kChannelNameCount = kChannelCount + kGroupCount + 1;
+constexpr std::string_view kChannelPrefix = "DALI Channel ";
+constexpr std::string_view kGroupPrefix = "DALI Group ";
+constexpr std::string_view kBroadcastName = "DALI Broadcast";
+
+struct ChannelNameTable {
+  std::array<std::string, kChannelNameCount> texts;
+  std::array<std::string_view, kChannelNameCount> views;
+
+  ChannelNameTable() {
+    for (std::size_t code = 0; code < kChannelNameCount; ++code) {
+      texts[code] = Channel_Name(static_cast<std::uint8_t>(code));
+      views[code] = texts[code];
+    }
+  }
+};
+
+// The text after `prefix` up to the end, when the text holds the prefix.
+std::optional<std::string_view> Text_After(std::string_view text, std::string_view prefix) {
+  const std::size_t at = text.find(prefix);
+  if (at == std::string_view::npos) return std::nullopt;
+  return text.substr(at + prefix.size());
+}
+
+static_assert(kConditionTable[1].text == "When Equal to Value" && kConditionTable[4].text == "AND Logic with Value" &&
+              kConditionTable[7].text == "NAND Logic with Value");
+
+}  // namespace
+
+std::optional<std::uint16_t> Find_Code(std::span<const TextCode> table, std::string_view cell) {
+  const std::string_view text = text::Trim(cell);
+  for (const TextCode& row : table) {
+    if (text::Equal_Ignoring_Case(row.text, text)) return row.code;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> Text_Of(std::span<const TextCode> table, std::uint16_t code) {
+  for (const TextCode& row : table) {
+    if (row.code == code) return row.text;
+  }
+  return std::nullopt;
+}
+
+bool Is_Yes(std::string_view cell) { return text::Equal_Ignoring_Case(text::Trim(cell), kYes); }
+
+bool Rule_Is_Enabled(std::string_view stored) { return stored != kNo; }
+
+bool Is_Stored_Set(std::string_view text) { return text == kStoredSet; }
+
+std::string_view Recall_Level_Of(std::string_view stored) {
+  return (stored == kRecallMinMax || stored == kRecallOldValue) ? stored : kRecallNone;
+}
+
+std::uint8_t Dev_Sen_Code(std::string_view cell) {
+  const std::string_view text = text::Trim(cell);
+  return text.empty() || text == kDevice ? kDeviceCode : kSensorCode;
+}
+
+std::span<const TextCode> Type_Table(std::uint8_t dev_sen_code) {
+  if (dev_sen_code == kSensorCode) return kSensorTypeTable;
+  return kDeviceTypeTable;
+}
+
+std::optional<std::uint8_t> Type_Code(std::uint8_t dev_sen_code, std::string_view cell) {
+  const std::optional<std::uint16_t> code = Find_Code(Type_Table(dev_sen_code), cell);
+  if (!code) return std::nullopt;
+  return static_cast<std::uint8_t>(*code);
+}
+
+const EventItem* Find_Event(std::string_view cell) {
+  const std::string_view text = text::Trim(cell);
+  const auto found = std::find_if(kEventTable.begin(), kEventTable.end(),
+                                  [text](const EventItem& event) { return event.text == text; });
+  return found == kEventTable.end() ? nullptr : &*found;
+}
+
+EventClass Event_Class(std::string_view cell) {
+  const EventItem* event = Find_Event(cell);
+  return event == nullptr ? EventClass::Number : event->event_class;
+}
+
+std::string_view Required_Condition(EventClass event_class) {
+  switch (event_class) {
+    case EventClass::PushButton: return kConditionTable[1].text;
+    case EventClass::NegativeOccupancy: return kConditionTable[7].text;
+    case EventClass::PositiveOccupancy: return kConditionTable[4].text;
+    case EventClass::Number: break;
+  }
+  return {};
+}
+
+std::optional<std::string_view> Event_Name(std::uint16_t code) {
+  for (const EventItem& event : kEventTable) {
+    if (event.event_class == EventClass::PushButton && event.value == code) return event.text;
+  }
+  return std::nullopt;
+}
+
+std::uint16_t Event_Code(std::string_view cell) {
+  const EventItem* event = Find_Event(cell);
+  if (event != nullptr && event->event_class == EventClass::PushButton) return event->value;
+  return static_cast<std::uint16_t>(text::Low_Bits_Or(text::Trim(cell), 16, 0));
+}
+
+EventOrValue Read_Event_Or_Value(std::string_view cell) {
+  EventOrValue read{Find_Event(cell), {}};
+  if (read.event == nullptr) read.number = text::Read_Decimal_Number(text::Trim(cell));
+  return read;
+}
+
+float Function_Value(std::string_view cell, float fallback) {
+  const EventOrValue read = Read_Event_Or_Value(cell);
+  if (read.event != nullptr) return read.event->value;
+  return read.number.Is_Number() ? read.number.value : fallback;
+}
+
+std::span<const std::string_view> Channel_Names() {
+  static const ChannelNameTable table;
+  return table.views;
+}
+
+std::uint8_t Channel_Code(std::string_view cell) {
+  if (const auto number = Text_After(cell, kChannelPrefix)) {
+    return static_cast<std::uint8_t>(text::Low_Bits_Or(*number, 8, 0));
+  }
+  if (const auto group = Text_After(cell, kGroupPrefix)) {
+    return static_cast<std::uint8_t>(text::Low_Bits_Or(*group, 8, 1) + kChannelCount - 1);
+  }
+  if (cell.find(kBroadcastName) != std::string_view::npos) return kBroadcastChannel;
+  return 0;
+}
+
+std::string Channel_Name(std::uint8_t code) {
+  if (code < kChannelCount) return std::string(kChannelPrefix) + std::to_string(code);
+  if (code < kBroadcastChannel) return std::string(kGroupPrefix) + std::to_string(code - kChannelCount + 1);
+  if (code == kBroadcastChannel) return std::string(kBroadcastName);
+  return "code " + std::to_string(code);
+}
+
+std::optional<std::int64_t> Function_Rule_Number(std::string_view cell) {
+  const std::string_view text = text::Trim(cell);
+  return text::Whole_Number(text::Trim(text.substr(0, text.find(' '))));
+}
+
+}  // namespace qm::dali
