@@ -70,8 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"bank.bin:device_flags[0].word", "bank.bin:device_flags[0].flags",
                      "bank_ESP32_2.bin:device_flags[0].word", "bank_ESP32_2.bin:device_flags[0].flags"},
                     {"devices[0].enable"}},
-        ProjectCase{"BlanksAndCaseOnly", {{"DALI2_Access.xml", "DeviceSensor=\"Device\"", "DeviceSensor=\" device \""}},
-                    {}, {"rules[3].DeviceSensor"}}),
+        // Blanks and letter case where the window's check ignores them: the image is the same.
+        ProjectCase{"BlanksAndCaseOnly",
+                    {{"DALI2_Access.xml", "DeviceSensor=\"Device\" Type=\"Led Lamp\"",
+                      "DeviceSensor=\" Device \" Type=\"led lamp \""}},
+                    {},
+                    {"rules[3].DeviceSensor", "rules[3].Type"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProjectDiffCases, RuleMovedShowsTheEntriesThatChangedPlace) {
