@@ -29,6 +29,7 @@ enum ExitCode {
   kUpdaterStillRunning = 9,
   kUpdaterFailed = 10,
   kCheckFailed = 11,
+  kPlanRefused = 12,
 };
 
 fs::path Own_Folder() {
@@ -41,6 +42,8 @@ fs::path Own_Folder() {
 int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
   using Kind = DeviceUpdateOutcome::Kind;
   switch (outcome.kind) {
+    case Kind::PlanRefused:
+      return kPlanRefused;
     case Kind::Cancelled:
     case Kind::CheckFailed:
       return kEchoFailed;
@@ -138,7 +141,9 @@ const Command kUpdateCommand = {
                     {kUpdaterNotStarted, "the updater cannot be started"},
                     {kUpdaterStillRunning, "the updater still runs after 150 s"},
                     {kUpdaterFailed, "the updater ended with a failure"},
-                    {kCheckFailed, "the project check found errors (nothing written)"}}},
+                    {kCheckFailed, "the project check found errors (nothing written)"},
+                    {kPlanRefused, "a file of the update is missing, no regular file, leaves its flash or overlaps "
+                                   "another (nothing sent)"}}},
     Update,
 };
 

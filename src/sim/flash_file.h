@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace qm::sim {
+#include "core/update/flash_plan.h"
 
-inline constexpr std::uint32_t kFlashSize = 8 * 1024 * 1024;
+namespace qm::sim {
 
 // A simulated flash memory kept in a file: the byte at file offset A is flash address A.
 // Every write goes to the file at once, so the file is up to date whenever the simulator stops.

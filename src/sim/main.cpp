@@ -1,8 +1,9 @@
 // converter-sim: a converter's boot loader on UDP, for trying the updater without a device
 // (options in --help).
-// It serves the flash protocol (see updater/flash_protocol.h) on address:port, keeps the main
+// It serves the flash protocol (see flash/flash_protocol.h) on address:port, keeps the main
 // processor's and the ESP32's flash in two 8 MiB files, and with --drop-percent loses that
-// share of the datagrams it receives and of the replies it sends. It runs until killed.
+// share of the datagrams it receives and of the replies it sends. The updater that enters the
+// boot loader holds it (see sim/boot_loader.h). It runs until killed.
 
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +16,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "flash/udp_link.h"
 #include "sim/boot_loader.h"
-#include "updater/udp_link.h"
+#include "sim/serve.h"
 
 namespace {
 
@@ -114,12 +116,6 @@ int main(int argc, char** argv) {
 
   std::printf("converter-sim: listening on %s:%u\n", options->address.c_str(), static_cast<unsigned>(options->port));
   std::fflush(stdout);
-  while (true) {
-    const auto datagram = socket.Receive(1000);
-    if (!datagram || lost()) continue;
-    const std::optional<qm::flash::Packet> request = qm::flash::Decode(datagram->bytes);
-    if (!request || request->Is_Reply()) continue;
-    const std::vector<std::uint8_t> reply = qm::flash::Encode(loader.Handle(*request));
-    if (!lost()) socket.Send_To(datagram->from, reply);
-  }
+  qm::sim::Server server(socket, loader, lost);
+  while (true) server.Serve_One(1000);
 }

@@ -1,11 +1,19 @@
 #include "updater/flash_client.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "core/platform/safe_file.h"
+#include "core/update/flash_plan.h"
 
 namespace qm::updater {
 namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+
+// Replies to requests sent after a waiting one that make it count as lost without waiting
+// for its time-out (as TCP's fast retransmit does); reordering of fewer never resends.
+constexpr int kLaterRepliesForLoss = 3;
 
 std::string Target_Name(flash::Target target) { return target == flash::Target::Main ? "main" : "ESP32"; }
 
@@ -19,97 +27,203 @@ std::string Hex(std::uint32_t value) {
   return "0x" + text;
 }
 
-bool Read_Whole_File(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+flash::Packet Request(flash::Type type, flash::Target target, std::uint32_t address, std::uint16_t length) {
+  flash::Packet request;
+  request.type = static_cast<std::uint8_t>(type);
+  request.target = target;
+  request.address = address;
+  request.length = length;
+  return request;
+}
+
+Outcome Refusal(const flash::Packet& request, const flash::Packet& reply) {
+  if (reply.status == flash::Result::Busy) {
+    return {Outcome::Kind::Refused, "the device's boot loader serves another updater"};
+  }
+  return {Outcome::Kind::Refused, "the device refused the request at " + Hex(request.address) + " of the " +
+                                      Target_Name(request.target) + " flash"};
 }
 
 }  // namespace
 
-FlashClient::FlashClient(flash::UdpSocket& socket, const sockaddr_in& device, RetryRules rules)
-    : socket_(socket), device_(device), rules_(rules) {}
+struct FlashClient::Pending {
+  flash::Packet request;
+  std::vector<std::uint8_t> bytes;
+  Clock::time_point sent{};
+  Clock::time_point deadline{};
+  int tries = 0;
+  int later_replies = 0;   // replies to requests sent after this one since it was last sent
+  int silent_resends = 0;  // resends in a row with no reply of the device to anything in between
+  int back_off = 0;        // the wait of this request is the measured one times 2^back_off
+  bool answered = false;
+};
 
-Outcome FlashClient::Exchange(flash::Packet request, flash::Packet& reply) {
-  request.sequence = next_sequence_++;
-  const std::vector<std::uint8_t> bytes = flash::Encode(request);
-  const std::uint8_t reply_type = request.type | flash::kReplyBit;
-  for (int attempt = 0; attempt < rules_.max_tries; ++attempt) {
-    if (!socket_.Send_To(device_, bytes)) continue;
-    // Replies to earlier sends of this request or to older requests are skipped.
-    while (auto datagram = socket_.Receive(rules_.reply_timeout_ms)) {
-      if (datagram->from.sin_addr.s_addr != device_.sin_addr.s_addr || datagram->from.sin_port != device_.sin_port) {
-        continue;
-      }
-      std::optional<flash::Packet> decoded = flash::Decode(datagram->bytes);
-      if (!decoded || decoded->type != reply_type || decoded->sequence != request.sequence) continue;
-      reply = std::move(*decoded);
-      if (reply.status != flash::Result::Done) {
-        return {Outcome::Kind::Refused, "the device refused the request at " + Hex(request.address) + " of the " +
-                                            Target_Name(request.target) + " flash"};
-      }
-      return {};
-    }
-  }
-  return {Outcome::Kind::NoAnswer, "the device does not answer"};
+FlashClient::FlashClient(flash::UdpSocket& socket, const sockaddr_in& device, std::uint64_t session, RetryRules rules)
+    : socket_(socket), device_(device), session_(session), rules_(rules), wait_(rules.first_wait) {}
+
+bool FlashClient::Send(Pending& pending, Clock::time_point now) {
+  if (pending.tries == rules_.max_tries) return false;
+  ++pending.tries;
+  pending.later_replies = 0;
+  pending.sent = now;
+  pending.deadline = now + std::min<Clock::duration>(wait_ * (1 << pending.back_off), rules_.max_wait);
+  socket_.Send_To(device_, pending.bytes);  // a failed send is one more lost datagram
+  return true;
 }
 
-Outcome FlashClient::Write(flash::Target target, std::uint32_t address, std::span<const std::uint8_t> bytes) {
-  for (std::size_t offset = 0; offset < bytes.size(); offset += flash::kMaxChunk) {
-    const std::size_t size = std::min<std::size_t>(flash::kMaxChunk, bytes.size() - offset);
-    flash::Packet request;
-    request.type = static_cast<std::uint8_t>(flash::Type::Write);
-    request.target = target;
-    request.address = address + static_cast<std::uint32_t>(offset);
-    request.length = static_cast<std::uint16_t>(size);
-    request.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
-    flash::Packet reply;
-    if (Outcome outcome = Exchange(std::move(request), reply); !outcome.ok()) return outcome;
+void FlashClient::Measure_Round_Trip(Clock::duration sample) {
+  if (smoothed_ == Clock::duration::zero()) {
+    smoothed_ = sample;
+    variation_ = sample / 2;
+  } else {
+    const Clock::duration error = sample > smoothed_ ? sample - smoothed_ : smoothed_ - sample;
+    variation_ = (3 * variation_ + error) / 4;
+    smoothed_ = (7 * smoothed_ + sample) / 8;
+  }
+  wait_ = std::clamp<Clock::duration>(smoothed_ + 4 * variation_, rules_.min_wait, rules_.max_wait);
+}
+
+std::optional<std::size_t> FlashClient::Waiting_Request(const flash::UdpSocket::Datagram& datagram,
+                                                        const std::vector<Pending>& pending,
+                                                        std::uint32_t first_sequence, flash::Packet& reply) const {
+  if (!flash::Same_Endpoint(datagram.from, device_)) return std::nullopt;
+  std::optional<flash::Packet> decoded = flash::Decode(datagram.bytes);
+  if (!decoded || !decoded->Is_Reply() || decoded->session != session_) return std::nullopt;
+  const std::size_t index = decoded->sequence - first_sequence;  // wraps past the end for older requests
+  if (index >= pending.size() || pending[index].tries == 0 || pending[index].answered) return std::nullopt;
+  if (decoded->type != (pending[index].request.type | flash::kReplyBit)) return std::nullopt;
+  reply = std::move(*decoded);
+  return index;
+}
+
+Outcome FlashClient::Exchange_All(std::vector<flash::Packet> requests, const ReplyCheck& check) {
+  std::vector<Pending> pending(requests.size());
+  const std::uint32_t first_sequence = next_sequence_;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    requests[i].sequence = next_sequence_++;
+    requests[i].session = session_;
+    pending[i].bytes = flash::Encode(requests[i]);
+    pending[i].request = std::move(requests[i]);
+  }
+  const Outcome silent{Outcome::Kind::NoAnswer, "the device does not answer"};
+  std::size_t next = 0;      // the first request not sent yet
+  std::size_t oldest = 0;    // the first request without its reply
+  std::size_t in_flight = 0;
+  while (oldest < pending.size()) {
+    for (; next < pending.size() && in_flight < window_; ++next, ++in_flight) Send(pending[next], Clock::now());
+    Clock::time_point deadline = Clock::time_point::max();
+    for (std::size_t i = oldest; i < next; ++i) {
+      if (!pending[i].answered) deadline = std::min(deadline, pending[i].deadline);
+    }
+    if (auto datagram = socket_.Receive_Until(deadline)) {
+      flash::Packet reply;
+      const std::optional<std::size_t> index = Waiting_Request(*datagram, pending, first_sequence, reply);
+      if (!index) continue;
+      Pending& answered = pending[*index];
+      const Clock::time_point now = Clock::now();
+      last_reply_ = now;
+      // Only a request sent once tells its round trip (Karn's rule).
+      if (answered.tries == 1) Measure_Round_Trip(now - answered.sent);
+      answered.answered = true;
+      --in_flight;
+      if (Outcome outcome = check(answered.request, reply); !outcome.ok()) return outcome;
+      for (std::size_t i = oldest; i < *index; ++i) {
+        if (!pending[i].answered && pending[i].sent < answered.sent && ++pending[i].later_replies == kLaterRepliesForLoss) {
+          if (!Send(pending[i], now)) return silent;
+        }
+      }
+      while (oldest < next && pending[oldest].answered) ++oldest;
+      continue;
+    }
+    const Clock::time_point now = Clock::now();
+    for (std::size_t i = oldest; i < next; ++i) {
+      Pending& late = pending[i];
+      if (late.answered || late.deadline > now) continue;
+      // A device that answered nothing since this send, a second time in a row, may be busy or
+      // gone: wait twice as long. One that answered others meanwhile, or a first loss, was
+      // most likely one lost datagram: send it again at the measured wait.
+      late.silent_resends = last_reply_ <= late.sent ? late.silent_resends + 1 : 0;
+      if (late.silent_resends > 1 && late.back_off < 16) ++late.back_off;
+      if (!Send(late, now)) return silent;
+    }
   }
   return {};
+}
+
+Outcome FlashClient::Exchange(flash::Packet request, flash::Packet& reply) {
+  std::vector<flash::Packet> requests;
+  requests.push_back(std::move(request));
+  return Exchange_All(std::move(requests), [&](const flash::Packet& sent, const flash::Packet& answer) {
+    reply = answer;
+    return reply.status == flash::Result::Done ? Outcome{} : Refusal(sent, reply);
+  });
+}
+
+Outcome FlashClient::Enter_Boot_Loader(flash::Target target) {
+  flash::Packet reply;
+  Outcome outcome = Exchange(Request(flash::Type::EnterBootLoader, target, 0, 0), reply);
+  if (outcome.ok()) window_ = std::clamp<std::size_t>(reply.window, 1, static_cast<std::size_t>(rules_.max_window));
+  return outcome;
+}
+
+Outcome FlashClient::Write(flash::Target target, std::uint32_t address, std::span<const std::uint8_t> bytes,
+                           const ChunkProgress& progress) {
+  std::vector<flash::Packet> requests;
+  requests.reserve(bytes.size() / flash::kMaxChunk + 1);
+  for (std::size_t offset = 0; offset < bytes.size(); offset += flash::kMaxChunk) {
+    const std::size_t size = std::min<std::size_t>(flash::kMaxChunk, bytes.size() - offset);
+    flash::Packet request = Request(flash::Type::Write, target, address + static_cast<std::uint32_t>(offset),
+                                    static_cast<std::uint16_t>(size));
+    const auto chunk = bytes.subspan(offset, size);
+    request.data.assign(chunk.begin(), chunk.end());
+    requests.push_back(std::move(request));
+  }
+  std::size_t done = 0;
+  return Exchange_All(std::move(requests), [&](const flash::Packet& request, const flash::Packet& reply) {
+    if (reply.status != flash::Result::Done) return Refusal(request, reply);
+    done += request.length;
+    progress(done);
+    return Outcome{};
+  });
 }
 
 Outcome FlashClient::Read(flash::Target target, std::uint32_t address, std::size_t size,
                           std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  while (bytes.size() < size) {
-    flash::Packet request;
-    request.type = static_cast<std::uint8_t>(flash::Type::Read);
-    request.target = target;
-    request.address = address + static_cast<std::uint32_t>(bytes.size());
-    request.length = static_cast<std::uint16_t>(std::min<std::size_t>(flash::kMaxChunk, size - bytes.size()));
-    flash::Packet reply;
-    if (Outcome outcome = Exchange(request, reply); !outcome.ok()) return outcome;
-    if (reply.data.size() != request.length) return {Outcome::Kind::Refused, "the device sent a short read"};
-    bytes.insert(bytes.end(), reply.data.begin(), reply.data.end());
+  bytes.assign(size, 0);
+  std::vector<flash::Packet> requests;
+  for (std::size_t offset = 0; offset < size; offset += flash::kMaxChunk) {
+    const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(flash::kMaxChunk, size - offset));
+    requests.push_back(Request(flash::Type::Read, target, address + static_cast<std::uint32_t>(offset), length));
   }
-  return {};
+  return Exchange_All(std::move(requests), [&](const flash::Packet& request, const flash::Packet& reply) {
+    if (reply.status != flash::Result::Done) return Refusal(request, reply);
+    if (reply.data.size() != request.length) return Outcome{Outcome::Kind::Refused, "the device sent a short read"};
+    std::copy(reply.data.begin(), reply.data.end(), bytes.begin() + (request.address - address));
+    return Outcome{};
+  });
 }
 
 Outcome FlashClient::Go_To_Application(flash::Target target) {
-  flash::Packet request;
-  request.type = static_cast<std::uint8_t>(flash::Type::GoToApplication);
-  request.target = target;
   flash::Packet reply;
-  return Exchange(request, reply);
+  return Exchange(Request(flash::Type::GoToApplication, target, 0, 0), reply);
 }
 
 Outcome Run_Operation(FlashClient& client, const FlashOperation& operation, const Progress& progress) {
-  std::vector<std::uint8_t> bytes;
-  if (!Read_Whole_File(operation.file, bytes)) {
-    return {Outcome::Kind::FileUnreadable, "cannot read " + operation.file.string()};
+  std::string file;
+  if (Status read = Read_Regular_File(operation.file, kFlashSize, file); !read) {
+    return {Outcome::Kind::FileUnreadable, read.message()};
   }
-  // Chunk by chunk, so that the progress follows the transfer.
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  if (Outcome entered = client.Enter_Boot_Loader(operation.target); !entered.ok()) return entered;
+  // Progress every 64 KiB and at the end, so that the report follows the transfer.
   const std::size_t step = 64 * static_cast<std::size_t>(flash::kMaxChunk);
-  for (std::size_t offset = 0; offset < bytes.size(); offset += step) {
-    const std::size_t size = std::min(step, bytes.size() - offset);
-    const Outcome written = client.Write(operation.target, operation.start_address + static_cast<std::uint32_t>(offset),
-                                         std::span(bytes).subspan(offset, size));
-    if (!written.ok()) return written;
-    progress(offset + size, bytes.size(), false);
-  }
+  std::size_t shown = 0;
+  const Outcome written = client.Write(operation.target, operation.start_address, bytes, [&](std::size_t done) {
+    if (done - shown < step && done != bytes.size()) return;
+    shown = done;
+    progress(done, bytes.size(), false);
+  });
+  if (!written.ok()) return written;
   if (operation.read_back) {
     std::vector<std::uint8_t> flash_bytes;
     if (Outcome read = client.Read(operation.target, operation.start_address, bytes.size(), flash_bytes); !read.ok()) {

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "updater/flash_protocol.h"
-#include "updater/udp_link.h"
+#include "flash/flash_protocol.h"
+#include "flash/udp_link.h"
 #include "updater/update_plan.h"
 
 namespace qm::updater {
@@ -20,29 +21,64 @@ struct Outcome {
   bool ok() const { return kind == Kind::Done; }
 };
 
-// Retry rules: a request without its reply after `reply_timeout_ms` is sent again, at most
-// `max_tries` times in all.
+// Retry rules. The wait for a reply follows the measured round trip (smoothed round trip
+// plus four times its variation, as TCP does) between `min_wait` and `max_wait`; it starts
+// at `first_wait`. A request resent while the device answers nothing at all waits twice as
+// long as the send before (at most `max_wait`); one resent while the device answers others
+// was lost alone and waits the measured time again. A request is sent at most `max_tries` times, so a silent device is
+// given up within about max_tries * max_wait. At most `max_window` requests are outstanding, fewer when the device
+// says it takes fewer.
 struct RetryRules {
-  int reply_timeout_ms = 30;
-  int max_tries = 100;
+  std::chrono::microseconds min_wait{5000};  // a converter on a LAN answers well within this
+  std::chrono::microseconds first_wait{50000};
+  std::chrono::microseconds max_wait{1000000};
+  int max_tries = 30;
+  int max_window = 32;
 };
 
-// Talks to the boot loader at `device` over `socket`, one request at a time.
+// Progress of a transfer: bytes done so far.
+using ChunkProgress = std::function<void(std::size_t done)>;
+
+// Talks to the boot loader at `device` over `socket` under one session. Every reply must come
+// from the device's address and port and repeat the session and the sequence number of a
+// request still waiting; anything else is dropped without extending any wait.
 class FlashClient {
  public:
-  FlashClient(flash::UdpSocket& socket, const sockaddr_in& device, RetryRules rules);
+  FlashClient(flash::UdpSocket& socket, const sockaddr_in& device, std::uint64_t session, RetryRules rules);
 
-  Outcome Write(flash::Target target, std::uint32_t address, std::span<const std::uint8_t> bytes);
+  // Puts the device into its boot loader for this session and learns how many requests it takes at once.
+  Outcome Enter_Boot_Loader(flash::Target target);
+  Outcome Write(flash::Target target, std::uint32_t address, std::span<const std::uint8_t> bytes,
+                const ChunkProgress& progress);
   Outcome Read(flash::Target target, std::uint32_t address, std::size_t size, std::vector<std::uint8_t>& bytes);
   Outcome Go_To_Application(flash::Target target);
 
  private:
+  using Clock = flash::UdpSocket::Clock;
+  struct Pending;
+  // What a reply means to its request: Done to go on, anything else ends the transfer.
+  using ReplyCheck = std::function<Outcome(const flash::Packet& request, const flash::Packet& reply)>;
+
+  // Sends every request, at most `window_` at a time, until each has its reply.
+  Outcome Exchange_All(std::vector<flash::Packet> requests, const ReplyCheck& check);
   Outcome Exchange(flash::Packet request, flash::Packet& reply);
+  bool Send(Pending& pending, Clock::time_point now);
+  std::optional<std::size_t> Waiting_Request(const flash::UdpSocket::Datagram& datagram,
+                                             const std::vector<Pending>& pending, std::uint32_t first_sequence,
+                                             flash::Packet& reply) const;
+  void Measure_Round_Trip(Clock::duration sample);
 
   flash::UdpSocket& socket_;
   sockaddr_in device_;
+  std::uint64_t session_;
   RetryRules rules_;
   std::uint32_t next_sequence_ = 1;
+  std::size_t window_ = 1;
+  // The reply wait and the round-trip estimate it comes from.
+  Clock::duration wait_;
+  Clock::duration smoothed_ = Clock::duration::zero();
+  Clock::duration variation_ = Clock::duration::zero();
+  Clock::time_point last_reply_{};
 };
 
 // Progress of one operation: bytes done of the whole, and whether it is the read-back.

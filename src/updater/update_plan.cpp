@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <pugixml.hpp>
 
+#include "core/platform/safe_file.h"
 #include "core/platform/xml_document.h"
-#include "updater/udp_link.h"
+#include "core/update/flash_plan.h"
+#include "flash/udp_link.h"
 
 namespace qm::updater {
 namespace {
@@ -26,18 +28,15 @@ Status Read_Operations(pugi::xml_node list, flash::Target target, UpdatePlan& pl
     FlashOperation operation;
     operation.target = target;
     operation.file = Text_Of(node, "Ope_FileName");
-    std::error_code ec;
-    if (operation.file.empty() || !std::filesystem::is_regular_file(operation.file, ec)) {
+    bool present = false;
+    if (Status probed = Probe_Regular_File(operation.file, present); !probed) return probed;
+    if (operation.file.empty() || !present) {
       return Status::Failed("the file to write does not exist: '" + operation.file.string() + "'");
     }
     const std::string address = Text_Of(node, "Ope_Start_Address");
     const std::optional<std::uint32_t> start = Parse_Flash_Address(address);
     if (!start) return Status::Failed("unreadable start address '" + address + "' of " + operation.file.string());
     operation.start_address = *start;
-    // The whole file must lie below 4 GiB, so that no flash address wraps round.
-    if (std::filesystem::file_size(operation.file, ec) > UINT32_MAX - *start || ec) {
-      return Status::Failed(operation.file.string() + " does not fit above its start address " + address);
-    }
     operation.read_back = Text_Of(node, "Ope_Read_Back") == "1";
     operation.go_to_application_after = Text_Of(node, "Ope_GoToApp_After") == "1";
     plan.operations.push_back(std::move(operation));
@@ -51,6 +50,17 @@ std::optional<std::uint32_t> Parse_Flash_Address(const std::string& text) {
   const std::string_view view = text;
   if (view.starts_with("0x") || view.starts_with("0X")) return Parse_Number<std::uint32_t>(view.substr(2), 16);
   return Parse_Number<std::uint32_t>(view, 10);
+}
+
+Status Check_Plan(const UpdatePlan& plan) {
+  std::vector<PlannedWrite> writes;
+  for (const FlashOperation& operation : plan.operations) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(operation.file, ec);
+    if (ec) return Status::Failed("Cannot read file " + operation.file.string() + ": " + ec.message());
+    writes.push_back({operation.target == flash::Target::Esp32, operation.file.string(), operation.start_address, size});
+  }
+  return Check_Flash_Plan(writes);
 }
 
 Status Read_Update_Plan(const std::filesystem::path& description, UpdatePlan& plan) {
@@ -75,7 +85,7 @@ Status Read_Update_Plan(const std::filesystem::path& description, UpdatePlan& pl
   const pugi::xml_node esp32 = xml::Child_Element(xml::Child_Element(root, "ESP32"), "Operations");
   if (Status second = Read_Operations(esp32, flash::Target::Esp32, plan); !second) return second;
   if (plan.operations.empty()) return Status::Failed("the description names no operation");
-  return Status::Ok();
+  return Check_Plan(plan);
 }
 
 }  // namespace qm::updater

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/platform/status.h"
-#include "updater/flash_protocol.h"
+#include "flash/flash_protocol.h"
 
 namespace qm::updater {
 
@@ -31,8 +31,12 @@ struct UpdatePlan {
 // "0x" followed by hex digits, or decimal digits; nothing for anything else or above 32 bits.
 std::optional<std::uint32_t> Parse_Flash_Address(const std::string& text);
 
+// Every operation inside its flash and no two of one flash overlapping (Check_Flash_Plan).
+Status Check_Plan(const UpdatePlan& plan);
+
 // Reads and checks the description: a dotted device address, a port, every operation's file
-// present and its start address readable. A failure names the first problem found.
+// a regular file and its start address readable, and the plan checked (Check_Plan), all
+// before anything is sent. A failure names the first problem found.
 Status Read_Update_Plan(const std::filesystem::path& description, UpdatePlan& plan);
 
 }  // namespace qm::updater

@@ -1,7 +1,5 @@
 #include "updater/update_run.h"
 
-#include "updater/flash_client.h"
-
 namespace qm::updater {
 namespace {
 
@@ -23,10 +21,14 @@ int Exit_Code_Of(Outcome::Kind kind) {
 
 }  // namespace
 
-UpdateResult Run_Plan(const UpdatePlan& plan, UpdateReport& report) {
+UpdateResult Run_Plan(const UpdatePlan& plan, UpdateReport& report, const RetryRules& rules) {
   flash::UdpSocket socket;
   if (auto error = socket.Open(*flash::Ipv4_Endpoint("0.0.0.0", 0))) return {kNoSocket, *error};
-  FlashClient client(socket, *flash::Ipv4_Endpoint(plan.device_address, plan.boot_port), {});
+  // A fresh random session per run: an answer must repeat it, so no process that cannot read
+  // the requests can answer for the device.
+  const std::optional<std::uint64_t> session = flash::New_Session();
+  if (!session) return {kNoSocket, "cannot read the system's random source"};
+  FlashClient client(socket, *flash::Ipv4_Endpoint(plan.device_address, plan.boot_port), *session, rules);
   for (std::size_t i = 0; i < plan.operations.size(); ++i) {
     report.Operation_Started(i, plan.operations[i]);
     const Outcome outcome = Run_Operation(

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "updater/flash_client.h"
 #include "updater/update_plan.h"
 
 namespace qm::updater {
@@ -15,7 +16,7 @@ enum ExitCode {
   kRefused = 3,           // the device refused a request
   kReadBackDiffers = 4,   // the read-back differs from the file
   kFileUnreadable = 5,    // a file cannot be read
-  kNoSocket = 6,          // no UDP socket
+  kNoSocket = 6,          // no UDP socket, or no session from the random source
 };
 
 // Follows the run operation by operation; called on the thread that runs the plan.
@@ -32,6 +33,6 @@ struct UpdateResult {
 };
 
 // Runs the operations in order against the plan's device and stops at the first failure.
-UpdateResult Run_Plan(const UpdatePlan& plan, UpdateReport& report);
+UpdateResult Run_Plan(const UpdatePlan& plan, UpdateReport& report, const RetryRules& rules = {});
 
 }  // namespace qm::updater

@@ -296,11 +296,20 @@ TEST_F(DeviceUpdateTest, EachFailureHasItsOwnExitCode) {
       {"updater missing", [](const fs::path& ws, const fs::path&) { fs::remove(ws / "Ethernet_Update.exe"); }, {}, 8},
       {"updater that fails",
        [](const fs::path& ws, const fs::path&) {
-         // Names a file that does not exist: the updater refuses the description.
-         fs::remove(ws / "MASTER" / "Sim40516.sim");
+         fs::remove(ws / "Ethernet_Update.exe");
+         std::ofstream(ws / "Ethernet_Update.exe") << "#!/bin/sh\nexit 3\n";
+         fs::permissions(ws / "Ethernet_Update.exe", fs::perms::owner_all);
        },
        {},
        10},
+      {"firmware file missing", [](const fs::path& ws, const fs::path&) { fs::remove(ws / "MASTER" / "Sim40516.sim"); },
+       {}, 12},
+      {"firmware file that reaches into the configuration",
+       [](const fs::path& ws, const fs::path&) {
+         Write_Bytes(ws / "MASTER" / "Sim40516.sim", Bytes(0x66000 - 0x8000 + 1, 0x5A));
+       },
+       {},
+       12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -315,9 +324,8 @@ TEST_F(DeviceUpdateTest, EachFailureHasItsOwnExitCode) {
 void DeviceUpdateTest::Restore_Workspace() {
   Write_Project();
   fs::create_directories(project / "bin");
-  if (!fs::exists(workspace.Root() / "Ethernet_Update.exe")) {
-    fs::copy_file(kBinDir / "Ethernet_Update.exe", workspace.Root() / "Ethernet_Update.exe");
-  }
+  fs::copy_file(kBinDir / "Ethernet_Update.exe", workspace.Root() / "Ethernet_Update.exe",
+                fs::copy_options::overwrite_existing);
   Write_Bytes(workspace.Root() / "MASTER" / "Sim40516.sim", firmware);
   if (fs::is_directory(workspace.Root() / "Ethernet_Update.xml")) fs::remove(workspace.Root() / "Ethernet_Update.xml");
 }

@@ -9,7 +9,8 @@
 
 #include "sim/boot_loader.h"
 #include "support/temp_workspace.h"
-#include "updater/flash_protocol.h"
+#include "flash/flash_protocol.h"
+#include "flash/udp_link.h"
 #include "updater/update_plan.h"
 
 namespace qm {
@@ -63,6 +64,7 @@ TEST(FlashProtocol, PacketsSurviveEncodingAndMalformedOnesAreRefused) {
 
 class BootLoaderTest : public ::testing::Test {
  protected:
+  using Clock = sim::BootLoader::Clock;
   BootLoaderTest() {
     EXPECT_FALSE(main_flash.Open(workspace.Root() / "main.bin"));
     EXPECT_FALSE(esp32_flash.Open(workspace.Root() / "esp32.bin"));
@@ -71,27 +73,63 @@ class BootLoaderTest : public ::testing::Test {
   sim::FlashFile main_flash, esp32_flash;
   std::vector<std::string> log;
   sim::BootLoader loader{main_flash, esp32_flash, [this](const std::string& line) { log.push_back(line); }};
+  const sockaddr_in updater = *flash::Ipv4_Endpoint("127.0.0.1", 40000);
+  Clock::time_point now = Clock::now();
+
+  Packet Handle(Packet request, const sockaddr_in& from, std::uint64_t session = 7) {
+    request.session = session;
+    return loader.Handle(request, from, now);
+  }
+  Packet Handle(const Packet& request) { return Handle(request, updater); }
 };
 
 TEST_F(BootLoaderTest, WritesReadsAndRefusesWhatLeavesTheFlash) {
-  EXPECT_EQ(fs::file_size(workspace.Root() / "main.bin"), sim::kFlashSize);
-  Packet reply = loader.Handle(Request(flash::Type::Read, 0x309FFE, 4));
+  ASSERT_EQ(Handle(Request(flash::Type::EnterBootLoader, 0, 0)).window, sim::BootLoader::kWindow);
+  EXPECT_EQ(fs::file_size(workspace.Root() / "main.bin"), kFlashSize);
+  Packet reply = Handle(Request(flash::Type::Read, 0x309FFE, 4));
   EXPECT_EQ(reply.data, (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF})) << "a new flash is erased";
 
-  reply = loader.Handle(Request(flash::Type::Write, 0x30A000, 2, {0xAB, 0xCD}));
+  reply = Handle(Request(flash::Type::Write, 0x30A000, 2, {0xAB, 0xCD}));
   EXPECT_EQ(reply.type, 0x81);
   EXPECT_EQ(reply.status, flash::Result::Done);
   EXPECT_EQ(reply.sequence, 0x01020304u);
-  reply = loader.Handle(Request(flash::Type::Read, 0x309FFF, 4));
+  reply = Handle(Request(flash::Type::Read, 0x309FFF, 4));
   EXPECT_EQ(reply.data, (std::vector<std::uint8_t>{0xFF, 0xAB, 0xCD, 0xFF}));
   EXPECT_TRUE(flash::Decode(flash::Encode(reply))) << "a read reply is well formed";
 
   for (const Packet& outside :
-       {Request(flash::Type::Write, sim::kFlashSize - 1, 2, {1, 2}), Request(flash::Type::Read, 0xFFFFFFFF, 2)}) {
-    EXPECT_EQ(loader.Handle(outside).status, flash::Result::OutsideFlash);
+       {Request(flash::Type::Write, kFlashSize - 1, 2, {1, 2}), Request(flash::Type::Read, 0xFFFFFFFF, 2)}) {
+    EXPECT_EQ(Handle(outside).status, flash::Result::OutsideFlash);
   }
-  loader.Handle(Request(flash::Type::GoToApplication, 0, 0));
-  EXPECT_EQ(log, (std::vector<std::string>{"go to application: ESP32"}));
+  Handle(Request(flash::Type::GoToApplication, 0, 0));
+  EXPECT_EQ(log, (std::vector<std::string>{"boot loader entered", "go to application: ESP32"}));
+}
+
+TEST_F(BootLoaderTest, OnlyTheUpdaterThatEnteredTheBootLoaderIsServed) {
+  const Packet write = Request(flash::Type::Write, 0x1000, 2, {1, 2});
+  EXPECT_EQ(Handle(write).status, flash::Result::Busy) << "outside the boot loader nothing is written";
+  ASSERT_EQ(Handle(Request(flash::Type::EnterBootLoader, 0, 0)).status, flash::Result::Done);
+
+  const sockaddr_in other_port = *flash::Ipv4_Endpoint("127.0.0.1", 40001);
+  const sockaddr_in other_host = *flash::Ipv4_Endpoint("127.0.0.9", 40000);
+  const Packet forged = Request(flash::Type::Write, 0x1000, 2, {0xEE, 0xEE});
+  EXPECT_EQ(Handle(forged, updater, 8).status, flash::Result::Busy) << "another session";
+  EXPECT_EQ(Handle(forged, other_port).status, flash::Result::Busy) << "the session from another port";
+  EXPECT_EQ(Handle(forged, other_host).status, flash::Result::Busy) << "the session from another host";
+  EXPECT_EQ(Handle(Request(flash::Type::EnterBootLoader, 0, 0), other_host, 8).status, flash::Result::Busy);
+  EXPECT_EQ(Handle(Request(flash::Type::GoToApplication, 0, 0), other_host, 8).status, flash::Result::Busy);
+  EXPECT_EQ(Handle(Request(flash::Type::Read, 0x1000, 2)).data, (std::vector<std::uint8_t>{0xFF, 0xFF}));
+
+  // Going to the application ends the hold; a resend of that request is answered again.
+  EXPECT_EQ(Handle(Request(flash::Type::GoToApplication, 0, 0)).status, flash::Result::Done);
+  EXPECT_EQ(Handle(Request(flash::Type::GoToApplication, 0, 0)).status, flash::Result::Done);
+  EXPECT_EQ(Handle(write).status, flash::Result::Busy);
+  EXPECT_EQ(Handle(Request(flash::Type::EnterBootLoader, 0, 0), other_host, 8).status, flash::Result::Done);
+
+  // A holder that falls silent gives way to the next.
+  now += sim::BootLoader::kIdleRelease;
+  EXPECT_EQ(Handle(Request(flash::Type::EnterBootLoader, 0, 0)).status, flash::Result::Done);
+  EXPECT_EQ(Handle(forged, other_host, 8).status, flash::Result::Busy);
 }
 
 TEST_F(BootLoaderTest, FlashFileOfAnotherSizeIsRefused) {
@@ -142,6 +180,8 @@ TEST(UpdatePlan, ReadsBothListsInOrderAndRefusesWhatCannotBeWritten) {
       {"unreadable start address", "127.0.0.1", "2008", firmware.string(), "0x80G0"},
       {"start address above 32 bits", "127.0.0.1", "2008", firmware.string(), "0x100000000"},
       {"file that wraps round", "127.0.0.1", "2008", firmware.string(), "0xFFFFFFFE"},
+      {"file past the end of the flash", "127.0.0.1", "2008", firmware.string(), "0x7FFFFC"},
+      {"a folder to write", "127.0.0.1", "2008", workspace.Root().string(), "0x8000"},
       {"address that is no dotted IPv4", "converter.local", "2008", firmware.string(), "0x8000"},
       {"port out of range", "127.0.0.1", "70000", firmware.string(), "0x8000"},
   };

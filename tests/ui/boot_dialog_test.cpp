@@ -24,12 +24,21 @@
 #include "core/update/updater_launch.h"
 #include "support/file_bytes.h"
 #include "support/ui_context.h"
+#include "support/update_files.h"
 #include "ui/update_device.h"
 
 namespace qm::ui {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The firmware and bank files an update of the state's workspace and project writes.
+void Write_Update_Files(const ProgramState& state) {
+  UpdateRequest request;
+  request.master_dir = state.MasterDir;
+  request.active_project_dir = state.ActiveProjectDir;
+  test::Write_Update_Files(request);
+}
 using Kind = test::RecordingBoxes::Shown::Kind;
 
 QApplication& Application() {
@@ -49,6 +58,7 @@ class BootDialogTest : public testing::Test {
     for (int i = 0; i < UiStrings::Table_Size; ++i) ctx.state.Strings.Set(i, Marker(i));
     ctx.state.ActiveProjectDir = ctx.workspace.Root() / "PROJECTS" / "P1";
     fs::create_directories(ctx.state.ActiveProjectDir / "bin");
+    Write_Update_Files(ctx.state);
   }
 
   void Open() {
@@ -450,6 +460,7 @@ TEST(BootDialogLoopback, ReachableDeviceGetsItsDescriptionAndOneUpdaterRun) {
   test::UiTestContext ctx;
   for (int i = 0; i < UiStrings::Lang_Str_Count; ++i) ctx.state.Strings.Set(i, Marker(i));
   ctx.state.ActiveProjectDir = ctx.workspace.Root() / "PROJECTS" / "P1";
+  Write_Update_Files(ctx.state);
   const fs::path runs = ctx.workspace.Root() / "runs";
   const fs::path updater = ctx.workspace.Root() / kUpdaterFileName;
   std::ofstream(updater) << "#!/bin/sh\necho run >> '" << runs.string() << "'\n";
@@ -481,6 +492,12 @@ TEST(BootDialogLoopback, ReachableDeviceGetsItsDescriptionAndOneUpdaterRun) {
 
 class UpdateDeviceTest : public BootDialogTest {
  protected:
+  // Step 4 writes the bank files itself: none from the dialog's fixture.
+  UpdateDeviceTest() {
+    for (const char* bank : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
+      fs::remove(ctx.state.ActiveProjectDir / "bin" / bank);
+    }
+  }
   // Closes the dialog as soon as it is shown modally and notes that it opened.
   void Close_When_Opened() {
     QTimer::singleShot(0, &dialog, [this] {

@@ -58,6 +58,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {2963, "Discard the changes made in this window?"},
 
     // 3000-3049: update path and project file safety
+    {3000, "The update was refused before anything was sent to the device:"},
 
 
     // 3050-3149: table editing, search and CSV

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/platform/atomic_file.h"
+#include "core/platform/safe_file.h"
 
 namespace qm::xml {
 namespace {
@@ -24,8 +25,11 @@ bool Holds_Plain_Text_Only(pugi::xml_node element) {
 
 }  // namespace
 
-Status Load_File(pugi::xml_document& doc, const std::filesystem::path& path) {
-  return To_Status(doc.load_file(path.c_str(), kParseOptions, pugi::encoding_auto), path.string());
+Status Load_File(pugi::xml_document& doc, const std::filesystem::path& path, std::size_t max_size) {
+  doc.reset();
+  std::string bytes;
+  if (Status read = Read_Regular_File(path, max_size, bytes); !read) return read;
+  return To_Status(doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto), path.string());
 }
 
 Status Load_Buffer(pugi::xml_document& doc, std::string_view bytes) {

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/platform/safe_file.h"
 #include "core/platform/status.h"
 
 namespace qm::xml {
@@ -13,8 +14,10 @@ namespace qm::xml {
 // Loads a whole file. UTF-8, or UTF-16 with a byte-order mark. Declarations and
 // comments are kept as nodes (so the first top-level node may be one of them), and
 // whitespace-only text of an element that holds only text is kept: values are
-// read untrimmed. A failure carries the parser's own error text.
-Status Load_File(pugi::xml_document& doc, const std::filesystem::path& path);
+// read untrimmed. Only a regular file of at most `max_size` bytes is read (see
+// Read_Regular_File). A failure carries the parser's own error text or the cause.
+Status Load_File(pugi::xml_document& doc, const std::filesystem::path& path,
+                 std::size_t max_size = kMaxProjectFileSize);
 
 // The same rules for a document held in memory (fuzzers, tests).
 Status Load_Buffer(pugi::xml_document& doc, std::string_view bytes);

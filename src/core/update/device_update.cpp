@@ -20,6 +20,7 @@ constexpr int kUpdaterEndedWithCodeText = 2959;
 constexpr int kUpdaterSignalledText = 2960;
 constexpr int kUpdaterStillRunningText = 2961;
 constexpr int kUpdaterNotStartedText = 2962;
+constexpr int kPlanRefusedText = 3000;
 
 DeviceUpdateOutcome Ended(Kind kind, std::string detail = {}) {
   DeviceUpdateOutcome outcome;
@@ -48,6 +49,11 @@ void Record_History(const UpdateRequest& request, DeviceUpdateOutcome& outcome) 
 }
 
 }  // namespace
+
+std::optional<DeviceUpdateOutcome> Check_Update_Plan(const UpdateRequest& request) {
+  if (Status fits = Check_Update_Files(request); !fits) return Ended(Kind::PlanRefused, fits.message());
+  return std::nullopt;
+}
 
 std::optional<DeviceUpdateOutcome> Check_Reachability(const UpdateRequest& request, const UpdateSeams& seams) {
   return Check_Verdict(Send_Ping(seams.echo, seams.clock, seams.progress, Join_Address(request.address)));
@@ -81,6 +87,7 @@ DeviceUpdateOutcome Run_Updater(const UpdateRequest& request, const UpdateSeams&
 }
 
 DeviceUpdateOutcome Run_Device_Update(const UpdateRequest& request, const UpdateSeams& seams) {
+  if (auto ended = Check_Update_Plan(request)) return *ended;
   if (auto ended = Check_Reachability(request, seams)) return *ended;
   if (auto ended = Describe_Update(request)) return *ended;
   DeviceUpdateOutcome outcome = Run_Updater(request, seams);
@@ -92,6 +99,8 @@ UpdateMessage Outcome_Message(const DeviceUpdateOutcome& outcome, const UiString
   switch (outcome.kind) {
     case Kind::Cancelled:
       return {};
+    case Kind::PlanRefused:
+      return {UpdateMessage::Kind::Error, false, With_Detail(strings[kPlanRefusedText], outcome.detail)};
     case Kind::DeviceNotFound:
       return {UpdateMessage::Kind::Warning, false, strings[kDeviceNotFoundText]};
     case Kind::CheckFailed:

@@ -30,6 +30,8 @@ struct UpdateSeams {
 // How a device update ended, at the step that ended it.
 struct DeviceUpdateOutcome {
   enum class Kind {
+    PlanRefused,        // a file of the update is missing, no regular file, leaves its flash or
+                        // overlaps another: refused before anything is sent
     Cancelled,          // the user stopped the check: nothing was written or started
     DeviceNotFound,     // the last echo attempt went unanswered
     CheckFailed,        // the address cannot be used, or the echo could not be sent
@@ -49,6 +51,9 @@ struct DeviceUpdateOutcome {
 };
 
 // Each step returns the outcome that ends the update there, or nothing to go on.
+
+// The files of the update against the addresses of the description (Check_Update_Files).
+std::optional<DeviceUpdateOutcome> Check_Update_Plan(const UpdateRequest& request);
 
 // The reachability check of the request's address.
 // What a finished reachability check means for the update.

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "core/base/build_identity.h"
-#include "core/update/device_address.h"
+#include "core/platform/safe_file.h"
 #include "core/platform/xml_document.h"
+#include "core/update/device_address.h"
+#include "core/update/flash_plan.h"
 
 namespace qm {
 namespace {
@@ -113,6 +115,31 @@ void Build_Update_Description(const UpdateRequest& request, pugi::xml_document& 
   // The ESP32 protection address has four hex digits, the main one five.
   xml::Append_Text_Element(esp32, "Address_Protection", "0x7800");
   Append_Operations(esp32, Esp32_Operations(request), request.read_back);
+}
+
+std::vector<std::filesystem::path> Update_File_Paths(const UpdateRequest& request) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& list : {Main_Operations(request), Esp32_Operations(request)}) {
+    for (const WriteOperation& op : list) paths.push_back(op.file);
+  }
+  return paths;
+}
+
+Status Check_Update_Files(const UpdateRequest& request) {
+  std::vector<PlannedWrite> writes;
+  for (const bool esp32 : {false, true}) {
+    for (const WriteOperation& op : esp32 ? Esp32_Operations(request) : Main_Operations(request)) {
+      bool present = false;
+      if (Status probed = Probe_Regular_File(op.file, present); !probed) return probed;
+      if (!present) return Status::Failed("the file to write does not exist: " + op.file.string());
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(op.file, ec);
+      if (ec) return Status::Failed("Cannot read file " + op.file.string() + ": " + ec.message());
+      writes.push_back({esp32, op.file.string(), static_cast<std::uint32_t>(std::stoul(op.start_address, nullptr, 16)),
+                        size});
+    }
+  }
+  return Check_Flash_Plan(writes);
 }
 
 Status Compile_XML_Parameter(const UpdateRequest& request) {

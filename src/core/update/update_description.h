@@ -5,6 +5,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "core/platform/status.h"
 
@@ -40,6 +41,14 @@ std::filesystem::path Update_Description_Path(const std::filesystem::path& exe_d
 
 // Replaces the content of `doc` with the whole update description of `request`.
 void Build_Update_Description(const UpdateRequest& request, pugi::xml_document& doc);
+
+// Every file the description of `request` names, in the order the updater writes them.
+std::vector<std::filesystem::path> Update_File_Paths(const UpdateRequest& request);
+
+// The files the description of `request` names, checked before the updater is started:
+// each a regular file, each inside its flash at its start address, and no two writes of
+// one flash overlapping (Check_Flash_Plan). A failure names the file or the two at fault.
+Status Check_Update_Files(const UpdateRequest& request);
 
 // Builds the description and replaces exe_dir/Ethernet_Update.xml atomically; a
 // failure carries the error text to show (the updater must then not be started).

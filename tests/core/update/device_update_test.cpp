@@ -1,13 +1,19 @@
 #include "core/update/device_update.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
 
 #include <string>
 #include <vector>
 
 #include "core/i18n/language_file.h"
+#include "core/update/flash_plan.h"
 #include "support/fakes.h"
 #include "support/temp_workspace.h"
+#include "support/update_files.h"
 
 namespace qm {
 namespace {
@@ -35,6 +41,7 @@ class DeviceUpdateSequenceTest : public testing::Test {
     request.exe_dir = workspace.Root();
     request.master_dir = workspace.Root() / "MASTER";
     request.active_project_dir = workspace.Root() / "PROJECTS" / "P1";
+    test::Write_Update_Files(request);
   }
   // Every attempt answered after 1 ms, or none answered.
   void Device_Answers(bool answers) {
@@ -103,6 +110,55 @@ TEST_F(DeviceUpdateSequenceTest, AnUpdateThatStopsBeforeTheUpdaterWritesAndStart
     EXPECT_EQ(fs::exists(Description()), c.description_written);
     EXPECT_TRUE(launcher.started.empty());
   }
+}
+
+TEST_F(DeviceUpdateSequenceTest, FilesThatDoNotFitTheirFlashStopTheUpdateBeforeAnyEcho) {
+  Device_Answers(true);
+  const struct {
+    const char* what;
+    std::function<void(const UpdateRequest&)> arrange;
+    const char* named;
+  } cases[] = {
+      {"firmware longer than its room before the configuration",
+       [](const UpdateRequest& r) {
+         std::ofstream(r.master_dir / "Sim40516.sim", std::ios::binary) << std::string(0x66000 - 0x8000 + 1, 'x');
+       },
+       "Sim40516.sim"},
+      {"web pages past the end of the ESP32 flash",
+       [](const UpdateRequest& r) {
+         fs::resize_file(r.master_dir / "web_files_dali.bin", kFlashSize - 0x350000 + 1);
+       },
+       "web_files_dali.bin"},
+      {"a bank file missing",
+       [](const UpdateRequest& r) { fs::remove(r.active_project_dir / "bin" / "bank_ESP32_2.bin"); },
+       "bank_ESP32_2.bin"},
+      {"a folder in place of the firmware",
+       [](const UpdateRequest& r) {
+         fs::remove(r.master_dir / "Sim40516_ESP32.sim");
+         fs::create_directory(r.master_dir / "Sim40516_ESP32.sim");
+       },
+       "folder"},
+  };
+  UiStrings strings;
+  Init_Lang_Table(strings);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(workspace.Root() / "MASTER");
+    fs::remove_all(request.active_project_dir);
+    test::Write_Update_Files(request);
+    c.arrange(request);
+    const DeviceUpdateOutcome outcome = Run();
+    EXPECT_EQ(outcome.kind, Kind::PlanRefused);
+    EXPECT_THAT(outcome.detail, testing::HasSubstr(c.named));
+    EXPECT_FALSE(outcome.Passed_Check());
+    const UpdateMessage message = Outcome_Message(outcome, strings);
+    EXPECT_EQ(message.kind, UpdateMessage::Kind::Error);
+    EXPECT_THAT(message.text, testing::StartsWith(strings[3000] + "\n"));
+    EXPECT_THAT(message.text, testing::HasSubstr(c.named));
+  }
+  EXPECT_TRUE(echo.hosts.empty()) << "nothing was sent";
+  EXPECT_FALSE(fs::exists(Description()));
+  EXPECT_TRUE(launcher.started.empty());
 }
 
 TEST_F(DeviceUpdateSequenceTest, CancelStopsTheCheckAtThePauseThatSawIt) {

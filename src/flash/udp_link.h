@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,6 +14,8 @@ namespace qm::flash {
 // An IPv4 UDP socket that closes itself.
 class UdpSocket {
  public:
+  using Clock = std::chrono::steady_clock;
+
   UdpSocket() = default;
   ~UdpSocket();
   UdpSocket(const UdpSocket&) = delete;
@@ -27,14 +30,28 @@ class UdpSocket {
     std::vector<std::uint8_t> bytes;
     sockaddr_in from{};
   };
-  // The next datagram, waiting at most `timeout_ms`; nothing on timeout.
-  std::optional<Datagram> Receive(int timeout_ms);
+  // The next datagram that arrives before `deadline`; nothing once it has passed. A datagram
+  // larger than any of the flash protocol is dropped unread.
+  std::optional<Datagram> Receive_Until(Clock::time_point deadline);
+  std::optional<Datagram> Receive(int timeout_ms) {
+    return Receive_Until(Clock::now() + std::chrono::milliseconds(timeout_ms));
+  }
+
+  // The address and port the socket is bound to.
+  std::optional<sockaddr_in> Local_Endpoint() const;
 
  private:
   int fd_ = -1;
+  std::vector<std::uint8_t> buffer_;
 };
 
 // A dotted IPv4 address and a port; nothing when the text is no dotted address (no name lookup).
 std::optional<sockaddr_in> Ipv4_Endpoint(const std::string& dotted, std::uint16_t port);
+
+// The same address and port.
+bool Same_Endpoint(const sockaddr_in& a, const sockaddr_in& b);
+
+// A session value from the system's random source (getrandom); nothing when it cannot be read.
+std::optional<std::uint64_t> New_Session();
 
 }  // namespace qm::flash

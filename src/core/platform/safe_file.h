@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "core/platform/status.h"
+
+namespace qm {
+
+// Reading files that may be hostile: only a regular file is read (a FIFO, a device or a
+// folder is refused without ever blocking), and never more than a stated number of bytes.
+// Failures name the path and the real cause (a folder in place of the file, permission
+// denied, a symbolic link that leads nowhere, too large).
+
+// Whether a regular file is at `path`: false with Ok when nothing is there at all; a failure
+// for anything else than a regular file, a link that cannot be followed included.
+Status Probe_Regular_File(const std::filesystem::path& path, bool& present);
+
+// The whole file into `bytes`; a failure when it is no regular file or holds more than `max_size` bytes.
+Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size, std::string& bytes);
+
+// Size bounds of the files the configurator reads.
+inline constexpr std::size_t kMaxProjectFileSize = 64u << 20;   // a project or description XML file
+inline constexpr std::size_t kMaxLanguageFileSize = 16u << 20;  // a language file
+inline constexpr std::size_t kMaxSettingsFileSize = 1u << 20;   // the settings file
+
+}  // namespace qm
