@@ -280,12 +280,31 @@ TEST_F(ParGenWindowTest, SavedValuesAreShownAtTheNextOpening) {
   EXPECT_FALSE(window.Is_Change);
 }
 
-TEST_F(ParGenWindowTest, RateOutsideTheListOpensWithoutSelectionAndIsWrittenAsMinusOne) {
-  Write_File("<Par_Gen><SERIAL_BAUDRATE>9</SERIAL_BAUDRATE></Par_Gen>");
+// A list without a selection would be written as "-1", which the compiler cannot turn
+// into what the window shows: OK names the list and the window stays open.
+TEST_F(ParGenWindowTest, ListOutsideTheItemsOpensWithoutSelectionAndOkRefusesIt) {
+  const std::string stored = "<Par_Gen><SERIAL_BAUDRATE>9</SERIAL_BAUDRATE><SERIAL_PARITY>7</SERIAL_PARITY></Par_Gen>";
+  Write_File(stored);
   Open();
   EXPECT_EQ(window.CB_Serial_Baud->currentIndex(), -1);
+  EXPECT_EQ(window.CB_Serial_Parity->currentIndex(), -1);
   QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
-  EXPECT_THAT(test::Read_File(ctx.state.ParGenFile), testing::HasSubstr("<SERIAL_BAUDRATE>-1</SERIAL_BAUDRATE>"));
+  ASSERT_FALSE(ctx.boxes.shown.empty());
+  EXPECT_EQ(ctx.boxes.shown.back().kind, RecordingBoxes::Shown::Kind::Error);
+  EXPECT_EQ(ctx.boxes.shown.back().text, ctx.state.Strings.Text(2801));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(test::Read_File(ctx.state.ParGenFile), stored);
+
+  window.CB_Serial_Baud->setCurrentIndex(3);
+  QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
+  EXPECT_EQ(ctx.boxes.shown.back().text, ctx.state.Strings.Text(2802));
+  EXPECT_TRUE(window.isVisible());
+
+  window.CB_Serial_Parity->setCurrentIndex(2);
+  QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_THAT(test::Read_File(ctx.state.ParGenFile), testing::HasSubstr("<SERIAL_BAUDRATE>3</SERIAL_BAUDRATE>"));
+  EXPECT_THAT(test::Read_File(ctx.state.ParGenFile), testing::HasSubstr("<SERIAL_PARITY>2</SERIAL_PARITY>"));
 }
 
 TEST_F(ParGenWindowTest, FileThatIsNotWellFormedIsReportedAndNoValueIsTaken) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/text.h"
@@ -21,6 +22,10 @@ struct RangeCheck {
 
 constexpr std::int32_t kApplicationPort = 10000;  // taken by the converter itself
 constexpr int kConsolePortMessage = 466;
+
+constexpr int kNoSerialLine = 2800;
+constexpr int kNoBaudRate = 2801;
+constexpr int kNoParity = 2802;
 
 constexpr int kMaskNotContiguous = 2858;
 constexpr int kGatewayOutsideSubnet = 2859;
@@ -42,6 +47,16 @@ std::vector<RangeCheck> Checks_In_Order(const ParGenValues& v) {
 bool Fails(const RangeCheck& check) {
   if (!text::Whole_Number_Between(*check.text, check.low, check.high)) return true;
   return check.message == kConsolePortMessage && text::Whole_Number(*check.text) == kApplicationPort;
+}
+
+// A list left without a selection would be written as "-1", which the compiler cannot
+// turn into what the window shows (nothing): each is refused with a text naming it.
+void Add_Lists_Without_Selection(const ParGenValues& v, std::vector<ParGenProblem>& problems) {
+  const std::pair<const int*, int> lists[] = {{&v.serial_line, kNoSerialLine}, {&v.baud_rate, kNoBaudRate},
+                                              {&v.parity, kNoParity}};
+  for (const auto& [position, text] : lists) {
+    if (*position == kNoSelection) problems.push_back({text, ParGen_Element_Of(v, position), Severity::Error});
+  }
 }
 
 // Four octets that passed their range checks, as one address.
@@ -92,6 +107,7 @@ std::vector<ParGenProblem> Check_ParGen_Values(const ParGenValues& values) {
     problems.push_back({check.message, ParGen_Element_Of(values, check.text), Severity::Error});
     octets_in_range = octets_in_range && !check.octet;
   }
+  Add_Lists_Without_Selection(values, problems);
   if (octets_in_range) Add_Address_Warnings(values, problems);
   return problems;
 }

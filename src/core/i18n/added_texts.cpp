@@ -10,6 +10,9 @@ namespace {
 // Deutsch.lng carry the same blocks in the same order.
 const std::vector<BuiltinText> kAddedTexts = {
     // 2800-2849: reading of cells and the Set Communication checks
+    {2800, "Error Serial!! No Serial Line is selected: select RS232 or RS485"},
+    {2801, "Error Serial!! No Baud Rate is selected: select one of the rates"},
+    {2802, "Error Serial!! No Parity is selected: select NONE, ODD or EVEN"},
 
 
     // 2850-2949: the project check and row editing

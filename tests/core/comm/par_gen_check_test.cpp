@@ -63,12 +63,18 @@ TEST(ControlloDati, FirstFailingCheckNamesItsMessage) {
       {"ID 248", [](ParGenValues& v) { v.id_board = "248"; }, 1854},
       {"ID empty", [](ParGenValues& v) { v.id_board = ""; }, 1854},
       {"ID 247", [](ParGenValues& v) { v.id_board = "247"; }, std::nullopt},
-      {"lists and flags are not checked",
+      {"flags are not checked", [](ParGenValues& v) { v.disable_scan = v.enable_dali2 = true; }, std::nullopt},
+      {"serial line without selection",
+       [](ParGenValues& v) { v.serial_line = v.baud_rate = v.parity = kNoSelection; },
+       2800},
+      {"rate without selection", [](ParGenValues& v) { v.baud_rate = v.parity = kNoSelection; }, 2801},
+      {"parity without selection", [](ParGenValues& v) { v.parity = kNoSelection; }, 2802},
+      {"edits before lists",
        [](ParGenValues& v) {
-         v.serial_line = v.baud_rate = v.parity = kNoSelection;
-         v.disable_scan = v.enable_dali2 = true;
+         v.serial_line = kNoSelection;
+         v.id_board = "0";
        },
-       std::nullopt},
+       1854},
       {"IP before subnet",
        [](ParGenValues& v) {
          v.ip[3] = "";
