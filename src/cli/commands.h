@@ -29,5 +29,6 @@ extern const Command kExportCommand;
 extern const Command kImportCommand;
 extern const Command kDiffCommand;
 extern const Command kHistoryCommand;
+extern const Command kReportCommand;
 
 }  // namespace qm::cli

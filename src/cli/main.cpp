@@ -11,7 +11,7 @@ using namespace qm::cli;
 const Command* const kCommands[] = {
     &kStringsCommand, &kCheckCommand, &kCompileCommand, &kDumpCommand,   &kDescribeUpdateCommand,
     &kPingCommand,    &kUpdateCommand, &kExportCommand,  &kImportCommand, &kDiffCommand,
-    &kHistoryCommand,
+    &kHistoryCommand, &kReportCommand,
 };
 
 const CommandSpec& Tool_Spec() {

@@ -91,5 +91,23 @@ TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
   EXPECT_EQ(report::Record_From_Line(image::Render_Json_Line(tree->items()[0])), record);
 }
 
+TEST_F(ReportCommands, ReportWritesHtmlInTheLanguageAsked) {
+  const fs::path project = copies_.Copy("a");
+  const fs::path out = copies_.Root() / "report.html";
+  const CliRun italian = Cli({"report", project.string(), "--format", "html", "-o", out.string(), "--language",
+                              "Italiano", "--language-dir", QM_BIN_DIR "/LANGUAGE"});
+  ASSERT_EQ(italian.exit_code, 0) << italian.err;
+  const std::string html = test::Read_File(out);
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0U);
+  EXPECT_NE(html.find("<h1>Rapporto di messa in servizio</h1>"), std::string::npos);
+
+  const CliRun english = Cli({"report", project.string()});
+  EXPECT_EQ(english.exit_code, 0);
+  EXPECT_NE(english.out.find("<h1>Commissioning Report</h1>"), std::string::npos);
+  EXPECT_EQ(Cli({"report", project.string(), "--format", "pdf"}).exit_code, 2);
+  EXPECT_EQ(Cli({"report"}).exit_code, 2);
+  EXPECT_EQ(Cli({"report", (copies_.Root() / "missing").string()}).exit_code, 1);
+}
+
 }  // namespace
 }  // namespace qm

@@ -1,0 +1,58 @@
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/language_options.h"
+#include "core/platform/atomic_file.h"
+#include "core/report/report_document.h"
+#include "core/report/report_html.h"
+#include "core/report/update_history.h"
+
+namespace qm::cli {
+namespace {
+
+enum ExitCode { kWritten = 0, kFailed = 1, kWrongArguments = 2 };
+
+int Report(const ParsedArgs& args, Output& out) {
+  const UiStrings strings = Chosen_Language(args, out);
+  const std::string date = report::Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
+  const Result<report::ReportDocument> document = report::Report_Of_Project(args.positionals()[0], strings, date);
+  if (!document) return out.Fail(kFailed, document.message());
+  const std::string html = report::Render_Html(*document);
+  const std::string output = args.Value_Or("-o", "");
+  if (output.empty()) {
+    std::fwrite(html.data(), 1, html.size(), stdout);
+    return kWritten;
+  }
+  if (Status written = Write_File_Atomically(output, html); !written) return out.Fail(kFailed, written.message());
+  return kWritten;
+}
+
+}  // namespace
+
+const Command kReportCommand = {
+    "report",
+    "write the commissioning report of a project as HTML",
+    {.program = "quillmere-cli report",
+     .positionals = {"PROJECT_DIR"},
+     .required_positionals = 1,
+     .description =
+         "Writes the commissioning report of the project as one self-contained HTML file: the\n"
+         "project's name, software code and version, the date, the check's verdict and every\n"
+         "problem, the communication parameters, the enabled devices, the rules in words, the\n"
+         "function rules with their chains, a picture of inputs, functions and DALI targets,\n"
+         "the bank files' sizes and checksums and the project's last recorded update.\n"
+         "The configurator also saves it as PDF.",
+     .options = {{"--format", "FORMAT", "html, the only format here (the default)", false, {"html"}},
+                 {"-o", "FILE", "write FILE, replacing it whole (default: standard output)"},
+                 Language_Options()[0],
+                 Language_Options()[1]},
+     .exit_codes = {{kWritten, "written"},
+                    {kFailed, "the project cannot be read, or FILE cannot be written"},
+                    {kWrongArguments, "wrong arguments"}}},
+    Report,
+};
+
+}  // namespace qm::cli

@@ -1,0 +1,302 @@
+#include "core/report/report_document.h"
+
+#include <set>
+
+#include "core/base/build_identity.h"
+#include "core/base/text.h"
+#include "core/dali/function_rules.h"
+#include "core/i18n/ui_strings.h"
+
+namespace qm::report {
+namespace {
+
+using text::Trim;
+using text::Whole_Number;
+
+// UI texts of the report.
+enum Text : int {
+  kTitle = 3153,
+  kProject = 3158,
+  kDate = 3160,
+  kCheck = 3161,
+  kNoProblems = 3162,
+  kProblemsFound = 3163,
+  kCommunication = 3164,
+  kSerialLine = 3165,
+  kBaudRate = 3166,
+  kParity = 3167,
+  kBoardId = 3168,
+  kConsolePort = 3169,
+  kDaliScan = 3170,
+  kDali2 = 3171,
+  kIpAddress = 3172,
+  kSubnetMask = 3173,
+  kGateway = 3174,
+  kEnabled = 3175,
+  kDisabled = 3176,
+  kNotUsed = 3177,
+  kDevices = 3178,
+  kDevice = 3179,
+  kMinMaxValue = 3180,
+  kRecallLevel = 3181,
+  kNoDevice = 3182,
+  kRules = 3183,
+  kRow = 3185,
+  kChannelN = 3186,
+  kInstanceN = 3187,
+  kFunctionN = 3188,
+  kNoFunction = 3189,
+  kFunctions = 3190,
+  kChain = 3191,
+  kBackToFunction = 3192,
+  kPicture = 3193,
+  kInputs = 3194,
+  kFunctionsColumn = 3195,
+  kTargets = 3196,
+  kBankFiles = 3197,
+  kFile = 3198,
+  kSize = 3199,
+  kCrc32 = 3200,
+  kBlockChecksum = 3201,
+  kLastUpdate = 3202,
+  kAddress = 3204,
+  kOption = 3205,
+  kReadBack = 3206,
+  kMnemonic = 3207,
+  kRuleInWords = 3208,
+  kNoRules = 3211,
+  kNoFunctions = 3212,
+  kYesText = 3213,
+  kNoText = 3214,
+  kEnabledColumn = 3215,
+  kSoftwareCodeText = 3216,
+  kVersion = 3217,
+  kNoUpdateRecorded = 3152,
+};
+
+// Texts of the Set Communication window and the function table reused as they are.
+constexpr int kFirstUpdateOptionText = 815;  // the update dialog's three options
+constexpr int kConditionHeader = 2541;
+constexpr int kValueHeader = 2542;
+constexpr int kChannelHeader = 2560;
+constexpr int kBrightnessHeader = 2561;
+constexpr int kNextFunctionHeader = 2543;
+constexpr int kFunctionHeader = 2540;
+
+class Builder {
+ public:
+  explicit Builder(const ReportInput& input)
+      : input_(input),
+        strings_(input.strings),
+        tables_(input.project.tables),
+        functions_in_use_(dali::Rows_In_Use(tables_.functions, dali::kFunFunction)) {}
+
+  ReportDocument Build() {
+    ReportDocument document;
+    document.title = T(kTitle);
+    document.project_name = input_.project.name;
+    document.date = input_.date;
+    document.sections = {Identity(), Check(), Communication(), Devices(), Rules(),
+                         Functions(), Picture(), Bank_Files(), Last_Update()};
+    return document;
+  }
+
+ private:
+  std::string T(int index) const { return strings_[index]; }
+  std::string T(int index, long long number) const { return Fill_Numbers(strings_[index], {number}); }
+  std::string Yes_No(bool yes) const { return T(yes ? kYesText : kNoText); }
+
+  ReportSection Identity() const {
+    ReportTable table;
+    table.rows = {{T(kProject), input_.project.name},
+                  {T(kSoftwareCodeText), std::string(kSoftwareCode) + " - " + kSoftwareDescription},
+                  {T(kVersion), kSoftwareVersion},
+                  {T(kDate), input_.date}};
+    return {T(kProject), {table}};
+  }
+
+  ReportSection Check() const {
+    const std::vector<check::Problem>& problems = input_.check.problems;
+    ReportSection section{T(kCheck), {}};
+    section.blocks.push_back(ReportParagraph{problems.empty() ? T(kNoProblems)
+                                                              : T(kProblemsFound, static_cast<long long>(problems.size()))});
+    if (!problems.empty()) {
+      ReportList list;
+      for (const check::Problem& problem : problems) list.items.push_back(check::Problem_Line(problem));
+      section.blocks.push_back(list);
+    }
+    return section;
+  }
+
+  static std::string Octets(const std::array<std::string, 4>& octets) {
+    return octets[0] + "." + octets[1] + "." + octets[2] + "." + octets[3];
+  }
+
+  ReportSection Communication() const {
+    const ParGenValues& values = input_.project.communication;
+    const std::string serial_line = List_Item_Text(kSerialLineItems, values.serial_line);
+    ReportTable table;
+    table.rows = {
+        {T(kSerialLine), serial_line == "RS232" ? "RS-232" : serial_line == "RS485" ? "RS-485" : serial_line},
+        {T(kBaudRate), List_Item_Text(kBaudRateItems, values.baud_rate)},
+        {T(kParity), List_Item_Text(kParityItems, values.parity)},
+        {T(kBoardId), values.id_board},
+        {T(kConsolePort), values.console_port},
+        {T(kDaliScan), T(values.disable_scan ? kDisabled : kEnabled)},
+        {T(kDali2), T(values.enable_dali2 ? kEnabled : kDisabled)},
+        {T(kIpAddress), Octets(values.ip)},
+        {T(kSubnetMask), Octets(values.subnet)},
+        {T(kGateway), values.gateway_enabled ? Octets(values.gateway) : T(kNotUsed)},
+    };
+    return {T(kCommunication), {table}};
+  }
+
+  ReportSection Devices() const {
+    const dali::Table& devices = tables_.devices;
+    ReportTable table{{T(kDevice), T(kMinMaxValue), T(kRecallLevel)}, {}};
+    for (int row = 1; row <= devices.Row_Count(); ++row) {
+      if (devices.Text(row, dali::kDevEnable) != dali::kYes) continue;
+      table.rows.push_back({T(dali::kDeviceNameText + row),
+                            Yes_No(devices.Text(row, dali::kDevMinMax) == dali::kYes),
+                            devices.Text(row, dali::kDevRecall)});
+    }
+    if (table.rows.empty()) return {T(kDevices), {ReportParagraph{T(kNoDevice)}}};
+    return {T(kDevices), {table}};
+  }
+
+  // "Dim Up, DALI Channel 3" for function row `row`.
+  std::string Function_In_Words(int row) const {
+    const dali::Table& functions = tables_.functions;
+    std::string words = T(kFunctionN, row) + ": " + std::string(Trim(functions.Text(row, dali::kFunFunction)));
+    const std::string_view channel = Trim(functions.Text(row, dali::kFunChannel));
+    if (!channel.empty()) words += ", " + std::string(channel);
+    return words;
+  }
+
+  // What the function's condition waits for: the event it names, or the condition and its value.
+  std::string Trigger_Of(int row) const {
+    const dali::Table& functions = tables_.functions;
+    const std::string value(Trim(functions.Text(row, dali::kFunValue)));
+    if (dali::Event_Class(value) != dali::EventClass::Number) return value;
+    const std::string condition(Trim(functions.Text(row, dali::kFunCondition)));
+    if (condition.empty() || condition == dali::kConditionNames[0]) return {};
+    return condition + " " + value;
+  }
+
+  std::string Rule_In_Words(int row) const {
+    const dali::Table& rules = tables_.rules;
+    std::string words = std::string(Trim(rules.Text(row, dali::kRuleDevSen))) + ", " +
+                        std::string(Trim(rules.Text(row, dali::kRuleType))) + ", " +
+                        Fill_Numbers_Text(kChannelN, rules.Text(row, dali::kRuleChNumber)) + ", " +
+                        Fill_Numbers_Text(kInstanceN, rules.Text(row, dali::kRuleInstance));
+    const std::optional<int> function = Function_Row_Named(rules.Text(row, dali::kRuleFunction), functions_in_use_);
+    if (!function) return words + " \u2192 " + T(kNoFunction);
+    const std::string trigger = Trigger_Of(*function);
+    if (!trigger.empty()) words += ", " + trigger;
+    return words + " \u2192 " + Function_In_Words(*function);
+  }
+
+  // A text with one "%d" filled by a cell's text, which need not be a number.
+  std::string Fill_Numbers_Text(int index, std::string_view cell) const {
+    std::string text = strings_[index];
+    const std::size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, Trim(cell));
+    return text;
+  }
+
+  ReportSection Rules() const {
+    const dali::Table& rules = tables_.rules;
+    ReportTable table{{T(kRow), T(kEnabledColumn), T(kRuleInWords), T(kMnemonic)}, {}};
+    for (int row = 1; row <= dali::Rows_In_Use(rules, dali::kRuleDevSen); ++row) {
+      table.rows.push_back({std::to_string(row), Yes_No(rules.At(row, dali::kRuleEnable).checked), Rule_In_Words(row),
+                            rules.Text(row, dali::kRuleMnemonic)});
+    }
+    if (table.rows.empty()) return {T(kRules), {ReportParagraph{T(kNoRules)}}};
+    return {T(kRules), {table}};
+  }
+
+  // "1 → 2 → 5", or "... → back to function 1" where the chain loops.
+  std::string Chain_Of(int row) const {
+    std::string chain = std::to_string(row);
+    std::set<int> seen{row};
+    for (std::optional<int> next = Next_Of(row); next; next = Next_Of(*next)) {
+      if (!seen.insert(*next).second) return chain + " \u2192 " + T(kBackToFunction, *next);
+      chain += " \u2192 " + std::to_string(*next);
+    }
+    return chain;
+  }
+
+  std::optional<int> Next_Of(int row) const {
+    return Function_Row_Named(tables_.functions.Text(row, dali::kFunNextFunction), functions_in_use_);
+  }
+
+  ReportSection Functions() const {
+    const dali::Table& functions = tables_.functions;
+    ReportTable table{{T(kRow), T(kFunctionHeader), T(kConditionHeader), T(kValueHeader), T(kChannelHeader),
+                       T(kBrightnessHeader), T(kNextFunctionHeader), T(kMnemonic), T(kChain)},
+                      {}};
+    for (int row = 1; row <= functions_in_use_; ++row) {
+      table.rows.push_back({std::to_string(row), functions.Text(row, dali::kFunFunction),
+                            functions.Text(row, dali::kFunCondition), functions.Text(row, dali::kFunValue),
+                            functions.Text(row, dali::kFunChannel), functions.Text(row, dali::kFunBrightness),
+                            functions.Text(row, dali::kFunNextFunction), functions.Text(row, dali::kFunMnemonic),
+                            Chain_Of(row)});
+    }
+    if (table.rows.empty()) return {T(kFunctions), {ReportParagraph{T(kNoFunctions)}}};
+    return {T(kFunctions), {table}};
+  }
+
+  ReportSection Picture() const {
+    return {T(kPicture), {Lay_Out_Graph(tables_, {T(kInputs), T(kFunctionsColumn), T(kTargets)})}};
+  }
+
+  std::string Block_Checksum_Text(const BankFileSummary& file) const {
+    if (!file.block_checksum) return "-";
+    return std::to_string(*file.block_checksum);
+  }
+
+  ReportSection Bank_Files() const {
+    ReportTable table{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
+    for (const BankFileSummary& file : Summarise_Banks(input_.project.images)) {
+      table.rows.push_back({file.name, std::to_string(file.size), file.crc32, Block_Checksum_Text(file)});
+    }
+    return {T(kBankFiles), {table}};
+  }
+
+  ReportSection Last_Update() const {
+    const UpdateRecord* last = input_.last_update;
+    if (last == nullptr) return {T(kLastUpdate), {ReportParagraph{T(kNoUpdateRecorded)}}};
+    ReportTable details;
+    details.rows = {{T(kDate), last->time},
+                    {T(kAddress), last->address},
+                    {T(kOption), T(kFirstUpdateOptionText + last->option)},
+                    {T(kReadBack), Yes_No(last->read_back)}};
+    ReportTable files{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
+    for (const BankFileSummary& file : last->files) {
+      files.rows.push_back({file.name, std::to_string(file.size), file.crc32, Block_Checksum_Text(file)});
+    }
+    return {T(kLastUpdate), {details, files}};
+  }
+
+  const ReportInput& input_;
+  const UiStrings& strings_;
+  const dali::DaliTables& tables_;
+  const int functions_in_use_;
+};
+
+}  // namespace
+
+ReportDocument Build_Report(const ReportInput& input) { return Builder(input).Build(); }
+
+Result<ReportDocument> Report_Of_Project(const std::filesystem::path& project_dir, const UiStrings& strings,
+                                         const std::string& date) {
+  ProjectContent project;
+  if (Status loaded = Load_Project(project_dir, project); !loaded) return loaded;
+  const check::ProjectCheck check = check::Check_Project(image::Project_Files_In(project_dir), strings);
+  UpdateHistory history;
+  if (Status read = Read_Update_History(project_dir, history); !read) return read;
+  const UpdateRecord* last = history.records.empty() ? nullptr : &history.records.back();
+  return Build_Report({project, check, last, strings, date});
+}
+
+}  // namespace qm::report
