@@ -43,8 +43,11 @@ TableChange Differences(const DaliTables& before, const DaliTables& after) {
   return change;
 }
 
+// Backwards, so that a cell changed twice in one change gets its first state back.
 void Apply_Before(const TableChange& change, DaliTables& tables) {
-  for (const CellChange& cell : change.cells) Table_Of(tables, cell.table).At(cell.row, cell.column) = cell.before;
+  for (auto cell = change.cells.rbegin(); cell != change.cells.rend(); ++cell) {
+    Table_Of(tables, cell->table).At(cell->row, cell->column) = cell->before;
+  }
 }
 
 void Apply_After(const TableChange& change, DaliTables& tables) {

@@ -34,13 +34,19 @@ std::vector<int> File_Columns(const Table& table) {
   return columns;
 }
 
-bool Needs_Quotes(std::string_view field) {
-  if (field.find_first_of(",;\"\r\n") != std::string_view::npos) return true;
+// A CSV file also quotes ";" (the other separator an import accepts) and blanks at
+// the ends, which some spreadsheets drop from bare fields.
+bool Needs_Quotes(std::string_view field, char separator) {
+  if (field.find_first_of("\"\r\n") != std::string_view::npos || field.find(separator) != std::string_view::npos) {
+    return true;
+  }
+  if (separator != ',') return false;
+  if (field.find(';') != std::string_view::npos) return true;
   return !field.empty() && (field.front() == ' ' || field.back() == ' ');
 }
 
-void Append_Field(std::string& out, std::string_view field) {
-  if (!Needs_Quotes(field)) {
+void Append_Field(std::string& out, std::string_view field, char separator) {
+  if (!Needs_Quotes(field, separator)) {
     out += field;
     return;
   }
@@ -52,11 +58,13 @@ void Append_Field(std::string& out, std::string_view field) {
   out += '"';
 }
 
-template <class FieldOf>
-void Append_Line(std::string& out, const std::vector<int>& columns, FieldOf field_of) {
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (i > 0) out += ',';
-    Append_Field(out, field_of(columns[i]));
+template <class Fields>
+void Append_Line(std::string& out, const Fields& fields, char separator) {
+  bool first = true;
+  for (const auto& field : fields) {
+    if (!first) out += separator;
+    first = false;
+    Append_Field(out, field, separator);
   }
   out += kLineEnd;
 }
@@ -245,14 +253,31 @@ std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& 
   const Table& table = Table_Of(tables, page);
   const std::vector<int> columns = File_Columns(table);
   std::string out(kUtf8Bom);
-  Append_Line(out, columns, [&](int column) -> std::string_view {
-    return text::Trim(strings[table.Columns()[static_cast<size_t>(column)].header]);
-  });
+  std::vector<std::string> fields;
+  for (int column : columns) fields.emplace_back(text::Trim(strings[table.Columns()[static_cast<size_t>(column)].header]));
+  Append_Line(out, fields, ',');
   const int rows = Rows_To_Write(table, page);
   for (int row = 1; row <= rows; ++row) {
-    Append_Line(out, columns, [&](int column) { return Cell_Text_Out(table, row, column); });
+    fields.clear();
+    for (int column : columns) fields.push_back(Cell_Text_Out(table, row, column));
+    Append_Line(out, fields, ',');
   }
   return out;
+}
+
+std::string Delimited_Text(const TextBlock& rows, char separator) {
+  std::string out;
+  for (const auto& fields : rows) Append_Line(out, fields, separator);
+  return out;
+}
+
+DelimitedRead Read_Delimited(std::string_view text, char separator) {
+  CsvRecords parsed = CsvParser(text, separator).Parse();
+  DelimitedRead result;
+  result.problem = parsed.problem;
+  if (parsed.problem) return result;
+  for (CsvRecord& record : parsed.records) result.rows.push_back(std::move(record.fields));
+  return result;
 }
 
 std::string Csv_Problem_Message(const CsvProblem& problem, const UiStrings& strings) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,22 @@ struct CsvImport {
   std::vector<CsvProblem> problems;   // refused cells, and anything that stopped the reading
   bool Readable() const { return problems.empty(); }
 };
+
+// A rectangle of texts, row by row, as a spreadsheet copies it; rows may differ in length.
+using TextBlock = std::vector<std::vector<std::string>>;
+
+// Fields separated by `separator` (a tab as a spreadsheet puts cells on the clipboard,
+// or ","), a field quoted as in CSV where it holds the separator, a quote or a line
+// break, CR LF after every line.
+std::string Delimited_Text(const TextBlock& rows, char separator);
+
+// The rows of such a text (UTF-8); blank lines at its end are no rows. A malformed
+// text gives its first problem and no rows.
+struct DelimitedRead {
+  TextBlock rows;
+  std::optional<CsvProblem> problem;
+};
+DelimitedRead Read_Delimited(std::string_view text, char separator);
 
 // Reads a CSV file's bytes for the table `page` of `current` (whose device names and
 // function choices it uses). A malformed file (a quote left open, text after a

@@ -1,0 +1,113 @@
+#include "core/dali/table_editing.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/base/text.h"
+#include "core/dali/cell_input.h"
+
+namespace qm::dali {
+namespace {
+
+bool Is_Function_Table(const Table& table) { return table.Columns().data() == kFunctionColumns.data(); }
+
+// A series counts on from the number of a function rule.
+bool Is_Series_Column(const Table& table, int column) {
+  const CellList list = table.Columns()[static_cast<size_t>(column)].list;
+  return list == CellList::FunctionChoices || (Is_Function_Table(table) && column == kFunNextFunction);
+}
+
+bool Is_Continuation_Byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool Is_Searched(const Table& table, int column) {
+  const CellEditor editor = table.Columns()[static_cast<size_t>(column)].editor;
+  return editor != CellEditor::RowNumber && editor != CellEditor::CheckBox;
+}
+
+bool Passes_Quick_Filter(const Table& table, int row, const RowFilter& filter) {
+  switch (filter.quick) {
+    case QuickFilter::RulesOfChannel:
+      return text::Whole_Number(text::Trim(table.Text(row, kRuleChNumber))) == filter.number;
+    case QuickFilter::RulesCallingFunction:
+      return Function_Number(table.Text(row, kRuleFunction)) == filter.number;
+    case QuickFilter::Everything:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+TextBlock Block_Of(const Table& table, int first_row, int last_row, int first_column, int last_column) {
+  TextBlock block;
+  for (int row = first_row; row <= last_row; ++row) {
+    std::vector<std::string>& texts = block.emplace_back();
+    for (int column = first_column; column <= last_column; ++column) texts.push_back(Cell_Text_Out(table, row, column));
+  }
+  return block;
+}
+
+BlockPaste Paste_Block(Table& table, int row, int column, const TextBlock& block,
+                       std::span<const std::string> function_choices) {
+  BlockPaste result;
+  size_t width = 0;
+  for (const auto& texts : block) width = std::max(width, texts.size());
+  const int last_row = row + static_cast<int>(block.size()) - 1;
+  const int last_column = column + static_cast<int>(width) - 1;
+  if (!table.Has_Row(row) || !table.Has_Row(last_row) || column < 0 || last_column >= table.Column_Count()) {
+    result.fits = false;
+    return result;
+  }
+  for (size_t r = 0; r < block.size(); ++r) {
+    for (size_t c = 0; c < block[r].size(); ++c) {
+      const CellAt at{row + static_cast<int>(r), column + static_cast<int>(c)};
+      if (auto cell = Cell_From_Text(table, at.row, at.column, block[r][c], function_choices)) {
+        table.At(at.row, at.column) = std::move(*cell);
+      } else {
+        result.refused.push_back(at);
+      }
+    }
+  }
+  return result;
+}
+
+bool Fills_Series(const Table& table, int column) {
+  return column >= 0 && column < table.Column_Count() && Is_Series_Column(table, column);
+}
+
+std::vector<CellAt> Fill_Down(Table& table, int column, int first_row, int last_row, bool series,
+                              std::span<const std::string> function_choices) {
+  std::vector<CellAt> refused;
+  if (!table.Has_Row(first_row) || column < 0 || column >= table.Column_Count()) return refused;
+  const std::string source = Cell_Text_Out(table, first_row, column);
+  const std::optional<std::int64_t> start = series && Fills_Series(table, column) ? Function_Number(source) : std::nullopt;
+  for (int row = first_row + 1; row <= std::min(last_row, table.Row_Count()); ++row) {
+    const std::string text = start ? std::to_string(*start + (row - first_row)) : source;
+    if (auto cell = Cell_From_Text(table, row, column, text, function_choices)) {
+      table.At(row, column) = std::move(*cell);
+    } else {
+      refused.push_back({row, column});
+    }
+  }
+  return refused;
+}
+
+bool Contains_Ignoring_Case(std::string_view text, std::string_view part) {
+  if (part.empty()) return true;
+  for (size_t at = 0; at + part.size() <= text.size(); ++at) {
+    if (Is_Continuation_Byte(text[at])) continue;
+    if (text::Equal_Ignoring_Case(text.substr(at, part.size()), part)) return true;
+  }
+  return false;
+}
+
+bool Row_Passes(const Table& table, int row, const RowFilter& filter) {
+  if (!Passes_Quick_Filter(table, row, filter)) return false;
+  if (filter.text.empty()) return true;
+  for (int column = 0; column < table.Column_Count(); ++column) {
+    if (Is_Searched(table, column) && Contains_Ignoring_Case(table.Text(row, column), filter.text)) return true;
+  }
+  return false;
+}
+
+}  // namespace qm::dali

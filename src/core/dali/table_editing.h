@@ -1,0 +1,63 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dali/dali_checks.h"
+#include "core/dali/dali_tables.h"
+#include "core/dali/table_csv.h"
+
+namespace qm::dali {
+
+// Spreadsheet-style editing of the window's tables: a block of cells pasted at a
+// cell, fill down, and the row filters above each table. Every cell that changes
+// goes through the column's editor rules (Cell_From_Text).
+
+struct CellAt {
+  int row;
+  int column;
+  friend bool operator==(const CellAt&, const CellAt&) = default;
+};
+
+// The texts of rows `first_row` to `last_row` and columns `first_column` to
+// `last_column` (check boxes as "Y"/"N").
+TextBlock Block_Of(const Table& table, int first_row, int last_row, int first_column, int last_column);
+
+struct BlockPaste {
+  bool fits = true;             // false: the block runs past the last row or column; nothing changed
+  std::vector<CellAt> refused;  // cells the column could not take, left as they were
+};
+
+// Pastes `block` with its first text at (`row`, `column`).
+BlockPaste Paste_Block(Table& table, int row, int column, const TextBlock& block,
+                       std::span<const std::string> function_choices);
+
+// Whether fill down can count up in `column`: the rule table's Function column and
+// the function table's Next Function.
+bool Fills_Series(const Table& table, int column);
+
+// The cell at (`first_row`, `column`) into the rows below it down to `last_row`. With
+// `series` in a column that fills series, a cell whose number is n gives n + 1, n + 2,
+// ... below it. Returns the cells refused.
+std::vector<CellAt> Fill_Down(Table& table, int column, int first_row, int last_row, bool series,
+                              std::span<const std::string> function_choices);
+
+// Quick filters of the rule table; Everything passes every row.
+enum class QuickFilter { Everything, RulesOfChannel, RulesCallingFunction };
+
+struct RowFilter {
+  std::string text;  // rows with a cell containing it, letter case ignored; empty passes all
+  QuickFilter quick = QuickFilter::Everything;
+  int number = 0;  // the channel or function of the quick filter
+};
+
+// Whether `row` of `table` passes the filter. Row numbers and check boxes are not
+// searched; the device names are.
+bool Row_Passes(const Table& table, int row, const RowFilter& filter);
+
+// Whether `text` holds `part`, letter case ignored as the reading of a cell ignores it.
+bool Contains_Ignoring_Case(std::string_view text, std::string_view part);
+
+}  // namespace qm::dali

@@ -1,0 +1,85 @@
+#include "core/dali/table_editing.h"
+
+#include <gtest/gtest.h>
+
+#include "core/dali/dali_test_support.h"
+#include "core/dali/table_changes.h"
+
+namespace qm::dali {
+namespace {
+
+class TableEditingTest : public ::testing::Test {
+ protected:
+  TableEditingTest() : tables_(test::Full_Tables(test::Dali_Strings())) {}
+  DaliTables tables_;
+};
+
+TEST_F(TableEditingTest, ABlockIsPastedThroughTheEditorsAndRefusedCellsAreLeft) {
+  const DaliTables before = tables_;
+  const TextBlock block = Read_Delimited("n\tsensor\tlight sensor\t7\r\nmaybe\tDevice\tPush Button\r\n", '\t').rows;
+  const BlockPaste pasted = Paste_Block(tables_.rules, 10, kRuleEnable, block, tables_.SelFunct);
+  ASSERT_TRUE(pasted.fits);
+  EXPECT_EQ(pasted.refused, (std::vector<CellAt>{{11, kRuleEnable}, {11, kRuleType}}));
+  EXPECT_FALSE(tables_.rules.At(10, kRuleEnable).checked);
+  EXPECT_EQ(tables_.rules.Text(10, kRuleType), "Light Sensor");
+  EXPECT_EQ(tables_.rules.Text(10, kRuleChNumber), "7");
+  EXPECT_EQ(tables_.rules.Text(11, kRuleDevSen), "Device");
+  EXPECT_EQ(tables_.rules.Text(11, kRuleType), before.rules.Text(11, kRuleType));
+}
+
+TEST_F(TableEditingTest, ABlockPastTheLastRowOrColumnChangesNothing) {
+  const DaliTables before = tables_;
+  const TextBlock two_by_two{{"a", "b"}, {"c", "d"}};
+  EXPECT_FALSE(Paste_Block(tables_.functions, kFunctionRowCount, kFunMnemonic - 1, two_by_two, tables_.SelFunct).fits);
+  EXPECT_FALSE(Paste_Block(tables_.functions, 1, kFunMnemonic, two_by_two, tables_.SelFunct).fits);
+  EXPECT_TRUE(Differences(before, tables_).Empty());
+  EXPECT_TRUE(Paste_Block(tables_.functions, kFunctionRowCount - 1, kFunMnemonic - 1, two_by_two, tables_.SelFunct).fits);
+}
+
+TEST_F(TableEditingTest, CopiedBlockGoesOutAsTabSeparatedTextAndComesBack) {
+  const TextBlock block = Block_Of(tables_.functions, 1, 6, kFunFunction, kFunMnemonic);
+  const std::string text = Delimited_Text(block, '\t');
+  EXPECT_EQ(text.substr(0, text.find('\r')), "Multiplication\tWhen Equal to Value\tButton Pressed\tDALI Channel 1\t1\t2\t\"fn 1 say \"\"hi\"\"\"");
+  EXPECT_EQ(Read_Delimited(text, '\t').rows, block);
+}
+
+TEST_F(TableEditingTest, FillDownCopiesOrCountsUp) {
+  tables_.rules.Set_Text(1, kRuleFunction, "3 - old");
+  EXPECT_TRUE(Fill_Down(tables_.rules, kRuleFunction, 1, 3, true, tables_.SelFunct).empty());
+  EXPECT_EQ(tables_.rules.Text(2, kRuleFunction), tables_.SelFunct[4]);
+  EXPECT_EQ(tables_.rules.Text(3, kRuleFunction), tables_.SelFunct[5]);
+
+  tables_.functions.Set_Text(248, kFunNextFunction, "249");
+  EXPECT_TRUE(Fill_Down(tables_.functions, kFunNextFunction, 248, 250, true, tables_.SelFunct).empty());
+  EXPECT_EQ(tables_.functions.Text(250, kFunNextFunction), "251");
+
+  // Without a series, or in a column that has none, the first cell is copied.
+  EXPECT_TRUE(Fill_Down(tables_.rules, kRuleChNumber, 1, 3, true, tables_.SelFunct).empty());
+  EXPECT_EQ(tables_.rules.Text(3, kRuleChNumber), tables_.rules.Text(1, kRuleChNumber));
+  tables_.rules.Set_Text(249, kRuleFunction, "249");
+  EXPECT_EQ(Fill_Down(tables_.rules, kRuleFunction, 249, 252, true, tables_.SelFunct),
+            (std::vector<CellAt>{{251, kRuleFunction}, {252, kRuleFunction}}));
+  EXPECT_FALSE(Fills_Series(tables_.rules, kRuleChNumber));
+}
+
+TEST_F(TableEditingTest, FiltersMatchLettersInAnyCaseAndTheQuickFilters) {
+  EXPECT_TRUE(Contains_Ignoring_Case("Gro\xC3\x9F" "e STRA\xC3\x9F" "E", "stra\xC3\x9F"));
+  EXPECT_FALSE(Contains_Ignoring_Case("abc", "abcd"));
+  EXPECT_TRUE(Row_Passes(tables_.devices, 12, {"device 11", QuickFilter::Everything, 0}));
+  EXPECT_TRUE(Row_Passes(tables_.rules, 12, {"RULE 12", QuickFilter::Everything, 0}));
+  // The row number column is not searched.
+  Table empty = tables_.rules;
+  Reset_Rows(DaliPage::Rules, empty);
+  EXPECT_FALSE(Row_Passes(empty, 40, {"40", QuickFilter::Everything, 0}));
+  int of_channel = 0;
+  int calling = 0;
+  for (int row = 1; row <= kRuleRowCount; ++row) {
+    of_channel += Row_Passes(tables_.rules, row, {"", QuickFilter::RulesOfChannel, 5});
+    calling += Row_Passes(tables_.rules, row, {"", QuickFilter::RulesCallingFunction, 3});
+  }
+  EXPECT_EQ(of_channel, 4);  // rows 5, 69, 133, 197
+  EXPECT_EQ(calling, 2);     // rows 3 and 254 (254 % 251)
+}
+
+}  // namespace
+}  // namespace qm::dali
