@@ -1,15 +1,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "core/app/program_state.h"
 #include "core/app/startup.h"
-#include "core/dali/dali_access.h"
 #include "core/app/settings.h"
-#include "core/dali/dali_checks.h"
+#include "core/dali/dali_access.h"
+#include "core/check/project_check.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/table_changes.h"
 #include "core/dali/table_csv.h"
@@ -93,12 +93,11 @@ Status Write_Table_File(const dali::DaliTables& tables, dali::DaliPage page, con
   return dali::Write_Dali2_File(tables.functions, tables.rules, state.Dali2AccessFile);
 }
 
-// The project check after an import: the checks of OK in the DALI Access window.
-int Run_Project_Check(const dali::DaliTables& tables, const ProgramState& state, Output& out) {
-  const auto failure = dali::Controllo_dati(tables, state.Strings);
-  if (!failure) return kWritten;
-  out.Warn("check: " + failure->message);
-  return kCheckFailed;
+// The project check after an import: every problem on stderr; kCheckFailed when one is an error.
+int Run_Project_Check(const fs::path& project_dir, const UiStrings& strings, Output& out) {
+  const check::ProjectCheck checked = check::Check_Project(image::Project_Files_In(project_dir), strings);
+  for (const check::Problem& problem : checked.problems) out.Warn(check::Problem_Line(problem));
+  return checked.Has_Errors() ? kCheckFailed : kWritten;
 }
 
 int Export(const ParsedArgs& args, Output& out) {
@@ -158,7 +157,7 @@ int Import(const ParsedArgs& args, Output& out) {
     }
   }
   std::printf("%d rows read, %zu cells changed\n", imported.rows_read, change.cells.size());
-  return Run_Project_Check(after, state, out);
+  return Run_Project_Check(project_dir, state.Strings, out);
 }
 
 }  // namespace
@@ -192,7 +191,7 @@ const Command kImportCommand = {
                     "UTF-8 or Windows-1252, headers in any shipped language or none) and writes the\n"
                     "DALI file that holds it, replacing it whole, only when every cell of the file\n"
                     "reads; otherwise each problem is listed with its line and column and nothing is\n"
-                    "written. Then the project is checked as OK in the DALI Access window checks it.",
+                    "written. Then the whole project is checked as quillmere-cli check does.",
      .options = {Table_Option(), {"--dry-run", "", "list the cells that would change and write nothing"}},
      .exit_codes = {{kWritten, "written (or nothing to do)"},
                     {kNotWritten, "not written"},
