@@ -51,45 +51,6 @@ QStringList To_List(const std::vector<std::string>& items) {
   return list;
 }
 
-// A check box bound to a text shows "Y" as ticked; a plain check box shows its state.
-void Show_Table(GridTable& grid, const dali::Table& table) {
-  GridModel& model = grid.Model();
-  model.Begin_Update();
-  for (int col = 0; col < table.Column_Count(); ++col) {
-    const dali::CellEditor editor = table.Columns()[static_cast<size_t>(col)].editor;
-    for (int row = 1; row <= table.Row_Count(); ++row) {
-      const dali::Cell& cell = table.At(row, col);
-      if (editor == dali::CellEditor::CheckBox) {
-        model.Set_Checked(col, row, cell.checked);
-      } else if (editor == dali::CellEditor::TextCheckBox) {
-        model.Set_Checked(col, row, dali::Is_Yes(cell.text));
-      } else {
-        model.Set_Cell(col, row, QString::fromStdString(cell.text));
-      }
-      model.Set_Read_Only(col, row, cell.read_only);
-    }
-  }
-  model.End_Update();
-}
-
-void Take_Table(const GridTable& grid, dali::Table& table) {
-  const GridModel& model = grid.Model();
-  for (int col = 0; col < table.Column_Count(); ++col) {
-    const dali::CellEditor editor = table.Columns()[static_cast<size_t>(col)].editor;
-    for (int row = 1; row <= table.Row_Count(); ++row) {
-      dali::Cell& cell = table.At(row, col);
-      if (editor == dali::CellEditor::CheckBox) {
-        cell.checked = model.Checked(col, row);
-      } else if (editor == dali::CellEditor::TextCheckBox) {
-        cell.text = model.Checked(col, row) ? dali::kYes : dali::kNo;
-      } else {
-        cell.text = model.Cell(col, row).toStdString();
-      }
-      cell.read_only = model.Read_Only(col, row);
-    }
-  }
-}
-
 void Apply_Grid_Texts(GridTable& grid, std::span<const dali::ColumnDef> columns, const ProgramState& state) {
   for (size_t col = 0; col < columns.size(); ++col) {
     const dali::ColumnDef& def = columns[col];
@@ -166,11 +127,13 @@ void TFDALI_Access::FormCreate() {
   for (const dali::HeaderMenuItem& item : dali::kDeviceHeaderMenu) {
     ACG_DALI_Device->Add_Header_Menu_Item(
         item.column, QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())), [this, item] {
-          Edit_Table(*ACG_DALI_Device, tables_->devices,
+          Edit_Table(tables_->devices,
                      [item](dali::Table& devices) { dali::Set_Device_Column(devices, item.column, item.value); });
         });
   }
   connect(ACG, &GridTable::Item_Picked, this, &TFDALI_Access::ACGItemPicked);
+  editing_ = new TableEditing(*tables_, {ACG_DALI_Device, ASG, ACG}, context_.State.Strings, context_.Boxes, this);
+  Lay_Out_Editing_Actions();
 
   Lay_Out_Buttons();
   auto* layout = new QVBoxLayout(this);
@@ -185,6 +148,7 @@ void TFDALI_Access::FormCreate() {
     buttons->addWidget(button);
   }
   buttons->addStretch();
+  for (QPushButton* button : {Btn_Undo, Btn_Redo}) buttons->addWidget(button);
   body->addLayout(buttons);
   layout->addLayout(body, 1);
   resize(kClientWidth, kClientHeight);
@@ -234,6 +198,7 @@ void TFDALI_Access::Set_Lang() {
   Btn_Cancel->setToolTip(Ui_Text(state, 607));
   Btn_SelectAll->setToolTip(Ui_Text(state, 608));
   Btn_ClearAll->setToolTip(Ui_Text(state, 609));
+  Set_Editing_Texts();
   Apply_Grid_Texts(*ACG_DALI_Device, dali::kDeviceColumns, state);
   Apply_Grid_Texts(*ASG, dali::kRuleColumns, state);
   Apply_Grid_Texts(*ACG, dali::kFunctionColumns, state);
@@ -258,9 +223,7 @@ void TFDALI_Access::showEvent(QShowEvent* event) {
 void TFDALI_Access::FormShow() {
   const Status opened = dali::Open_Dali_Tables(*tables_, context_.State.DaliAccessFile, context_.State.Dali2AccessFile,
                                                context_.State.Strings);
-  Show_Table(*ACG_DALI_Device, tables_->devices);
-  Show_Table(*ASG, tables_->rules);
-  Show_Table(*ACG, tables_->functions);
+  editing_->Start();
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Set_Current(1, 1);
   if (Current_Page() == dali::DaliPage::Devices) ACG_DALI_Device->setFocus();
   PC_DALIChange();
@@ -295,28 +258,24 @@ void TFDALI_Access::PC_DALIChange() {
 }
 
 void TFDALI_Access::Compile_Function() {
-  Take_Table(*ACG, tables_->functions);
   dali::Compile_Function(*tables_);
 }
 
 void TFDALI_Access::ACGItemPicked(int col, int row, const QString& text) {
   if (col != dali::kFunValue) return;
-  Edit_Table(*ACG, tables_->functions,
-             [&](dali::Table& functions) { dali::SetConditionOnEvent(functions, text.toStdString(), row); });
+  // The condition set belongs to the pick: one step for both.
+  Edit_Table(
+      tables_->functions, [&](dali::Table& functions) { dali::SetConditionOnEvent(functions, text.toStdString(), row); },
+      true);
 }
 
-void TFDALI_Access::Edit_Table(GridTable& grid, dali::Table& table, const std::function<void(dali::Table&)>& change) {
-  Take_Table(grid, table);
-  change(table);
-  Show_Table(grid, table);
+void TFDALI_Access::Edit_Table(dali::Table& table, const std::function<void(dali::Table&)>& change, bool with_last) {
+  editing_->Apply([&](dali::DaliTables&) { change(table); }, with_last);
 }
 
 // OK may come while a cell is still being edited: that text counts too.
 void TFDALI_Access::Btn_OKClick() {
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Commit_Edit();
-  Take_Table(*ACG_DALI_Device, tables_->devices);
-  Take_Table(*ASG, tables_->rules);
-  Take_Table(*ACG, tables_->functions);
   if (const auto failure = dali::Controllo_dati(*tables_, context_.State.Strings)) {
     context_.Boxes.Error(failure->message);
     GridTable* grid = failure->page == dali::DaliPage::Rules ? ASG : ACG;
@@ -335,12 +294,12 @@ void TFDALI_Access::Btn_OKClick() {
 void TFDALI_Access::Btn_CancelClick() { reject(); }
 
 void TFDALI_Access::Btn_SelectAllClick() {
-  Edit_Table(*ACG_DALI_Device, tables_->devices,
+  Edit_Table(tables_->devices,
              [](dali::Table& devices) { dali::Set_Device_Column(devices, dali::kDevEnable, dali::kYes); });
 }
 
 void TFDALI_Access::Btn_ClearAllClick() {
-  Edit_Table(*ACG_DALI_Device, tables_->devices,
+  Edit_Table(tables_->devices,
              [](dali::Table& devices) { dali::Set_Device_Column(devices, dali::kDevEnable, dali::kNo); });
 }
 
@@ -351,7 +310,7 @@ void TFDALI_Access::Btn_DelRowClick() {
   if (!page) return;
   const int row = page->grid.Current_Row();
   if (!context_.Boxes.Ask_Yes_No(Fill_Numbers(context_.State.Strings[2554], {row}))) return;
-  Edit_Table(page->grid, page->table, [&](dali::Table& table) {
+  Edit_Table(page->table, [&](dali::Table& table) {
     if (page->rules) {
       dali::Delete_Row_With_Check_Boxes(table, row, true);
     } else {
@@ -364,7 +323,7 @@ void TFDALI_Access::Btn_InsRowClick() {
   const auto page = Page_Table();
   if (!page) return;
   const int row = page->grid.Current_Row();
-  Edit_Table(page->grid, page->table, [&](dali::Table& table) {
+  Edit_Table(page->table, [&](dali::Table& table) {
     if (page->rules) {
       dali::Insert_Row_With_Check_Boxes(table, row, true);
     } else {
@@ -377,7 +336,6 @@ void TFDALI_Access::Btn_CopyRowClick() {
   const auto page = Page_Table();
   if (!page) return;
   const int row = page->grid.Current_Row();
-  Take_Table(page->grid, page->table);
   if (page->rules) {
     dali::Copy_Row_With_Check_Boxes(page->table, row, context_.State.RowClipboard);
     tables_->Do_Copy = true;
@@ -395,18 +353,19 @@ void TFDALI_Access::Btn_PasteRowClick() {
   const bool copied = page->rules ? tables_->Do_Copy : tables_->Do_Copy_Fun;
   const dali::RowClipboard& clipboard = context_.State.RowClipboard;
   const auto paste = [&](dali::Overwrite overwrite) {
-    return page->rules ? dali::Paste_Row_With_Check_Boxes(page->table, row, copied, clipboard, overwrite)
-                       : dali::Paste_Row(page->table, row, copied, clipboard, overwrite);
+    dali::PasteOutcome outcome = dali::PasteOutcome::NoSuchRow;
+    Edit_Table(page->table, [&](dali::Table& table) {
+      outcome = page->rules ? dali::Paste_Row_With_Check_Boxes(table, row, copied, clipboard, overwrite)
+                            : dali::Paste_Row(table, row, copied, clipboard, overwrite);
+    });
+    return outcome;
   };
-  Take_Table(page->grid, page->table);
   dali::PasteOutcome outcome = paste(dali::Overwrite::Ask);
   if (outcome == dali::PasteOutcome::NeedsConfirmation) {
     if (!context_.Boxes.Ask_Yes_No(context_.State.Strings[dali::Paste_Message(outcome)])) return;
     outcome = paste(dali::Overwrite::Confirmed);
   }
-  if (outcome == dali::PasteOutcome::Pasted) {
-    Show_Table(page->grid, page->table);
-  } else if (const int text = dali::Paste_Message(outcome); text != dali::kNoText) {
+  if (const int text = dali::Paste_Message(outcome); text != dali::kNoText) {
     context_.Boxes.Error(context_.State.Strings[text]);
   }
 }

@@ -14,6 +14,7 @@
 #include "ui/app_context.h"
 #include "ui/first_show_dialog.h"
 #include "ui/grid/grid_table.h"
+#include "ui/grid/table_editing.h"
 #include "ui/title_area.h"
 
 namespace qm::ui {
@@ -61,6 +62,10 @@ class TFDALI_Access : public FirstShowDialog {
   QPushButton* Btn_InsRow = nullptr;
   QPushButton* Btn_CopyRow = nullptr;
   QPushButton* Btn_PasteRow = nullptr;
+  // Undo and redo of every change to the tables during one opening.
+  QPushButton* Btn_Undo = nullptr;
+  QPushButton* Btn_Redo = nullptr;
+  TableEditing* Editing() const { return editing_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -83,11 +88,19 @@ class TFDALI_Access : public FirstShowDialog {
   };
   dali::DaliPage Current_Page() const;
   std::optional<PageTable> Page_Table();
-  // Takes the grid's cells into `table`, lets `change` work on it, shows the result.
-  void Edit_Table(GridTable& grid, dali::Table& table, const std::function<void(dali::Table&)>& change);
+  // Lets `change` work on `table` (one of the window's tables) as one undo step;
+  // `with_last` joins it to the step before.
+  void Edit_Table(dali::Table& table, const std::function<void(dali::Table&)>& change, bool with_last = false);
+  void Lay_Out_Editing_Actions();
+  void Set_Editing_Texts();
 
   AppContext& context_;
   std::unique_ptr<dali::DaliTables> tables_;  // made with the window's contents
+  TableEditing* editing_ = nullptr;
+  struct EditingActions {
+    QAction *undo, *redo, *copy, *paste, *fill_down, *fill_series;
+  };
+  EditingActions actions_{};
 };
 
 }  // namespace qm::ui

@@ -79,7 +79,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3061, "The file cannot be imported:"},
     {3062, "Cells refused (they stay empty):"},
     {3063, "These cells were left unchanged:"},
-    {3064, "Row %d, column %d"},
+    {3064, "Row %d"},
     {3065, "The block does not fit: it runs past the table's last row or column."},
     {3066, "Fill Down"},
     {3067, "Fill Series"},
@@ -92,6 +92,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3074, "Paste"},
     {3075, "CSV files (*.csv)"},
     {3076, "Shown: %d of %d rows"},
+    {3077, "... and %d more cells"},
 
     // 3150-3249: report, comparison and update history
     {3150, "The update history could not be written:"},

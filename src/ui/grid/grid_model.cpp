@@ -44,6 +44,7 @@ void GridModel::Changed(int col, int row) {
   if (batch_depth_ > 0) return;
   const QModelIndex cell = index(row - 1, col);
   emit dataChanged(cell, cell);
+  emit Cell_Edited(col, row);
 }
 
 bool GridModel::Is_Editable(int col, int row) const {

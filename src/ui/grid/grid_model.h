@@ -63,6 +63,12 @@ class GridModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+ signals:
+  // A cell changed on its own, outside Begin_Update / End_Update: the user edited it
+  // through the view (an editor, a check box click) or one Set_Cell / Set_Checked set
+  // it. The cell already holds the new value. Batched changes never raise it.
+  void Cell_Edited(int col, int row);
+
  private:
   struct Column {
     QString header, hint;

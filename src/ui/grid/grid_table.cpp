@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "ui/grid/grid_delegate.h"
 
@@ -12,7 +13,8 @@ GridTable::GridTable(const ProgramState& state, QWidget* parent)
     : QTableView(parent), state_(state), delegate_(new GridDelegate(*this)) {
   setModel(&model_);
   setItemDelegate(delegate_);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // A block of cells can be selected for copying and fill down.
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                   QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -89,6 +91,20 @@ int GridTable::Current_Row() const {
 void GridTable::Set_Current(int col, int row) {
   if (col < 0 || col >= Col_Count() || row < 1 || row > Row_Count()) return;
   setCurrentIndex(Model_Index(col, row));
+}
+
+GridTable::Block GridTable::Selected_Block() const {
+  Block block{Current_Col(), Current_Col(), Current_Row(), Current_Row()};
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return block;
+  block = {selected.front().column(), selected.front().column(), selected.front().row() + 1, selected.front().row() + 1};
+  for (const QModelIndex& index : selected) {
+    block.first_col = std::min(block.first_col, index.column());
+    block.last_col = std::max(block.last_col, index.column());
+    block.first_row = std::min(block.first_row, index.row() + 1);
+    block.last_row = std::max(block.last_row, index.row() + 1);
+  }
+  return block;
 }
 
 void GridTable::Commit_Edit() {

@@ -65,6 +65,12 @@ class GridTable final : public QTableView {
   int Current_Col() const;
   int Current_Row() const;
   void Set_Current(int col, int row);
+  // The smallest rectangle holding every selected cell; the current cell alone when
+  // nothing is selected.
+  struct Block {
+    int first_col, last_col, first_row, last_row;
+  };
+  Block Selected_Block() const;
   // Stores the text of an open editor in its cell and closes the editor.
   void Commit_Edit();
   // Selects every cell of `row` and makes its first cell current.

@@ -1,0 +1,193 @@
+#include "ui/grid/table_editing.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUndoCommand>
+#include <algorithm>
+
+#include "core/dali/table_editing.h"
+
+namespace qm::ui {
+namespace {
+
+constexpr int kRefusedCells = 3063;
+constexpr int kRefusedCell = 3064;
+constexpr int kBlockDoesNotFit = 3065;
+constexpr int kMoreCells = 3077;
+constexpr size_t kMostCellsListed = 20;
+
+void Show_Cell(GridModel& model, const dali::Table& table, int row, int col) {
+  const dali::Cell& cell = table.At(row, col);
+  switch (table.Columns()[static_cast<size_t>(col)].editor) {
+    case dali::CellEditor::CheckBox:
+      model.Set_Checked(col, row, cell.checked);
+      break;
+    case dali::CellEditor::TextCheckBox:
+      model.Set_Checked(col, row, dali::Is_Yes(cell.text));
+      break;
+    default:
+      model.Set_Cell(col, row, QString::fromStdString(cell.text));
+      break;
+  }
+  model.Set_Read_Only(col, row, cell.read_only);
+}
+
+void Take_Cell(const GridModel& model, dali::Table& table, int row, int col) {
+  dali::Cell& cell = table.At(row, col);
+  switch (table.Columns()[static_cast<size_t>(col)].editor) {
+    case dali::CellEditor::CheckBox:
+      cell.checked = model.Checked(col, row);
+      break;
+    case dali::CellEditor::TextCheckBox:
+      cell.text = model.Checked(col, row) ? dali::kYes : dali::kNo;
+      break;
+    default:
+      cell.text = model.Cell(col, row).toStdString();
+      break;
+  }
+}
+
+// One step of the history. Steps made with `with_last` are folded into the step
+// before them, so that one user action is undone whole.
+class TableCommand final : public QUndoCommand {
+ public:
+  TableCommand(TableEditing& editing, dali::TableChange change, bool with_last)
+      : editing_(editing), change_(std::move(change)), with_last_(with_last) {}
+
+  void undo() override { editing_.Show_Change(change_, false); }
+  void redo() override { editing_.Show_Change(change_, true); }
+  int id() const override { return 1; }
+  bool mergeWith(const QUndoCommand* other) override {
+    const auto* next = static_cast<const TableCommand*>(other);
+    if (!next->with_last_) return false;
+    change_.cells.insert(change_.cells.end(), next->change_.cells.begin(), next->change_.cells.end());
+    return true;
+  }
+
+ private:
+  TableEditing& editing_;
+  dali::TableChange change_;
+  bool with_last_;
+};
+
+}  // namespace
+
+void Show_Table(GridTable& grid, const dali::Table& table) {
+  GridModel& model = grid.Model();
+  model.Begin_Update();
+  for (int row = 1; row <= table.Row_Count(); ++row) {
+    for (int col = 0; col < table.Column_Count(); ++col) Show_Cell(model, table, row, col);
+  }
+  model.End_Update();
+}
+
+TableEditing::TableEditing(dali::DaliTables& tables, const Grids& grids, const UiStrings& strings,
+                           MessageBoxes& boxes, QObject* parent)
+    : QObject(parent), tables_(tables), grids_(grids), strings_(strings), boxes_(boxes) {
+  for (dali::DaliPage page : {dali::DaliPage::Devices, dali::DaliPage::Rules, dali::DaliPage::Functions}) {
+    connect(&Grid(page).Model(), &GridModel::Cell_Edited, this,
+            [this, page](int col, int row) { Take_Edited_Cell(page, col, row); });
+  }
+}
+
+void TableEditing::Start() {
+  for (dali::DaliPage page : {dali::DaliPage::Devices, dali::DaliPage::Rules, dali::DaliPage::Functions}) {
+    Show_Table(Grid(page), dali::Table_Of(tables_, page));
+  }
+  history_.clear();
+}
+
+void TableEditing::Apply(const std::function<void(dali::DaliTables&)>& change, bool with_last) {
+  const dali::DaliTables before = tables_;
+  change(tables_);
+  dali::TableChange made = dali::Differences(before, tables_);
+  if (made.Empty()) return;
+  history_.push(new TableCommand(*this, std::move(made), with_last));
+}
+
+// The grid already shows the new value; the step's first redo shows it again.
+void TableEditing::Take_Edited_Cell(dali::DaliPage page, int col, int row) {
+  dali::Table& table = dali::Table_Of(tables_, page);
+  const dali::Cell before = table.At(row, col);
+  Take_Cell(Grid(page).Model(), table, row, col);
+  const dali::Cell& after = table.At(row, col);
+  if (after.text == before.text && after.checked == before.checked) return;
+  history_.push(new TableCommand(*this, dali::TableChange{{{page, row, col, before, after}}}, false));
+}
+
+void TableEditing::Show_Change(const dali::TableChange& change, bool after) {
+  if (after) {
+    dali::Apply_After(change, tables_);
+  } else {
+    dali::Apply_Before(change, tables_);
+  }
+  for (GridTable* grid : grids_) grid->Begin_Update();
+  for (const dali::CellChange& cell : change.cells) {
+    Show_Cell(Grid(cell.table).Model(), dali::Table_Of(tables_, cell.table), cell.row, cell.column);
+  }
+  for (GridTable* grid : grids_) grid->End_Update();
+}
+
+void TableEditing::Copy_Block(dali::DaliPage page) {
+  const GridTable::Block block = Grid(page).Selected_Block();
+  const dali::TextBlock texts =
+      dali::Block_Of(dali::Table_Of(tables_, page), block.first_row, block.last_row, block.first_col, block.last_col);
+  auto* data = new QMimeData;
+  data->setText(QString::fromStdString(dali::Delimited_Text(texts, '\t')));
+  data->setData("text/csv", QByteArray::fromStdString(dali::Delimited_Text(texts, ',')));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TableEditing::Paste_Block(dali::DaliPage page) {
+  const dali::DelimitedRead read = dali::Read_Delimited(QGuiApplication::clipboard()->text().toStdString(), '\t');
+  if (read.problem) {
+    boxes_.Error(dali::Csv_Problem_Message(*read.problem, strings_));
+    return;
+  }
+  if (read.rows.empty()) return;
+  const GridTable& grid = Grid(page);
+  dali::BlockPaste pasted;
+  Apply([&](dali::DaliTables& tables) {
+    pasted = dali::Paste_Block(dali::Table_Of(tables, page), grid.Current_Row(), grid.Current_Col(), read.rows,
+                               tables.SelFunct);
+  });
+  if (!pasted.fits) {
+    boxes_.Error(strings_[kBlockDoesNotFit]);
+    return;
+  }
+  Report_Refused(page, pasted.refused);
+}
+
+void TableEditing::Fill_Down(dali::DaliPage page, bool series) {
+  const GridTable::Block block = Grid(page).Selected_Block();
+  std::vector<dali::CellAt> refused;
+  Apply([&](dali::DaliTables& tables) {
+    for (int col = block.first_col; col <= block.last_col; ++col) {
+      const auto some = dali::Fill_Down(dali::Table_Of(tables, page), col, block.first_row, block.last_row, series,
+                                        tables.SelFunct);
+      refused.insert(refused.end(), some.begin(), some.end());
+    }
+  });
+  Report_Refused(page, refused);
+}
+
+// One line per cell, the row and the column's header; a long list ends with the
+// number of cells left out.
+void TableEditing::Report_Refused(dali::DaliPage page, const std::vector<dali::CellAt>& refused) {
+  if (refused.empty()) return;
+  const dali::Table& table = dali::Table_Of(tables_, page);
+  std::string message = strings_[kRefusedCells];
+  const size_t listed = std::min(refused.size(), kMostCellsListed);
+  for (size_t i = 0; i < listed; ++i) {
+    const dali::CellAt& cell = refused[i];
+    message += "\n" + Fill_Numbers(strings_[kRefusedCell], {cell.row}) + ": " +
+               strings_[table.Columns()[static_cast<size_t>(cell.column)].header];
+  }
+  if (listed < refused.size()) {
+    message += "\n" + Fill_Numbers(strings_[kMoreCells], {static_cast<long long>(refused.size() - listed)});
+  }
+  boxes_.Error(message);
+}
+
+}  // namespace qm::ui

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "core/app/projects.h"
+#include "core/dali/dali_files.h"
+#include "core/dali/dali_test_support.h"
+#include "core/i18n/language_file.h"
+#include "support/file_bytes.h"
+#include "support/ui_context.h"
+#include "ui/dali_access_window.h"
+#include "ui/grid_test_support.h"
+#include "ui/shell_test_support.h"
+
+namespace qm::ui {
+namespace {
+
+namespace dl = qm::dali;
+
+// A project "Hall" whose DALI files hold three valid function rules and twelve valid
+// rules, and the window over it.
+class DaliTableEditingTest : public ::testing::Test {
+ protected:
+  DaliTableEditingTest() {
+    test::Test_Application();
+    Init_Lang_Table(ui.state.Strings);
+    std::filesystem::create_directories(ui.state.ProjectsDir);
+    EXPECT_FALSE(Create_Project(ui.state, "Hall").has_value());
+    dl::DaliTables tables;
+    dl::Apply_Device_Names(tables.devices, ui.state.Strings);
+    for (dl::DaliPage page : {dl::DaliPage::Devices, dl::DaliPage::Rules, dl::DaliPage::Functions}) {
+      dl::Reset_Rows(page, dl::Table_Of(tables, page));
+    }
+    for (int row = 1; row <= 3; ++row) dl::test::Set_Function_Row(tables.functions, row, dl::test::kValidFunction);
+    tables.functions.Set_Text(1, dl::kFunNextFunction, "3");
+    for (int row = 1; row <= 12; ++row) dl::test::Set_Rule_Row(tables.rules, row, true, dl::test::kValidRule);
+    tables.rules.Set_Text(5, dl::kRuleFunction, "3 - m");
+    EXPECT_TRUE(dl::Write_Device_File(tables.devices, ui.state.DaliAccessFile));
+    EXPECT_TRUE(dl::Write_Dali2_File(tables.functions, tables.rules, ui.state.Dali2AccessFile));
+    window = std::make_unique<TFDALI_Access>(ui.context);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+
+  void Show_Page(QWidget* page) {
+    window->PC_DALI->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+  }
+  std::string Saved_Files() const {
+    return test::Read_File(ui.state.DaliAccessFile) + test::Read_File(ui.state.Dali2AccessFile);
+  }
+  QUndoStack& History() { return window->Editing()->History(); }
+  // The window's action with this shortcut.
+  QAction* Action(const QKeySequence& keys) {
+    for (QAction* action : window->actions()) {
+      if (action->shortcuts().contains(keys)) return action;
+    }
+    return nullptr;
+  }
+  void Press(const QKeySequence& keys) {
+    QAction* action = Action(keys);
+    ASSERT_NE(action, nullptr) << keys.toString().toStdString();
+    action->trigger();
+    QCoreApplication::processEvents();
+  }
+
+  test::UiTestContext ui;
+  std::unique_ptr<TFDALI_Access> window;
+};
+
+TEST_F(DaliTableEditingTest, ABlockIsPastedInOneStepAndUndoneInOne) {
+  const std::string before = Saved_Files();
+  Show_Page(window->TS_Set_Access);
+  QString block;
+  for (int row = 0; row < 10; ++row) block += QString("%1\t2\tpasted %1\r\n").arg(row * 10);
+  QGuiApplication::clipboard()->setText(block);
+  window->ASG->Set_Current(dl::kRulePosition, 2);
+  Press(QKeySequence::Paste);
+
+  EXPECT_EQ(History().count(), 1);
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 11), "pasted 90");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleNumBytes, 2), "2");
+  EXPECT_TRUE(ui.boxes.shown.empty());
+
+  Press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 11), "m");
+  window->Btn_OK->click();
+  EXPECT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
+  EXPECT_EQ(Saved_Files(), before);
+}
+
+TEST_F(DaliTableEditingTest, ABlockPastTheTableIsRefusedAndRefusedCellsAreListed) {
+  Show_Page(window->TS_Functions);
+  QGuiApplication::clipboard()->setText("a\tb\r\nc\td\r\n");
+  window->ACG->Set_Current(dl::kFunMnemonic, 1);
+  Press(QKeySequence::Paste);
+  EXPECT_EQ(ui.boxes.Last_Text(), "The block does not fit: it runs past the table's last row or column.");
+  EXPECT_EQ(History().count(), 0);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 1), "m");
+
+  QGuiApplication::clipboard()->setText("toggle\tno such condition\r\n");
+  window->ACG->Set_Current(dl::kFunFunction, 2);
+  Press(QKeySequence::Paste);
+  EXPECT_EQ(ui.boxes.Last_Text(), "These cells were left unchanged:\nRow 2: Condition");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunFunction, 2), "Toggle");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunCondition, 2), "No Condition");
+}
+
+TEST_F(DaliTableEditingTest, ACopiedBlockGoesOutAsTabSeparatedTextAndCsv) {
+  Show_Page(window->TS_Functions);
+  window->ACG->selectionModel()->select(
+      QItemSelection(window->ACG->Model().index(0, dl::kFunBrightness), window->ACG->Model().index(1, dl::kFunMnemonic)),
+      QItemSelectionModel::ClearAndSelect);
+  Press(QKeySequence::Copy);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  EXPECT_EQ(data->text(), "100\t3\tm\r\n100\t0\tm\r\n");
+  EXPECT_EQ(data->data("text/csv"), "100,3,m\r\n100,0,m\r\n");
+}
+
+TEST_F(DaliTableEditingTest, UndoAndRedoAcrossARowDelete) {
+  Show_Page(window->TS_Set_Access);
+  window->ASG->Set_Current(dl::kRuleMnemonic, 3);
+  test::Type_Into(*window->ASG, dl::kRuleMnemonic, 3, "third");
+  ui.boxes.answers.push_back(true);
+  window->ASG->Set_Current(dl::kRuleDevSen, 2);
+  window->Btn_DelRow->click();
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 2), "third");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleFunction, 4), "3 - m");
+  EXPECT_EQ(History().count(), 2);
+
+  History().undo();
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 3), "third");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleFunction, 5), "3 - m");
+  EXPECT_TRUE(window->ASG->Checked(dl::kRuleEnable, 12));
+  History().undo();
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 3), "m");
+  Press(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  Press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 2), "third");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleDevSen, 12), "");
+}
+
+TEST_F(DaliTableEditingTest, PickingAnEventAndTheConditionItSetsAreOneStep) {
+  Show_Page(window->TS_Functions);
+  test::Pick_From_List(*window->ACG, dl::kFunValue, 2, "Vacant");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunCondition, 2), "NAND Logic with Value");
+  EXPECT_EQ(History().count(), 1);
+  History().undo();
+  EXPECT_EQ(window->ACG->Cell(dl::kFunValue, 2), "5");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunCondition, 2), "No Condition");
+}
+
+TEST_F(DaliTableEditingTest, FillDownAndFillSeries) {
+  Show_Page(window->TS_Set_Access);
+  const auto select = [&](int col, int first, int last) {
+    window->ASG->Set_Current(col, first);
+    window->ASG->selectionModel()->select(
+        QItemSelection(window->ASG->Model().index(first - 1, col), window->ASG->Model().index(last - 1, col)),
+        QItemSelectionModel::ClearAndSelect);
+  };
+  select(dl::kRuleFunction, 1, 3);
+  window->ASG->Set_Cell(dl::kRuleFunction, 1, "1 - m");
+  Press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleFunction, 3), "3 - m");
+  select(dl::kRuleMnemonic, 4, 6);
+  window->ASG->Set_Cell(dl::kRuleMnemonic, 4, "hall");
+  Press(QKeySequence(Qt::CTRL | Qt::Key_D));
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 6), "hall");
+  History().undo();
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 6), "m");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 4), "hall");
+}
+
+TEST_F(DaliTableEditingTest, TheHistoryLastsForOneOpening) {
+  window->Btn_SelectAll->click();
+  EXPECT_TRUE(window->Btn_Undo->isEnabled());
+  window->Btn_Cancel->click();
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->Btn_Undo->isEnabled());
+  EXPECT_EQ(window->ACG_DALI_Device->Cell(dl::kDevEnable, 1), "");
+  EXPECT_FALSE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 1));
+}
+
+}  // namespace
+}  // namespace qm::ui
