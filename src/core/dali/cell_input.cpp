@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/base/text.h"
-#include "core/dali/dali_checks.h"
+#include "core/vocabulary/dali_vocabulary.h"
 
 namespace qm::dali {
 namespace {
@@ -27,7 +27,7 @@ std::span<const std::string_view> List_Items(const Table& table, int row, CellLi
 std::optional<std::string> Function_Choice(std::string_view text, std::span<const std::string> choices) {
   const std::string_view trimmed = text::Trim(text);
   const size_t blank = trimmed.find(' ');
-  const auto number = Function_Number(trimmed);
+  const auto number = Function_Rule_Number(trimmed);
   if (!number || *number < 0 || *number > kFunctionRowCount) return std::nullopt;
   if (blank == std::string_view::npos) {
     const auto index = static_cast<size_t>(*number);

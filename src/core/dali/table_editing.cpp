@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/base/text.h"
+#include "core/vocabulary/dali_vocabulary.h"
 #include "core/dali/cell_input.h"
 
 namespace qm::dali {
@@ -29,7 +30,7 @@ bool Passes_Quick_Filter(const Table& table, int row, const RowFilter& filter) {
     case QuickFilter::RulesOfChannel:
       return text::Whole_Number(text::Trim(table.Text(row, kRuleChNumber))) == filter.number;
     case QuickFilter::RulesCallingFunction:
-      return Function_Number(table.Text(row, kRuleFunction)) == filter.number;
+      return Function_Rule_Number(table.Text(row, kRuleFunction)) == filter.number;
     case QuickFilter::Everything:
       break;
   }
@@ -80,7 +81,7 @@ std::vector<CellAt> Fill_Down(Table& table, int column, int first_row, int last_
   std::vector<CellAt> refused;
   if (!table.Has_Row(first_row) || column < 0 || column >= table.Column_Count()) return refused;
   const std::string source = Cell_Text_Out(table, first_row, column);
-  const std::optional<std::int64_t> start = series && Fills_Series(table, column) ? Function_Number(source) : std::nullopt;
+  const std::optional<std::int64_t> start = series && Fills_Series(table, column) ? Function_Rule_Number(source) : std::nullopt;
   for (int row = first_row + 1; row <= std::min(last_row, table.Row_Count()); ++row) {
     const std::string text = start ? std::to_string(*start + (row - first_row)) : source;
     if (auto cell = Cell_From_Text(table, row, column, text, function_choices)) {
