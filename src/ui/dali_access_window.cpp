@@ -1,6 +1,8 @@
 #include "ui/dali_access_window.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMetaObject>
 #include <QShowEvent>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kClientWidth = 1200;
 constexpr int kClientHeight = 496;
+constexpr int kDiscardChangesText = 2963;
 
 CellEditor Grid_Editor(dali::CellEditor editor) {
   switch (editor) {
@@ -49,6 +52,16 @@ QStringList To_List(const std::vector<std::string>& items) {
   list.reserve(static_cast<qsizetype>(items.size()));
   for (const std::string& item : items) list.append(QString::fromStdString(item));
   return list;
+}
+
+// Texts and check boxes alike; two tables of the same columns and rows.
+bool Same_Cells(const dali::Table& a, const dali::Table& b) {
+  for (int row = 1; row <= a.Row_Count(); ++row) {
+    for (int col = 0; col < a.Column_Count(); ++col) {
+      if (a.At(row, col).text != b.At(row, col).text || a.At(row, col).checked != b.At(row, col).checked) return false;
+    }
+  }
+  return true;
 }
 
 void Apply_Grid_Texts(GridTable& grid, std::span<const dali::ColumnDef> columns, const ProgramState& state) {
@@ -224,6 +237,7 @@ void TFDALI_Access::FormShow() {
   const Status opened = dali::Open_Dali_Tables(*tables_, context_.State.DaliAccessFile, context_.State.Dali2AccessFile,
                                                context_.State.Strings);
   editing_->Start();
+  opened_ = std::make_unique<dali::DaliTables>(*tables_);
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Set_Current(1, 1);
   if (Current_Page() == dali::DaliPage::Devices) ACG_DALI_Device->setFocus();
   PC_DALIChange();
@@ -278,8 +292,12 @@ void TFDALI_Access::Btn_OKClick() {
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Commit_Edit();
   if (const auto failure = dali::Controllo_dati(*tables_, context_.State.Strings)) {
     context_.Boxes.Error(failure->message);
-    GridTable* grid = failure->page == dali::DaliPage::Rules ? ASG : ACG;
+    // The offending cell is shown with the focus, on whichever page it is.
+    const bool rules = failure->page == dali::DaliPage::Rules;
+    PC_DALI->setCurrentWidget(rules ? TS_Set_Access : TS_Functions);
+    GridTable* grid = rules ? ASG : ACG;
     grid->Set_Current(failure->column, failure->row);
+    grid->setFocus();
     return;
   }
   if (const Status saved =
@@ -292,6 +310,32 @@ void TFDALI_Access::Btn_OKClick() {
 }
 
 void TFDALI_Access::Btn_CancelClick() { reject(); }
+
+// The tables hold what the grids show once a cell still being edited is taken in.
+bool TFDALI_Access::May_Discard() {
+  for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Commit_Edit();
+  const bool changed = !Same_Cells(tables_->devices, opened_->devices) || !Same_Cells(tables_->rules, opened_->rules) ||
+                       !Same_Cells(tables_->functions, opened_->functions);
+  return !changed || context_.Boxes.Ask_Yes_No(context_.State.Strings[kDiscardChangesText]);
+}
+
+// Escape that no cell editor took closes the window like the title-bar close.
+void TFDALI_Access::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (May_Discard()) reject();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// Only the user's close asks; the program's own (at its end) closes at once.
+void TFDALI_Access::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous() && isVisible() && !May_Discard()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
 
 void TFDALI_Access::Btn_SelectAllClick() {
   Edit_Table(tables_->devices,

@@ -22,6 +22,7 @@ namespace qm::ui {
 // The DALI Access window: the device table, the DALI-2 input rules and the function
 // rules of the active project. It is created once; every showing reloads the tables
 // from the project's DALI files, OK checks and saves both files, Cancel discards.
+// Escape and the title-bar close discard too, but ask first when anything was changed.
 // The window only moves cells between its grids and the core tables; the checks,
 // files and row operations are the core's.
 class TFDALI_Access : public FirstShowDialog {
@@ -69,6 +70,8 @@ class TFDALI_Access : public FirstShowDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void Build() override { FormCreate(); }
@@ -93,9 +96,12 @@ class TFDALI_Access : public FirstShowDialog {
   void Edit_Table(dali::Table& table, const std::function<void(dali::Table&)>& change, bool with_last = false);
   void Lay_Out_Editing_Actions();
   void Set_Editing_Texts();
+  // True when nothing differs from the opening, or the user agrees to lose what does.
+  bool May_Discard();
 
   AppContext& context_;
   std::unique_ptr<dali::DaliTables> tables_;  // made with the window's contents
+  std::unique_ptr<dali::DaliTables> opened_;  // the tables as this showing opened them
   TableEditing* editing_ = nullptr;
   struct EditingActions {
     QAction *undo, *redo, *copy, *paste, *fill_down, *fill_series;

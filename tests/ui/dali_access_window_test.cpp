@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QtTest/qtestspontaneevent.h>
 #include <filesystem>
 #include <memory>
 
@@ -364,6 +365,77 @@ TEST_F(DaliAccessWindowTest, CancelDiscardsTheEdits) {
   EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 1), "");
 }
 
+// The title-bar close, as the window system delivers it.
+void Close_From_Title_Bar(QWidget& window) {
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  QApplication::instance()->notify(&window, &close);
+  QCoreApplication::processEvents();
+}
+
+TEST_F(DaliAccessWindowTest, EscapeAndTitleBarCloseAskBeforeDiscardingChanges) {
+  const std::string question = ui.state.Strings[2963];
+  const struct {
+    const char* how;
+    std::function<void(TFDALI_Access&)> close;
+  } cases[] = {
+      {"Escape", [](TFDALI_Access& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"title-bar close", [](TFDALI_Access& w) { Close_From_Title_Bar(w); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ui.boxes.shown.clear();
+    Open();
+    c.close(*window);
+    EXPECT_FALSE(window->isVisible()) << "nothing changed: closed at once";
+    EXPECT_THAT(Shown_Texts(), ElementsAre());
+
+    Open();
+    Show_Page(window->TS_Set_Access);
+    Type_Into(*window->ASG, dl::kRuleMnemonic, 1, "typed");
+    ui.boxes.answers = {false};
+    c.close(*window);
+    EXPECT_THAT(Shown_Texts(), ElementsAre(question));
+    EXPECT_TRUE(window->isVisible()) << "No keeps the window open";
+    EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 1), "typed");
+
+    ui.boxes.answers = {true};
+    c.close(*window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_FALSE(std::filesystem::exists(ui.state.Dali2AccessFile)) << "nothing saved";
+  }
+
+  // A change undone by hand is no change; a check box counts like a text.
+  ui.boxes.shown.clear();
+  Open();
+  Press(window->Btn_SelectAll);
+  Press(window->Btn_ClearAll);
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+  Open();
+  Press(window->Btn_SelectAll);
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_THAT(Shown_Texts(), ElementsAre(question));
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(DaliAccessWindowTest, EscapeInACellEditorEndsTheEditOnlyAndCancelNeverAsks) {
+  Open();
+  Show_Page(window->TS_Set_Access);
+  auto* editor = qobject_cast<QLineEdit*>(test::Open_Editor(*window->ASG, dl::kRuleMnemonic, 1));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "typed");
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_THAT(Shown_Texts(), ElementsAre());
+
+  Type_Into(*window->ASG, dl::kRuleMnemonic, 1, "typed");
+  Press(window->Btn_Cancel);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_THAT(Shown_Texts(), ElementsAre());
+}
+
 TEST_F(DaliAccessWindowTest, ALanguageChangeRetextsTheWindowAndKeepsTheCells) {
   Open();
   Press(window->Btn_SelectAll);
@@ -567,6 +639,29 @@ TEST_F(DaliAccessWindowTest, AFailedCheckShowsItsMessageKeepsTheWindowOpenAndSav
     EXPECT_FALSE(std::filesystem::exists(ui.state.Dali2AccessFile));
     Press(window->Btn_Cancel);
   }
+}
+
+TEST_F(DaliAccessWindowTest, AFailedCheckOnAnotherPageShowsThatPageWithTheCellFocused) {
+  Open();
+  Show_Page(window->TS_Select_Device);
+  window->ASG->Set_Cell(dl::kRuleDevSen, 1, "Sensor");
+  window->ASG->Set_Cell(dl::kRuleType, 1, "Dimmer");
+  window->ASG->Set_Current(dl::kRuleMnemonic, 7);
+  Press(window->Btn_OK);
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Set_Access);
+  EXPECT_TRUE(window->ASG->hasFocus());
+  EXPECT_EQ(window->ASG->Current_Row(), 1);
+  EXPECT_EQ(window->ASG->Current_Col(), dl::kRuleType);
+
+  // From the rule page to a function that fails.
+  window->ASG->Set_Cell(dl::kRuleDevSen, 1, "");
+  window->ACG->Set_Cell(dl::kFunFunction, 1, "Dim Up");
+  Press(window->Btn_OK);
+  ASSERT_EQ(ui.boxes.shown.size(), 2u);
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Functions);
+  EXPECT_TRUE(window->ACG->hasFocus());
+  EXPECT_EQ(window->ACG->Current_Row(), 1);
 }
 
 TEST_F(DaliAccessWindowTest, AFailedSaveIsShownAndTheWindowStaysOpen) {
