@@ -56,9 +56,10 @@ struct DeviceUpdateOutcome {
 std::optional<DeviceUpdateOutcome> Check_Update_Plan(const UpdateRequest& request);
 
 // The reachability check of the request's address.
+std::optional<DeviceUpdateOutcome> Check_Reachability(const UpdateRequest& request, const UpdateSeams& seams);
+
 // What a finished reachability check means for the update.
 std::optional<DeviceUpdateOutcome> Check_Verdict(const PingOutcome& ping);
-std::optional<DeviceUpdateOutcome> Check_Reachability(const UpdateRequest& request, const UpdateSeams& seams);
 
 // Writes the update description into the request's workspace.
 std::optional<DeviceUpdateOutcome> Describe_Update(const UpdateRequest& request);
