@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang xvfb xauth strace
   desktop-file-utils appstream lintian
+  poppler-utils
 )
 
 missing=()

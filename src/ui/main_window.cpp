@@ -1,22 +1,30 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 
+#include <chrono>
+
 #include "core/app/projects.h"
 #include "core/app/settings.h"
 #include "core/app/startup.h"
 #include "core/app/version_check.h"
+#include "core/platform/atomic_file.h"
+#include "core/report/report_document.h"
+#include "core/report/report_html.h"
+#include "core/report/update_history.h"
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
 #include "ui/dali_access_window.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
 #include "ui/par_gen_window.h"
+#include "ui/report_pdf.h"
 #include "ui/soft_options_dialog.h"
 #include "ui/ui_text.h"
 #include "ui/update_device.h"
@@ -38,7 +46,16 @@ constexpr int kButtonWidth = 200;
 constexpr int kButtonGap = 10;
 constexpr int kSeparatorBelowLastRow = 51;  // from the top of Btn_CreateBin to Shape1
 constexpr int kBottomBelowLastRow = 152;    // from the top of Btn_CreateBin to the bottom edge
+constexpr int kReportBelowLastRow = 67;     // from the top of Btn_CreateBin to Btn_Report, under Shape1
 constexpr int kPictureButtonSize = 34;
+
+// UI texts of the report button.
+constexpr int kReportButtonText = 3153;
+constexpr int kReportButtonHint = 3154;
+constexpr int kHtmlFilterText = 3155;
+constexpr int kPdfFilterText = 3156;
+constexpr int kReportNotSavedText = 3157;
+constexpr int kReportPageText = 3203;
 
 constexpr int Row_Top(int row) { return kFirstRowTop + row * kRowPitch; }
 constexpr int kLastRowTop = Row_Top(4);
@@ -151,10 +168,12 @@ TFQuillmereFirmWare::TFQuillmereFirmWare(AppContext& context, QWidget* parent)
       Btn_CreateBin(Make_Step_Button(this, "Btn_CreateBin", 4, 0)),
       L_Velkor(new QLabel(this)),
       Shape1(new QFrame(this)),
+      Btn_Report(new QPushButton(this)),
       Timer_Update(new QTimer(this)),
       context_(context) {
   Lay_Out();
   Connect_Buttons();
+  Choose_Report_File = [this](const std::string& suggested) { return Ask_Report_File(suggested); };
 
   ProgramState& state = context_.State;
   const std::filesystem::path workspace = state.ExeDir;
@@ -226,11 +245,14 @@ void TFQuillmereFirmWare::Lay_Out() {
   Shape1->setFrameShadow(QFrame::Plain);
   Shape1->setLineWidth(1);
   Shape1->setGeometry(10, kLastRowTop + kSeparatorBelowLastRow, kClientWidth - 20, 1);
+
+  Btn_Report->setObjectName("Btn_Report");
+  Btn_Report->setGeometry(kButtonLeft, kLastRowTop + kReportBelowLastRow, kButtonWidth, kRowHeight);
 }
 
 void TFQuillmereFirmWare::Connect_Buttons() {
   for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-           Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen, Btn_DALI_Access, Btn_CreateBin}) {
+           Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen, Btn_DALI_Access, Btn_CreateBin, Btn_Report}) {
     connect(button, &QAbstractButton::clicked, this, [this, button] { Btn_Click(button); });
   }
   connect(LL_Update, &QLabel::linkActivated, this, &TFQuillmereFirmWare::LL_UpdateLinkClick);
@@ -267,6 +289,8 @@ void TFQuillmereFirmWare::Set_Lang() {
   Btn_Prm_Gen->setToolTip(Ui_Text(state, 24));
   Btn_DALI_Access->setToolTip(Ui_Text(state, 25));
   Btn_CreateBin->setToolTip(Ui_Text(state, 26));
+  Btn_Report->setText(Ui_Text(state, kReportButtonText));
+  Btn_Report->setToolTip(Ui_Text(state, kReportButtonHint));
   if (!LL_Update->isHidden()) Text_Update_Notice();
   Show_Active_Configuration();
 }
@@ -344,6 +368,8 @@ void TFQuillmereFirmWare::Btn_Click(QAbstractButton* button) {
     FDALI_Access->exec();
   } else if (button == Btn_CreateBin) {
     Update_Device(context_, *FBoot);
+  } else if (button == Btn_Report) {
+    Save_Report();
   }
 }
 
@@ -361,6 +387,29 @@ void TFQuillmereFirmWare::Open_Project() {
   if (FOpenConf->exec() != QDialog::Accepted) return;
   qm::Open_Project(context_.State, FOpenConf->Name_Conf);
   Show_Active_Configuration();
+}
+
+void TFQuillmereFirmWare::Save_Report() {
+  const ProgramState& state = context_.State;
+  const std::string path =
+      Choose_Report_File((state.ActiveProjectDir / (state.ActiveProjectName + "_report.html")).string());
+  if (path.empty()) return;
+  const std::string date = report::Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
+  const Result<report::ReportDocument> document = report::Report_Of_Project(state.ActiveProjectDir, state.Strings, date);
+  Status saved = document.status();
+  if (document && path.ends_with(".pdf")) {
+    saved = Write_Report_Pdf(*document, state.Strings[kReportPageText], path);
+  } else if (document) {
+    saved = Write_File_Atomically(path, report::Render_Html(*document));
+  }
+  if (!saved) context_.Boxes.Error(state.Strings[kReportNotSavedText] + "\n" + saved.message());
+}
+
+std::string TFQuillmereFirmWare::Ask_Report_File(const std::string& suggested) {
+  const ProgramState& state = context_.State;
+  const QString filters = Ui_Text(state, kHtmlFilterText) + ";;" + Ui_Text(state, kPdfFilterText);
+  return QFileDialog::getSaveFileName(this, Ui_Text(state, kReportButtonText), QString::fromStdString(suggested), filters)
+      .toStdString();
 }
 
 void TFQuillmereFirmWare::L_VelkorClick() { context_.Web_Browser.Open_Url(Home_Page_Address(context_.State)); }

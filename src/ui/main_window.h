@@ -8,6 +8,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 #include "ui/app_context.h"
 #include "ui/title_area.h"
 
@@ -51,6 +54,9 @@ class TFQuillmereFirmWare : public QWidget {
   void Create_New_Project();
   void Open_Project();
   void L_VelkorClick();
+  // Saves the active project's commissioning report: PDF for a path ending in ".pdf",
+  // HTML otherwise. A failure is shown with its reason.
+  void Save_Report();
   void LL_UpdateLinkClick(const QString& link);
 
   TitleArea* const Title;
@@ -75,7 +81,12 @@ class TFQuillmereFirmWare : public QWidget {
   QPushButton* const Btn_CreateBin;
   QLabel* const L_Velkor;
   QFrame* const Shape1;
+  QPushButton* const Btn_Report;  // in the band under Shape1: saves the commissioning report
   QTimer* const Timer_Update;
+
+  // Asks where to save the report, starting from `suggested`; an empty path when the user
+  // cancels. A file dialog in the program; tests answer themselves.
+  std::function<std::string(const std::string& suggested)> Choose_Report_File;
 
   // The other windows, created at start, alive until this one is destroyed.
   TFNew_Project* FNew_Project = nullptr;
@@ -97,6 +108,7 @@ class TFQuillmereFirmWare : public QWidget {
   void Text_Update_Notice();
   void Create_Windows();
   void Show_Options();
+  std::string Ask_Report_File(const std::string& suggested);
 
   AppContext& context_;
 };

@@ -116,6 +116,52 @@ TEST_F(MainWindowTest, LayOut) {
   }
 }
 
+// The report button sits in the band under the line; nothing laid out before it moves.
+TEST_F(MainWindowTest, ReportButtonLiesUnderTheLine) {
+  TFQuillmereFirmWare& w = Start();
+  EXPECT_GT(w.Btn_Report->y(), w.Shape1->y());
+  EXPECT_TRUE(w.rect().contains(w.Btn_Report->geometry()));
+  for (QWidget* other : std::initializer_list<QWidget*>{w.Btn_CreateBin, w.L_Velkor, w.Shape1, w.L_Step_4}) {
+    EXPECT_FALSE(w.Btn_Report->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+  }
+  EXPECT_EQ(w.Btn_Report->text(), "Commissioning Report");
+}
+
+TEST_F(MainWindowTest, ReportButtonSavesHtmlOrPdfOfTheActiveProject) {
+  TFQuillmereFirmWare& w = Start();
+  std::vector<std::string> suggested;
+  std::string answer;
+  w.Choose_Report_File = [&](const std::string& path) {
+    suggested.push_back(path);
+    return answer;
+  };
+  Click_And_Dismiss(w.Btn_Report);
+  EXPECT_EQ(ui.boxes.Last_Text(), "Error! Project not Valid");
+  EXPECT_TRUE(suggested.empty());
+
+  Create_Project_Through_Dialog("Alpha");
+  ui.boxes.shown.clear();
+  const fs::path html = ui.workspace.Root() / "alpha.html";
+  const fs::path pdf = ui.workspace.Root() / "alpha.pdf";
+  for (const fs::path& path : {html, pdf}) {
+    answer = path.string();
+    w.Btn_Report->click();
+  }
+  ASSERT_EQ(suggested.size(), 2U);
+  EXPECT_EQ(suggested[0], (ui.state.ProjectsDir / "Alpha" / "Alpha_report.html").string());
+  EXPECT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
+  EXPECT_NE(test::Read_File(html).find("<h1>Commissioning Report</h1>"), std::string::npos);
+  EXPECT_EQ(test::Read_File(pdf).rfind("%PDF-", 0), 0U);
+
+  answer = "";  // cancelled: nothing happens
+  w.Btn_Report->click();
+  EXPECT_TRUE(ui.boxes.shown.empty());
+  answer = (ui.workspace.Root() / "no such folder" / "alpha.html").string();
+  w.Btn_Report->click();
+  ASSERT_EQ(ui.boxes.shown.size(), 1U);
+  EXPECT_EQ(ui.boxes.shown[0].text.rfind("The report could not be saved:\n", 0), 0U) << ui.boxes.shown[0].text;
+}
+
 // Every text of the window follows the language; the caption, the code and the
 // description do not. Also the dialogs take the new texts.
 TEST_F(MainWindowTest, ChangeLanguageRetextsAllWindows) {

@@ -8,12 +8,12 @@ namespace qm::report {
 namespace {
 
 constexpr const char* kStyle =
-    "body{font-family:'DejaVu Sans',Arial,sans-serif;font-size:10pt;color:#202020;margin:24px;}"
+    "body{font-family:'DejaVu Sans',Arial,sans-serif;font-size:9pt;color:#202020;margin:24px;}"
     "h1{font-size:18pt;color:#1f3f66;margin:0 0 4px 0;}"
     "h2{font-size:13pt;color:#1f3f66;border-bottom:1px solid #9fb3c8;margin:20px 0 6px 0;}"
     "p.sub{color:#606060;margin:0 0 12px 0;}"
     "table{border-collapse:collapse;margin:4px 0 8px 0;}"
-    "th,td{border:1px solid #b8c4d0;padding:2px 6px;text-align:left;vertical-align:top;}"
+    "th,td{border:1px solid #b8c4d0;padding:2px 5px;font-size:8pt;text-align:left;vertical-align:top;}"
     "th{background:#e6edf5;}"
     "table.kv th{font-weight:normal;background:#f2f5f8;}"
     "svg text{font-family:'DejaVu Sans',Arial,sans-serif;font-size:9px;}"
@@ -53,7 +53,7 @@ void Element(std::string& out, const char* tag, const std::string& text) {
 void Render_Table(const ReportTable& table, std::string& out) {
   const bool key_value = table.header.empty();
   out += key_value ? "<table class=\"kv\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
-                   : "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
+                   : "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
   if (!key_value) {
     out += "<thead><tr>";
     for (const std::string& cell : table.header) Element(out, "th", cell);
