@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <functional>
-#include <memory>
-#include <utility>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/posix_process_launcher.h"
@@ -109,8 +109,8 @@ TEST_F(BootDialogTest, ShowsAddressAndOptionsBetweenTitleAndButtons) {
     const char* name;
     bool visible;
     int top;
-  } panels[] = {{"P_Title", true, 0},         {"P_IP_Address", true, 69},  {"P_Options", true, 118},
-                {"P_Last_Update", true, 190}, {"P_Button", true, 216},     {"P_Eth_Search", false, -1},
+  } panels[] = {{"P_Title", true, 0},         {"P_IP_Address", true, 69}, {"P_Options", true, 118},
+                {"P_Last_Update", true, 190}, {"P_Button", true, 216},    {"P_Eth_Search", false, -1},
                 {"P_Serial", false, -1}};
   for (const auto& panel : panels) {
     SCOPED_TRACE(panel.name);
@@ -358,8 +358,8 @@ TEST_F(BootDialogTest, DuringTheCheckOnlyCancelIsEnabledAndTheAddressStaysAsPres
   bool cancel_enabled = false;
   std::string progress_text;
   During_Check_At(ctx, 500, [&] {
-    for (const char* name : {"E_IP1", "E_IP2", "E_IP3", "E_IP4", "CB_Update_Options", "CB_Update_Option_Read_Back",
-                             "Btn_Update"}) {
+    for (const char* name :
+         {"E_IP1", "E_IP2", "E_IP3", "E_IP4", "CB_Update_Options", "CB_Update_Option_Read_Back", "Btn_Update"}) {
       if (!Find<QWidget>(name)->isEnabled()) disabled_during_check.push_back(name);
     }
     cancel_enabled = Find<QPushButton>("Btn_Cancel")->isEnabled();
@@ -384,9 +384,9 @@ TEST_F(BootDialogTest, DuringTheCheckOnlyCancelIsEnabledAndTheAddressStaysAsPres
 void Post_Click_And_Key(QPushButton* button, QLineEdit* box) {
   const QPointF centre = QRectF(button->rect()).center();
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
-                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                        Qt::NoModifier));
+    QCoreApplication::postEvent(
+        button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
   }
   QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9"));
 }

@@ -67,7 +67,8 @@ std::optional<DeviceUpdateOutcome> Check_Verdict(const PingOutcome& ping) {
 }
 
 std::optional<DeviceUpdateOutcome> Describe_Update(const UpdateRequest& request) {
-  if (Status written = Compile_XML_Parameter(request); !written) return Ended(Kind::DescriptionFailed, written.message());
+  if (Status written = Compile_XML_Parameter(request); !written)
+    return Ended(Kind::DescriptionFailed, written.message());
   return std::nullopt;
 }
 
@@ -100,22 +101,21 @@ UpdateMessage Outcome_Message(const DeviceUpdateOutcome& outcome, const UiString
     case Kind::Cancelled:
       return {};
     case Kind::PlanRefused:
-      return {UpdateMessage::Kind::Error, false, With_Detail(strings[kPlanRefusedText], outcome.detail)};
+      return {UpdateMessage::Kind::Error, With_Detail(strings[kPlanRefusedText], outcome.detail)};
     case Kind::DeviceNotFound:
-      return {UpdateMessage::Kind::Warning, false, strings[kDeviceNotFoundText]};
+      return {UpdateMessage::Kind::Warning, strings[kDeviceNotFoundText]};
     case Kind::CheckFailed:
       // The system's reason goes on a second line, so that a refused ICMP socket is not
       // mistaken for a wrong address.
-      return {UpdateMessage::Kind::Error, false, With_Detail(strings[kCheckAddressText], outcome.detail)};
+      return {UpdateMessage::Kind::Error, With_Detail(strings[kCheckAddressText], outcome.detail)};
     case Kind::DescriptionFailed:
-      return {UpdateMessage::Kind::Error, false, outcome.detail};
+      return {UpdateMessage::Kind::Error, outcome.detail};
     case Kind::UpdaterNotStarted:
-      return {UpdateMessage::Kind::Result, false, strings[kUpdaterNotStartedText]};
+      return {UpdateMessage::Kind::Result, strings[kUpdaterNotStartedText]};
     case Kind::UpdaterStillRunning:
-      return {UpdateMessage::Kind::Result, false,
-              Fill_Numbers(strings[kUpdaterStillRunningText], {kUpdaterWaitMs / 1000})};
+      return {UpdateMessage::Kind::Result, Fill_Numbers(strings[kUpdaterStillRunningText], {kUpdaterWaitMs / 1000})};
     case Kind::UpdaterEnded:
-      return {UpdateMessage::Kind::Result, outcome.Succeeded(),
+      return {UpdateMessage::Kind::Result,
               With_Detail(Updater_End_Text(outcome.exit_code, strings),
                           outcome.history_problem.empty()
                               ? ""

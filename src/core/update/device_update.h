@@ -75,7 +75,6 @@ DeviceUpdateOutcome Run_Device_Update(const UpdateRequest& request, const Update
 struct UpdateMessage {
   enum class Kind { None, Warning, Error, Result };
   Kind kind = Kind::None;
-  bool success = false;
   std::string text;  // in the language of the strings given; a second line may hold the detail
 };
 

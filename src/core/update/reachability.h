@@ -26,8 +26,8 @@ inline constexpr int kPingBudgetMs = 5000;
 // more than kPingBudgetMs have passed; each attempt waits at most kEchoTimeoutMs for its reply,
 // in slices of kEchoPauseMs, and is followed by a kEchoPauseMs pause. The windows are serviced
 // after every slice and pause (so no wait between two services is longer than kEchoPauseMs),
-// and the check stops there when `progress` says so. Reachable when the last attempt was answered. An error while resolving
-// or sending ends the check at once, unreachable.
+// and the check stops there when `progress` says so. Reachable when the last attempt was
+// answered. An error while resolving or sending ends the check at once, unreachable.
 PingOutcome Send_Ping(EchoClient& echo, Clock& clock, UpdateProgress& progress, const std::string& host);
 
 }  // namespace qm

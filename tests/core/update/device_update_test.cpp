@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <functional>
-
 #include <string>
 #include <vector>
 
@@ -125,9 +124,7 @@ TEST_F(DeviceUpdateSequenceTest, FilesThatDoNotFitTheirFlashStopTheUpdateBeforeA
        },
        "Sim40516.sim"},
       {"web pages past the end of the ESP32 flash",
-       [](const UpdateRequest& r) {
-         fs::resize_file(r.master_dir / "web_files_dali.bin", kFlashSize - 0x350000 + 1);
-       },
+       [](const UpdateRequest& r) { fs::resize_file(r.master_dir / "web_files_dali.bin", kFlashSize - 0x350000 + 1); },
        "web_files_dali.bin"},
       {"a bank file missing",
        [](const UpdateRequest& r) { fs::remove(r.active_project_dir / "bin" / "bank_ESP32_2.bin"); },
@@ -200,34 +197,32 @@ TEST(UpdateOutcomeMessage, EachEndHasItsOwnText) {
   const struct {
     DeviceUpdateOutcome outcome;
     MessageKind kind;
-    bool success;
     std::string text;
   } cases[] = {
-      {of_kind(Kind::Cancelled), MessageKind::None, false, ""},
-      {of_kind(Kind::DeviceNotFound), MessageKind::Warning, false, "Device Not Found!"},
-      {of_kind(Kind::CheckFailed), MessageKind::Error, false, "Error!!! Check the Ip Address"},
-      {of_kind(Kind::CheckFailed, "no ICMP socket"), MessageKind::Error, false,
+      {of_kind(Kind::Cancelled), MessageKind::None, ""},
+      {of_kind(Kind::DeviceNotFound), MessageKind::Warning, "Device Not Found!"},
+      {of_kind(Kind::CheckFailed), MessageKind::Error, "Error!!! Check the Ip Address"},
+      {of_kind(Kind::CheckFailed, "no ICMP socket"), MessageKind::Error,
        "Error!!! Check the Ip Address\nno ICMP socket"},
-      {of_kind(Kind::DescriptionFailed, "cannot write x"), MessageKind::Error, false, "cannot write x"},
-      {of_kind(Kind::UpdaterNotStarted), MessageKind::Result, false, "The updater could not be started"},
-      {of_kind(Kind::UpdaterStillRunning), MessageKind::Result, false,
+      {of_kind(Kind::DescriptionFailed, "cannot write x"), MessageKind::Error, "cannot write x"},
+      {of_kind(Kind::UpdaterNotStarted), MessageKind::Result, "The updater could not be started"},
+      {of_kind(Kind::UpdaterStillRunning), MessageKind::Result,
        "The updater is still running after 150 s; it goes on by itself"},
-      {ended(0), MessageKind::Result, true, "Update done: the updater ended without errors"},
-      {ended(1), MessageKind::Result, false, "Update failed: the update description is missing or wrong"},
-      {ended(2), MessageKind::Result, false, "Update failed: the device did not answer"},
-      {ended(3), MessageKind::Result, false, "Update failed: the device refused a request"},
-      {ended(4), MessageKind::Result, false, "Update failed: the data read back differs from what was written"},
-      {ended(5), MessageKind::Result, false, "Update failed: a file of the update cannot be read"},
-      {ended(6), MessageKind::Result, false, "Update failed: no UDP socket could be opened"},
-      {ended(7), MessageKind::Result, false, "The updater ended with code 7"},
-      {ended(-1), MessageKind::Result, false, "The updater ended with code -1"},
-      {ended(std::nullopt), MessageKind::Result, false, "The updater was stopped before it ended"},
+      {ended(0), MessageKind::Result, "Update done: the updater ended without errors"},
+      {ended(1), MessageKind::Result, "Update failed: the update description is missing or wrong"},
+      {ended(2), MessageKind::Result, "Update failed: the device did not answer"},
+      {ended(3), MessageKind::Result, "Update failed: the device refused a request"},
+      {ended(4), MessageKind::Result, "Update failed: the data read back differs from what was written"},
+      {ended(5), MessageKind::Result, "Update failed: a file of the update cannot be read"},
+      {ended(6), MessageKind::Result, "Update failed: no UDP socket could be opened"},
+      {ended(7), MessageKind::Result, "The updater ended with code 7"},
+      {ended(-1), MessageKind::Result, "The updater ended with code -1"},
+      {ended(std::nullopt), MessageKind::Result, "The updater was stopped before it ended"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const UpdateMessage message = Outcome_Message(c.outcome, strings);
     EXPECT_EQ(message.kind, c.kind);
-    EXPECT_EQ(message.success, c.success);
     EXPECT_EQ(message.text, c.text);
   }
 }

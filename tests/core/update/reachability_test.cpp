@@ -1,7 +1,5 @@
 #include "core/update/reachability.h"
 
-#include "core/update/device_address.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/update/device_address.h"
 #include "support/fakes.h"
 
 namespace qm {
