@@ -9,29 +9,27 @@
 #include <QVBoxLayout>
 
 #include "core/app/version_check.h"
+#include "ui/painted_icon.h"
 #include "ui/ui_text.h"
 
 namespace qm::ui {
 
 namespace {
 
-// The maker's logo, drawn rather than shipped: a dark blue badge with a white "V"
-// and the maker's name beside it.
-QPixmap Maker_Logo() {
-  QPixmap logo(180, 56);
-  logo.fill(Qt::transparent);
-  QPainter painter(&logo);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QColor navy(16, 52, 110);
+// The maker's logo, drawn rather than shipped: a badge in the highlight colour with a
+// "V" and the maker's name beside it, drawn for each screen in the palette's colours.
+constexpr QSizeF kLogoSize(180, 56);
+
+void Draw_Maker_Logo(QPainter& painter, const QPalette& palette) {
   painter.setPen(Qt::NoPen);
-  painter.setBrush(navy);
+  painter.setBrush(palette.color(QPalette::Highlight));
   painter.drawRoundedRect(QRectF(2, 2, 52, 52), 10, 10);
 
   QPainterPath letter;
   letter.moveTo(13, 14);
   letter.lineTo(28, 44);
   letter.lineTo(43, 14);
-  painter.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(QPen(palette.color(QPalette::HighlightedText), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(letter);
 
@@ -39,9 +37,8 @@ QPixmap Maker_Logo() {
   name_font.setPixelSize(26);
   name_font.setBold(true);
   painter.setFont(name_font);
-  painter.setPen(navy);
+  painter.setPen(palette.color(QPalette::WindowText));
   painter.drawText(QRectF(62, 0, 118, 56), Qt::AlignVCenter | Qt::AlignLeft, "Velkor");
-  return logo;
 }
 
 QFont Bold(QFont font, double factor) {
@@ -70,9 +67,8 @@ void TFAbout::Build() {
   Label1->setFont(Bold(font(), 1.6));
   Label2->setFont(Bold(font(), 1.1));
 
-  const QPixmap logo = Maker_Logo();
-  Image2->setIcon(QIcon(logo));
-  Image2->setIconSize(logo.size());
+  Image2->setIcon(Painted_Icon(Draw_Maker_Logo, kLogoSize));
+  Image2->setIconSize(kLogoSize.toSize());
   Image2->setAutoRaise(true);
   Image2->setCursor(Qt::PointingHandCursor);
   Label4->setCursor(Qt::PointingHandCursor);

@@ -23,6 +23,7 @@
 #include "ui/dali_access_window.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
+#include "ui/painted_icon.h"
 #include "ui/par_gen_window.h"
 #include "ui/report_pdf.h"
 #include "ui/soft_options_dialog.h"
@@ -62,14 +63,12 @@ constexpr int kLastRowTop = Row_Top(4);
 
 enum class Picture { Info, Options, Close };
 
-// The pictures of the top-right buttons, drawn at run time.
-QIcon Draw_Picture(Picture picture) {
-  constexpr int kSize = 24;
-  QPixmap pixmap(kSize, kSize);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QColor ink(40, 70, 120);
+// The pictures of the top-right buttons, drawn for each size and screen in the
+// palette's button text colour.
+constexpr qreal kPictureSize = 24;
+
+void Draw_Picture(Picture picture, QPainter& painter, const QPalette& palette) {
+  const QColor ink = palette.color(QPalette::ButtonText);
   painter.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
   switch (picture) {
     case Picture::Info:
@@ -91,25 +90,34 @@ QIcon Draw_Picture(Picture picture) {
       painter.drawEllipse(QPointF(12, 12), 2.5, 2.5);
       break;
     case Picture::Close:
-      painter.setPen(QPen(QColor(160, 30, 30), 2.6, Qt::SolidLine, Qt::RoundCap));
+      painter.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
       painter.drawLine(QPointF(5, 5), QPointF(19, 19));
       painter.drawLine(QPointF(19, 5), QPointF(5, 19));
       break;
   }
-  return QIcon(pixmap);
+}
+
+// A colour between two others: `share` of `to`, the rest of `from`.
+QColor Blend(const QColor& from, const QColor& to, double share) {
+  return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * share),
+                          static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * share),
+                          static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * share));
 }
 
 // A flat picture button that lights up under the mouse.
 QToolButton* Make_Picture_Button(QWidget* parent, const char* name, Picture picture) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
-  button->setIcon(Draw_Picture(picture));
-  button->setIconSize(QSize(24, 24));
+  button->setIcon(Painted_Icon([picture](QPainter& painter, const QPalette& palette) {
+    Draw_Picture(picture, painter, palette);
+  }, QSizeF(kPictureSize, kPictureSize)));
+  button->setIconSize(QSize(kPictureSize, kPictureSize));
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
-  // A flat button draws its panel only under the mouse, in the button colour.
+  // A flat button draws its panel only under the mouse, in the button colour: here a
+  // light touch of the highlight.
   QPalette hot_track = button->palette();
-  hot_track.setColor(QPalette::Button, QColor(0xcf, 0xe3, 0xf7));
+  hot_track.setColor(QPalette::Button, Blend(hot_track.color(QPalette::Button), hot_track.color(QPalette::Highlight), 0.3));
   button->setPalette(hot_track);
   return button;
 }
@@ -137,7 +145,7 @@ QLabel* Make_Grey_Line(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   QPalette grey = label->palette();
-  grey.setColor(QPalette::WindowText, QColor(110, 110, 110));
+  grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
   label->setPalette(grey);
   return label;
 }
@@ -220,7 +228,7 @@ void TFQuillmereFirmWare::Lay_Out() {
   Shape2->setObjectName("Shape2");
   Shape2->setFrameShape(QFrame::Box);
   QPalette frame = Shape2->palette();
-  frame.setColor(QPalette::WindowText, QColor(160, 160, 160));
+  frame.setColor(QPalette::WindowText, frame.color(QPalette::Mid));
   Shape2->setPalette(frame);
   Shape2->setGeometry(kButtonLeft, Row_Top(0) - 2, kClientWidth - 10 - kButtonLeft, kRowHeight + 4);
   L_Name_Conf->setGeometry(6, 2, Shape2->width() - 12, 18);

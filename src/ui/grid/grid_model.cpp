@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
 
 namespace qm::ui {
 
@@ -52,6 +54,33 @@ bool GridModel::Is_Editable(int col, int row) const {
   return Editor(col) != CellEditor::Read_Only && !Read_Only(col, row);
 }
 
+namespace {
+
+// Relative luminance of a colour, as contrast is measured (0 black, 1 white).
+double Luminance(const QColor& colour) {
+  const auto linear = [](float channel) {
+    return channel <= 0.03928F ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The columns keep the background colours they are given whatever the palette; their
+// text takes the palette's text or base colour, whichever stands out more on it.
+QColor Text_Colour_On(const QColor& background) {
+  const QPalette palette = QGuiApplication::palette();
+  const QColor text = palette.text().color();
+  const QColor base = palette.base().color();
+  return Contrast(text, background) >= Contrast(base, background) ? text : base;
+}
+
+}  // namespace
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int col = index.column();
@@ -66,6 +95,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       return check_box ? QVariant(Checked(col, row) ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::BackgroundRole:
       return fixed ? QGuiApplication::palette().button().color() : Background(col);
+    case Qt::ForegroundRole:
+      return fixed ? QGuiApplication::palette().buttonText().color() : Text_Colour_On(Background(col));
     case Qt::TextAlignmentRole:
       return fixed ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
