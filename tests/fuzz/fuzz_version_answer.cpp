@@ -1,0 +1,13 @@
+// The version answer comes from a web server: any text must read without a crash, as a
+// version number or as none (-1).
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/app/version_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int version = qm::Conv_Version(std::string(reinterpret_cast<const char*>(data), size));
+  if (version < -1) std::abort();
+  return 0;
+}
