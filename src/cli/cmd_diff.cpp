@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/read_file.h"
+#include "core/image/compile.h"
 #include "core/image/dump_tree.h"
 #include "core/report/project_content.h"
 #include "core/report/project_diff.h"
@@ -28,10 +29,10 @@ int Diff_Two(const std::string& a, const std::string& b, Output& out) {
   if (a_is_folder) {
     if (Status diffed = report::Diff_Projects(a, b, result); !diffed) return out.Fail(kError, diffed.message());
   } else {
-    const auto bytes_a = Read_Whole_File(a);
-    if (!bytes_a) return out.Fail(kError, "cannot read " + a + ": " + bytes_a.message());
-    const auto bytes_b = Read_Whole_File(b);
-    if (!bytes_b) return out.Fail(kError, "cannot read " + b + ": " + bytes_b.message());
+    const auto bytes_a = Read_Whole_File(a, image::kBankSize);
+    if (!bytes_a) return out.Fail(kError, bytes_a.message());
+    const auto bytes_b = Read_Whole_File(b, image::kBankSize);
+    if (!bytes_b) return out.Fail(kError, bytes_b.message());
     if (Status diffed = report::Diff_Bank_Files(*bytes_a, *bytes_b, result); !diffed) return out.Fail(kError, diffed.message());
   }
   Print(out.json() ? image::Render_Json(report::Diff_As_Tree(result)) : report::Render_Diff_Text(result));

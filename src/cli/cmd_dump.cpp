@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/read_file.h"
 #include "core/image/bank_dump.h"
+#include "core/image/compile.h"
 #include "core/platform/result.h"
 
 namespace qm::cli {
@@ -15,8 +16,9 @@ enum ExitCode { kDecoded = 0, kFailed = 1 };
 
 int Dump(const ParsedArgs& args, Output& out) {
   const std::string& path = args.positionals()[0];
-  const Result<std::vector<std::uint8_t>> bytes = Read_Whole_File(path);
-  if (!bytes) return out.Fail(kFailed, "cannot read " + path + ": " + bytes.message());
+  // No bank file is larger than bank.bin: a larger file is refused unread.
+  const Result<std::vector<std::uint8_t>> bytes = Read_Whole_File(path, image::kBankSize);
+  if (!bytes) return out.Fail(kFailed, bytes.message() + " (not a bank file)");
   const std::optional<image::BankDescription> description = image::Describe_Bank_File(*bytes);
   if (!description) {
     return out.Fail(kFailed, path + " is not a bank file: " + std::to_string(bytes->size()) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,7 +9,8 @@
 
 namespace qm::cli {
 
-// The bytes of the file; on failure, why it cannot be read.
-Result<std::vector<std::uint8_t>> Read_Whole_File(const std::string& path);
+// The bytes of a regular file of at most `max_size` bytes; on failure, why it cannot be read
+// (naming the file: no regular file, too large, or the system's reason).
+Result<std::vector<std::uint8_t>> Read_Whole_File(const std::string& path, std::size_t max_size);
 
 }  // namespace qm::cli

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,13 @@ TEST_F(ImageCommands, DumpNeverTrustsADamagedOrForeignFile) {
   Expect_One_Line(mismatch, "checksum MISMATCH");
 
   const fs::path foreign = project / "ParGen.xml";
+  // Hostile files are refused at once, never read whole: a FIFO without a writer, a device
+  // without an end, a sparse file of 100 MB.
+  const fs::path fifo = project / "fifo.bin";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = project / "huge.bin";
+  std::ofstream(huge).close();
+  fs::resize_file(huge, 100u << 20);
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -138,7 +146,10 @@ TEST_F(ImageCommands, DumpNeverTrustsADamagedOrForeignFile) {
   const Case cases[] = {
       {{"dump", foreign.string()}, 1, "is not a bank file"},
       {{"dump", (project / "none.bin").string()}, 1, "No such file or directory"},
-      {{"dump", project.string()}, 1, "Is a directory"},
+      {{"dump", project.string()}, 1, "it is a folder, not a file"},
+      {{"dump", fifo.string()}, 1, "it is a FIFO"},
+      {{"dump", "/dev/zero"}, 1, "it is a device"},
+      {{"dump", huge.string()}, 1, "holds more than 10496 bytes"},
       {{"dump"}, 2, "expected FILE"},
       {{"dump", "a", "b"}, 2, "unexpected argument"},
       {{"dump", "a", "--xml"}, 2, "unknown option '--xml'"},

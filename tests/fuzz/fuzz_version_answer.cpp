@@ -1,5 +1,5 @@
-// The version answer comes from a web server: any text must read without a crash, as a
-// version number or as none (-1).
+// The version answer comes from a web server: any text must read without a crash, as the
+// number of its four version characters (a sign among them allowed) or as none (-1).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int version = qm::Conv_Version(std::string(reinterpret_cast<const char*>(data), size));
-  if (version < -1) std::abort();
+  if (version < -999 || version > 9999) std::abort();
   return 0;
 }

@@ -65,7 +65,7 @@ void Read_Setting(ProgramState& state) {
   pugi::xml_document doc;
   const std::filesystem::path path = Setting_File(state);
   std::error_code ec;
-  const bool loaded = std::filesystem::exists(path, ec) && xml::Load_File(doc, path).ok();
+  const bool loaded = std::filesystem::exists(path, ec) && xml::Load_File(doc, path, kMaxSettingsFileSize).ok();
   Apply_Setting_Document(state, loaded ? &doc : nullptr);
 }
 

@@ -1,17 +1,12 @@
 #include "core/i18n/language_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <vector>
 
 #include "core/i18n/builtin_texts.h"
 #include "core/i18n/text_encoding.h"
+#include "core/platform/safe_file.h"
 
 namespace qm {
 namespace {
@@ -90,29 +85,6 @@ void Read_Lang_Line(UiStrings& strings, std::string_view line) {
   if (text) strings.Set(*index, std::move(*text));
 }
 
-std::optional<std::string> Read_Whole_File(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::optional<std::string> bytes;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    bytes.emplace();
-    std::array<char, 65536> chunk;
-    for (;;) {
-      const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        bytes.reset();
-        break;
-      }
-      if (got == 0) break;
-      bytes->append(chunk.data(), static_cast<size_t>(got));
-    }
-  }
-  ::close(fd);
-  return bytes;
-}
-
 }  // namespace
 
 void Init_Lang_Table(UiStrings& strings) {
@@ -144,7 +116,10 @@ void Read_Lang_Text(UiStrings& strings, std::string_view utf8_text) {
 }
 
 bool Read_Lang_File(UiStrings& strings, const std::filesystem::path& path) {
-  const std::optional<std::string> bytes = Read_Whole_File(path);
+  std::string file;
+  // A language file is text of a few hundred KiB; a FIFO, a folder or a huge file is none.
+  const std::optional<std::string> bytes =
+      Read_Regular_File(path, kMaxLanguageFileSize, file) ? std::optional(std::move(file)) : std::nullopt;
   if (!bytes) return false;
   Read_Lang_Text(strings, Decode_Language_Bytes(*bytes));
   return true;

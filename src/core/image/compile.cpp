@@ -5,6 +5,7 @@
 #include "core/image/dali_sections.h"
 #include "core/image/parameter_block.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/safe_file.h"
 #include "core/platform/xml_document.h"
 #include "core/vocabulary/dali_schema.h"
 #include "core/vocabulary/par_gen_schema.h"
@@ -12,11 +13,14 @@
 namespace qm::image {
 namespace {
 
-// A project file that may be absent: absent leaves `present` false, present but malformed fails.
+// A project file that may be absent: absent leaves `present` false; present but malformed, no
+// regular file, a link that cannot be followed or one that leads out of the project folder fails.
 Status Load_If_Present(const std::filesystem::path& path, pugi::xml_document& doc, bool& present) {
-  std::error_code ec;
-  present = !path.empty() && std::filesystem::exists(path, ec);
-  return present ? xml::Load_File(doc, path) : Status::Ok();
+  present = false;
+  if (path.empty()) return Status::Ok();
+  if (Status inside = Check_Stays_Inside(path, path.parent_path()); !inside) return inside;
+  if (Status probed = Probe_Regular_File(path, present); !probed || !present) return probed;
+  return xml::Load_File(doc, path);
 }
 
 std::size_t Append_Dali_Tables(const DaliSections& sections, std::vector<std::uint8_t>& image, std::size_t position) {
@@ -93,17 +97,18 @@ Status Compile_Configuration(const ProjectFiles& files, BankImages& images) {
   return Status::Ok();
 }
 
-Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images) {
+Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images,
+                        const RenameFile& rename) {
   const std::filesystem::path bin = project_dir / "bin";
+  // A bin that leads elsewhere would receive the files wherever it points.
+  if (Status inside = Check_Stays_Inside(bin, project_dir); !inside) return inside;
+  std::vector<FileContent> set;
   for (const auto& [name, image] :
        {std::pair{kBankFileName, &images.Bank}, std::pair{kEsp32_1FileName, &images.Esp32_1},
         std::pair{kEsp32_2FileName, &images.Esp32_2}}) {
-    const std::filesystem::path path = bin / name;
-    Remove_Stale_Temporaries(path);
-    const std::string_view bytes(reinterpret_cast<const char*>(image->data()), image->size());
-    if (Status written = Write_File_Atomically(path, bytes); !written) return written;
+    set.push_back({bin / name, std::string_view(reinterpret_cast<const char*>(image->data()), image->size())});
   }
-  return Status::Ok();
+  return Write_File_Set_Atomically(set, rename);
 }
 
 }  // namespace qm::image

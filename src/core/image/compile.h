@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/image/project_documents.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/status.h"
 
 namespace qm::image {
@@ -36,8 +37,11 @@ Status Compile_Configuration(const ProjectFiles& files, BankImages& images);
 // The compile proper, from documents already loaded: no file access, the same bytes for the same input.
 BankImages Build_Bank_Images(const ProjectDocuments& documents);
 
-// Writes the three files into project_dir/bin, each whole (temporary file and rename); reports path and reason.
-// The folder is not created. Stops at the first file that cannot be written.
-Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images);
+// Writes the three files into project_dir/bin as a set (Write_File_Set_Atomically): the old
+// three or the new three, never a mix; reports path and reason. The folder is not created, and
+// a bin that is a symbolic link leading out of the project folder is refused. `rename` is
+// the system's except in tests.
+Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images,
+                        const RenameFile& rename = Posix_Rename);
 
 }  // namespace qm::image

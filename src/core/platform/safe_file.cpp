@@ -89,4 +89,19 @@ Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size
   return Status::Ok();
 }
 
+Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return Status::Ok();
+  const std::filesystem::path target = std::filesystem::canonical(path, ec);
+  if (ec) return Failure(path, Cause_Of(path, ec.value()));
+  const std::filesystem::path inside = std::filesystem::canonical(folder, ec);
+  if (ec) return Failure(folder, ec.message());
+  const auto [first_left, rest] = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
+  if (first_left != inside.end() || rest == target.end()) {
+    return Status::Failed(path.string() + " is a symbolic link that leads out of its folder " + folder.string() +
+                          " (to " + target.string() + "); it is not followed");
+  }
+  return Status::Ok();
+}
+
 }  // namespace qm

@@ -20,6 +20,10 @@ Status Probe_Regular_File(const std::filesystem::path& path, bool& present);
 // The whole file into `bytes`; a failure when it is no regular file or holds more than `max_size` bytes.
 Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size, std::string& bytes);
 
+// A failure naming `path` when it is a symbolic link that leads out of `folder` (or nowhere);
+// Ok for anything else, a link that stays inside included.
+Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // Size bounds of the files the configurator reads.
 inline constexpr std::size_t kMaxProjectFileSize = 64u << 20;   // a project or description XML file
 inline constexpr std::size_t kMaxLanguageFileSize = 16u << 20;  // a language file

@@ -75,6 +75,15 @@ TEST_F(AtomicFileTest, StaleTemporariesOfThatFileAreRemoved) {
   EXPECT_TRUE(fs::exists(dir_ / ".Other.xml.tmp-abc123"));
 }
 
+TEST_F(AtomicFileTest, EveryWriteRemovesStaleTemporariesOfItsFile) {
+  for (const char* name : {"ParGen.xml", "Ethernet_Update.xml"}) {
+    std::ofstream(dir_ / (std::string(".") + name + ".tmp-abc123")) << "left by a crash";
+    ASSERT_TRUE(Write_File_Atomically(dir_ / name, "new").ok());
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(".") + name + ".tmp-abc123"))) << name;
+  }
+  EXPECT_EQ(Entries(), 2u);
+}
+
 TEST_F(AtomicFileTest, KeepsTheModeOfTheReplacedFile) {
   const fs::path file = dir_ / "f";
   ASSERT_TRUE(Write_File_Atomically(file, "1").ok());

@@ -1,0 +1,76 @@
+#include "core/platform/safe_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "support/temp_workspace.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+TEST(SafeFile, ReadsUpToItsBoundAndRefusesWhatIsNoRegularFile) {
+  test::TempWorkspace workspace;
+  const fs::path file = workspace.Root() / "f.xml";
+  std::ofstream(file) << "12345";
+  std::string bytes;
+  ASSERT_TRUE(Read_Regular_File(file, 5, bytes).ok());
+  EXPECT_EQ(bytes, "12345");
+  const Status past = Read_Regular_File(file, 4, bytes);
+  EXPECT_THAT(past.message(), HasSubstr("holds more than 4 bytes"));
+  EXPECT_TRUE(bytes.empty());
+
+  const fs::path fifo = workspace.Root() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("none", workspace.Root() / "dangling");
+  const struct {
+    fs::path path;
+    const char* cause;
+  } refused[] = {
+      {fifo, "it is a FIFO"},
+      {workspace.Root(), "it is a folder, not a file"},
+      {"/dev/null", "it is a device"},
+      {workspace.Root() / "dangling", "a symbolic link that leads nowhere"},
+      {workspace.Root() / "none", "No such file or directory"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.path.string());
+    EXPECT_THAT(Read_Regular_File(r.path, 100, bytes).message(), HasSubstr(r.cause));
+    bool present = true;
+    const Status probed = Probe_Regular_File(r.path, present);
+    EXPECT_FALSE(present);
+    // Nothing at all is no failure: the caller uses its fallbacks.
+    if (r.path.filename() == "none") {
+      EXPECT_TRUE(probed.ok());
+    } else {
+      EXPECT_THAT(probed.message(), HasSubstr(r.cause));
+    }
+  }
+}
+
+TEST(SafeFile, LinksMayNotLeadOutOfTheirFolder) {
+  test::TempWorkspace workspace;
+  const fs::path folder = workspace.Root() / "project";
+  fs::create_directories(folder / "sub");
+  fs::create_directories(workspace.Root() / "project2");
+  std::ofstream(folder / "sub" / "a.xml") << "a";
+  fs::create_symlink("sub/a.xml", folder / "inside");
+  fs::create_symlink("../project2", folder / "neighbour");  // shares the folder's name as a prefix
+  fs::create_symlink("/etc", folder / "system");
+  fs::create_symlink(folder, folder / "itself");
+  EXPECT_TRUE(Check_Stays_Inside(folder / "sub" / "a.xml", folder).ok());
+  EXPECT_TRUE(Check_Stays_Inside(folder / "inside", folder).ok());
+  EXPECT_TRUE(Check_Stays_Inside(folder / "missing", folder).ok()) << "nothing there is no link";
+  for (const char* outside : {"neighbour", "system", "itself"}) {
+    SCOPED_TRACE(outside);
+    EXPECT_THAT(Check_Stays_Inside(folder / outside, folder).message(), HasSubstr("leads out of its folder"));
+  }
+}
+
+}  // namespace
+}  // namespace qm
