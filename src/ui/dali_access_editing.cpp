@@ -1,6 +1,7 @@
 // The table editing of the DALI Access window: undo and redo, block copy and paste
 // with spreadsheets and fill down, as buttons, shortcuts and a menu on every table.
 #include <QAction>
+#include <QBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QStyle>
@@ -17,6 +18,10 @@ constexpr int kFillDownText = 3066;
 constexpr int kFillSeriesText = 3067;
 constexpr int kCopyText = 3073;
 constexpr int kPasteText = 3074;
+constexpr int kRulesOfChannelText = 3070;
+constexpr int kRulesCallingText = 3071;
+constexpr int kUnreachedText = 3072;
+constexpr int kHighestChannel = 63;
 
 QIcon Theme_Icon(const QWidget& widget, const char* name, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(name, widget.style()->standardIcon(fallback));
@@ -75,6 +80,28 @@ void TFDALI_Access::Lay_Out_Editing_Actions() {
   }
   Btn_Undo = Action_Button("Btn_Undo", actions_.undo);
   Btn_Redo = Action_Button("Btn_Redo", actions_.redo);
+  Lay_Out_Filter_Bars();
+}
+
+// Each bar goes above its table; every opening starts with every row shown.
+void TFDALI_Access::Lay_Out_Filter_Bars() {
+  using Choice = TableFilterBar::Choice;
+  Filter_Bars = {
+      new TableFilterBar(*ACG_DALI_Device, tables_->devices, {}, {}),
+      new TableFilterBar(*ASG, tables_->rules,
+                         {Choice{kRulesOfChannelText, dali::QuickFilter::RulesOfChannel, kHighestChannel},
+                          Choice{kRulesCallingText, dali::QuickFilter::RulesCallingFunction, dali::kFunctionRowCount}},
+                         {}),
+      new TableFilterBar(*ACG, tables_->functions, {Choice{kUnreachedText, dali::QuickFilter::ListedRows, 0}},
+                         [this] { return dali::Unreached_Functions(*tables_, context_.State.Strings); }),
+  };
+  const std::array<QWidget*, 3> pages{TS_Select_Device, TS_Set_Access, TS_Functions};
+  for (size_t page = 0; page < pages.size(); ++page) {
+    TableFilterBar* bar = Filter_Bars[page];
+    bar->setObjectName("Filter_Bar");
+    static_cast<QBoxLayout*>(pages[page]->layout())->insertWidget(0, bar);
+    connect(editing_, &TableEditing::Started, bar, &TableFilterBar::Clear);
+  }
 }
 
 void TFDALI_Access::Set_Editing_Texts() {
@@ -85,6 +112,7 @@ void TFDALI_Access::Set_Editing_Texts() {
   actions_.paste->setText(Ui_Text(state, kPasteText));
   actions_.fill_down->setText(Ui_Text(state, kFillDownText));
   actions_.fill_series->setText(Ui_Text(state, kFillSeriesText));
+  for (TableFilterBar* bar : Filter_Bars) bar->Set_Texts(state.Strings);
   Btn_Undo->setToolTip(actions_.undo->text());
   Btn_Redo->setToolTip(actions_.redo->text());
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "ui/first_show_dialog.h"
 #include "ui/grid/grid_table.h"
 #include "ui/grid/table_editing.h"
+#include "ui/grid/table_filter_bar.h"
 #include "ui/title_area.h"
 
 namespace qm::ui {
@@ -67,6 +69,8 @@ class TFDALI_Access : public FirstShowDialog {
   QPushButton* Btn_Undo = nullptr;
   QPushButton* Btn_Redo = nullptr;
   TableEditing* Editing() const { return editing_; }
+  // The search box and quick filters above each table, in page order.
+  std::array<TableFilterBar*, 3> Filter_Bars{};
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -96,6 +100,7 @@ class TFDALI_Access : public FirstShowDialog {
   void Edit_Table(dali::Table& table, const std::function<void(dali::Table&)>& change, bool with_last = false);
   void Lay_Out_Editing_Actions();
   void Set_Editing_Texts();
+  void Lay_Out_Filter_Bars();
   // True when nothing differs from the opening, or the user agrees to lose what does.
   bool May_Discard();
 

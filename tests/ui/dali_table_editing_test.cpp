@@ -189,5 +189,49 @@ TEST_F(DaliTableEditingTest, TheHistoryLastsForOneOpening) {
   EXPECT_FALSE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 1));
 }
 
+// The rows shown, by their own numbers.
+std::vector<int> Shown_Rows(const GridTable& grid) {
+  std::vector<int> rows;
+  for (int row = 1; row <= grid.Row_Count(); ++row) {
+    if (!grid.isRowHidden(row - 1)) rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(DaliTableEditingTest, TheFilterKeepsRealRowsAndAnEditLandsInTheRowShown) {
+  Show_Page(window->TS_Set_Access);
+  window->ASG->Set_Cell(dl::kRuleMnemonic, 7, "Stairs North");
+  window->ASG->Set_Cell(dl::kRuleChNumber, 9, "12");
+  TableFilterBar& bar = *window->Filter_Bars[1];
+  QTest::keyClicks(bar.Search, "stairs");
+  EXPECT_EQ(Shown_Rows(*window->ASG), std::vector<int>{7});
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleNumber, 7), "7");
+  EXPECT_EQ(bar.Shown->text(), "Shown: 1 of 256 rows");
+
+  test::Type_Into(*window->ASG, dl::kRuleInstance, 7, "31");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleInstance, 7), "31");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleInstance, 1), "0");
+
+  bar.Search->clear();
+  bar.Quick->setCurrentIndex(1);  // rules of a channel
+  bar.Number->setValue(12);
+  EXPECT_EQ(Shown_Rows(*window->ASG), std::vector<int>{9});
+  bar.Quick->setCurrentIndex(2);  // rules calling a function
+  bar.Number->setValue(3);
+  EXPECT_EQ(Shown_Rows(*window->ASG), std::vector<int>{5});
+
+  // Only function 3 is reached (rule 5 calls it): function 1 chains to it but nothing calls 1.
+  Show_Page(window->TS_Functions);
+  window->Filter_Bars[2]->Quick->setCurrentIndex(1);
+  EXPECT_EQ(Shown_Rows(*window->ACG), (std::vector<int>{1, 2}));
+
+  // A new opening shows every row again.
+  window->Btn_Cancel->click();
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Shown_Rows(*window->ASG).size(), 256U);
+  EXPECT_TRUE(bar.Search->text().isEmpty());
+}
+
 }  // namespace
 }  // namespace qm::ui

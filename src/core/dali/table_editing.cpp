@@ -6,9 +6,13 @@
 #include "core/base/text.h"
 #include "core/vocabulary/dali_vocabulary.h"
 #include "core/dali/cell_input.h"
+#include "core/dali/table_consistency.h"
 
 namespace qm::dali {
 namespace {
+
+// The project check's warning of a function row that no ticked rule reaches.
+constexpr int kFunctionUnreachedText = 2853;
 
 bool Is_Function_Table(const Table& table) { return table.Columns().data() == kFunctionColumns.data(); }
 
@@ -31,6 +35,8 @@ bool Passes_Quick_Filter(const Table& table, int row, const RowFilter& filter) {
       return text::Whole_Number(text::Trim(table.Text(row, kRuleChNumber))) == filter.number;
     case QuickFilter::RulesCallingFunction:
       return Function_Rule_Number(table.Text(row, kRuleFunction)) == filter.number;
+    case QuickFilter::ListedRows:
+      return std::binary_search(filter.listed.begin(), filter.listed.end(), row);
     case QuickFilter::Everything:
       break;
   }
@@ -91,6 +97,17 @@ std::vector<CellAt> Fill_Down(Table& table, int column, int first_row, int last_
     }
   }
   return refused;
+}
+
+std::vector<int> Unreached_Functions(const DaliTables& tables, const UiStrings& strings) {
+  CheckProblems problems;
+  Check_Consistency(tables, strings, problems);
+  std::vector<int> rows;
+  for (const CheckFailure& problem : problems) {
+    if (problem.text_index == kFunctionUnreachedText) rows.push_back(problem.row);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 bool Contains_Ignoring_Case(std::string_view text, std::string_view part) {

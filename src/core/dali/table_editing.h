@@ -8,6 +8,7 @@
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_tables.h"
 #include "core/dali/table_csv.h"
+#include "core/i18n/ui_strings.h"
 
 namespace qm::dali {
 
@@ -44,14 +45,20 @@ bool Fills_Series(const Table& table, int column);
 std::vector<CellAt> Fill_Down(Table& table, int column, int first_row, int last_row, bool series,
                               std::span<const std::string> function_choices);
 
-// Quick filters of the rule table; Everything passes every row.
-enum class QuickFilter { Everything, RulesOfChannel, RulesCallingFunction };
+// Quick filters: rules of a channel, rules calling a function, or the rows of a list
+// (the function rows nothing reaches); Everything passes every row.
+enum class QuickFilter { Everything, RulesOfChannel, RulesCallingFunction, ListedRows };
 
 struct RowFilter {
   std::string text;  // rows with a cell containing it, letter case ignored; empty passes all
   QuickFilter quick = QuickFilter::Everything;
-  int number = 0;  // the channel or function of the quick filter
+  int number = 0;            // the channel or function of the quick filter
+  std::vector<int> listed;   // the rows of ListedRows, in increasing order
 };
+
+// The function rows in use that no ticked rule reaches, directly or through Next
+// Functions: the rows of the project check's warning about them.
+std::vector<int> Unreached_Functions(const DaliTables& tables, const UiStrings& strings);
 
 // Whether `row` of `table` passes the filter. Row numbers and check boxes are not
 // searched; the device names are.

@@ -96,6 +96,7 @@ void TableEditing::Start() {
     Show_Table(Grid(page), dali::Table_Of(tables_, page));
   }
   history_.clear();
+  emit Started();
 }
 
 void TableEditing::Apply(const std::function<void(dali::DaliTables&)>& change, bool with_last) {

@@ -52,6 +52,10 @@ class TableEditing final : public QObject {
   // Shows a step's cells, before or after it; used by the undo commands.
   void Show_Change(const dali::TableChange& change, bool after);
 
+ signals:
+  // Start has shown the tables of a new opening.
+  void Started();
+
  private:
   void Take_Edited_Cell(dali::DaliPage page, int col, int row);
   void Report_Refused(dali::DaliPage page, const std::vector<dali::CellAt>& refused);

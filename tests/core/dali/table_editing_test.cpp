@@ -65,20 +65,42 @@ TEST_F(TableEditingTest, FillDownCopiesOrCountsUp) {
 TEST_F(TableEditingTest, FiltersMatchLettersInAnyCaseAndTheQuickFilters) {
   EXPECT_TRUE(Contains_Ignoring_Case("Gro\xC3\x9F" "e STRA\xC3\x9F" "E", "stra\xC3\x9F"));
   EXPECT_FALSE(Contains_Ignoring_Case("abc", "abcd"));
-  EXPECT_TRUE(Row_Passes(tables_.devices, 12, {"device 11", QuickFilter::Everything, 0}));
-  EXPECT_TRUE(Row_Passes(tables_.rules, 12, {"RULE 12", QuickFilter::Everything, 0}));
+  EXPECT_TRUE(Row_Passes(tables_.devices, 12, {"device 11", QuickFilter::Everything, 0, {}}));
+  EXPECT_TRUE(Row_Passes(tables_.rules, 12, {"RULE 12", QuickFilter::Everything, 0, {}}));
   // The row number column is not searched.
   Table empty = tables_.rules;
   Reset_Rows(DaliPage::Rules, empty);
-  EXPECT_FALSE(Row_Passes(empty, 40, {"40", QuickFilter::Everything, 0}));
+  EXPECT_FALSE(Row_Passes(empty, 40, {"40", QuickFilter::Everything, 0, {}}));
   int of_channel = 0;
   int calling = 0;
   for (int row = 1; row <= kRuleRowCount; ++row) {
-    of_channel += Row_Passes(tables_.rules, row, {"", QuickFilter::RulesOfChannel, 5});
-    calling += Row_Passes(tables_.rules, row, {"", QuickFilter::RulesCallingFunction, 3});
+    of_channel += Row_Passes(tables_.rules, row, {"", QuickFilter::RulesOfChannel, 5, {}});
+    calling += Row_Passes(tables_.rules, row, {"", QuickFilter::RulesCallingFunction, 3, {}});
   }
   EXPECT_EQ(of_channel, 4);  // rows 5, 69, 133, 197
   EXPECT_EQ(calling, 2);     // rows 3 and 254 (254 % 251)
+}
+
+}  // namespace
+}  // namespace qm::dali
+
+namespace qm::dali {
+namespace {
+
+TEST(UnreachedFunctions, AreTheFunctionRowsNoTickedRuleReaches) {
+  DaliTables tables;
+  for (DaliPage page : {DaliPage::Devices, DaliPage::Rules, DaliPage::Functions}) Reset_Rows(page, Table_Of(tables, page));
+  for (int row = 1; row <= 4; ++row) test::Set_Function_Row(tables.functions, row, test::kValidFunction);
+  tables.functions.Set_Text(1, kFunNextFunction, "2");
+  test::Set_Rule_Row(tables.rules, 1, true, test::kValidRule);
+  tables.rules.Set_Text(1, kRuleFunction, "1 - m");
+  test::Set_Rule_Row(tables.rules, 2, false, test::kValidRule);
+  tables.rules.Set_Text(2, kRuleFunction, "3 - m");
+  const std::vector<int> unreached = Unreached_Functions(tables, test::Dali_Strings());
+  EXPECT_EQ(unreached, (std::vector<int>{3, 4}));
+  const RowFilter filter{"", QuickFilter::ListedRows, 0, unreached};
+  EXPECT_TRUE(Row_Passes(tables.functions, 4, filter));
+  EXPECT_FALSE(Row_Passes(tables.functions, 2, filter));
 }
 
 }  // namespace
