@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -39,18 +40,30 @@ struct PasteSetUp {
     window = std::make_unique<TFDALI_Access>(ui.context);
     window->show();
     window->PC_DALI->setCurrentWidget(window->TS_Set_Access);
-    for (int row = 1; row <= dl::kRuleRowCount; ++row) {
-      tables.rules.Set_Text(row, dl::kRuleMnemonic, "pasted " + std::to_string(row));
-      tables.rules.Set_Text(row, dl::kRuleCommand, std::to_string(255 - row % 256));
-    }
-    clipboard_text = QString::fromStdString(dl::Delimited_Text(
-        dl::Block_Of(tables.rules, 1, dl::kRuleRowCount, dl::kRuleEnable, dl::kRuleMnemonic), '\t'));
+    // Each row of the block is the project's next row (the last one its first), so
+    // every cell changes: sensors and devices alternate, and so does every number.
+    dl::TextBlock block = dl::Block_Of(tables.rules, 1, dl::kRuleRowCount, dl::kRuleEnable, dl::kRuleMnemonic);
+    std::rotate(block.begin(), block.begin() + 1, block.end());
+    for (size_t row = 0; row < block.size(); ++row) block[row].back() = "pasted " + std::to_string(row + 1);
+    clipboard_text = QString::fromStdString(dl::Delimited_Text(block, '\t'));
     QGuiApplication::clipboard()->setText(clipboard_text);
     window->ASG->Set_Current(dl::kRuleEnable, 1);
   }
 
   void Paste() { window->Editing()->Paste_Block(dl::DaliPage::Rules); }
   QUndoStack& History() { return window->Editing()->History(); }
+  // Every cell of the rule grid, check boxes as "Y" / "N".
+  QStringList Rule_Cells() const {
+    QStringList cells;
+    const GridTable& grid = *window->ASG;
+    for (int row = 1; row <= grid.Row_Count(); ++row) {
+      for (int col = 0; col < grid.Col_Count(); ++col) {
+        const bool box = grid.Model().Editor(col) == CellEditor::Check_Box;
+        cells.append(box ? (grid.Checked(col, row) ? "Y" : "N") : grid.Cell(col, row));
+      }
+    }
+    return cells;
+  }
   bool Pasted() const { return window->ASG->Cell(dl::kRuleMnemonic, dl::kRuleRowCount) == "pasted 256"; }
 
   QApplication& application = test::Test_Application();
@@ -67,8 +80,13 @@ void BM_Paste_Whole_Rule_Table(benchmark::State& bench) {
     set_up.History().undo();
     bench.ResumeTiming();
   }
+  const QStringList before = set_up.Rule_Cells();
   set_up.Paste();
   if (!set_up.Pasted() || set_up.History().count() != 1) bench.SkipWithError("the block was not pasted in one step");
+  const QStringList after = set_up.Rule_Cells();
+  int changed = 0;
+  for (qsizetype i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+  bench.counters["cells_changed"] = changed;
   if (!set_up.ui.boxes.shown.empty()) bench.SkipWithError(set_up.ui.boxes.Last_Text().c_str());
 }
 BENCHMARK(BM_Paste_Whole_Rule_Table)->Unit(benchmark::kMillisecond);
