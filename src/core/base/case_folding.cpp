@@ -44,6 +44,8 @@ char32_t Next_Code_Point(std::string_view text, std::size_t& pos) {
   return code_point;
 }
 
+unsigned char Lower_Ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
 }  // namespace
 
 char32_t Fold_Case(char32_t code_point) {
@@ -58,6 +60,15 @@ bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
   std::size_t at_a = 0;
   std::size_t at_b = 0;
   while (at_a < a.size() && at_b < b.size()) {
+    const auto byte_a = static_cast<unsigned char>(a[at_a]);
+    const auto byte_b = static_cast<unsigned char>(b[at_b]);
+    // Two ASCII characters, the common case, are compared without the table.
+    if (byte_a < 0x80 && byte_b < 0x80) {
+      if (Lower_Ascii(byte_a) != Lower_Ascii(byte_b)) return false;
+      ++at_a;
+      ++at_b;
+      continue;
+    }
     if (Fold_Case(Next_Code_Point(a, at_a)) != Fold_Case(Next_Code_Point(b, at_b))) return false;
   }
   return at_a == a.size() && at_b == b.size();

@@ -40,6 +40,10 @@ static_assert(kConditionTable[1].text == "When Equal to Value" && kConditionTabl
 
 std::optional<std::uint16_t> Find_Code(std::span<const TextCode> table, std::string_view cell) {
   const std::string_view text = text::Trim(cell);
+  // The window writes the items exactly, so the exact match is tried first.
+  for (const TextCode& row : table) {
+    if (row.text == text) return row.code;
+  }
   for (const TextCode& row : table) {
     if (text::Equal_Ignoring_Case(row.text, text)) return row.code;
   }
