@@ -60,8 +60,9 @@ std::optional<std::int64_t> WholeNumber::Value() const {
 
 std::optional<WholeNumber> Read_Whole_Number(std::string_view text) {
   WholeNumber number;
+  bool minus = false;
   if (!text.empty() && Is_Sign(text.front())) {
-    number.negative = text.front() == '-';
+    minus = text.front() == '-';
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;
@@ -69,12 +70,15 @@ std::optional<WholeNumber> Read_Whole_Number(std::string_view text) {
   constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 63;
   std::uint64_t magnitude = 0;
   bool small = true;
+  bool zero = true;
   for (const char c : text) {
     if (!Is_Digit(c)) return std::nullopt;
     const auto digit = static_cast<std::uint64_t>(c - '0');
+    zero = zero && digit == 0;
     small = small && magnitude <= (kMaxMagnitude - digit) / 10;
     magnitude = magnitude * 10 + digit;  // wraps modulo 2^64, which is what the low bits keep
   }
+  number.negative = minus && !zero;  // "-0" is 0
   number.fits_64_bits = small && (number.negative || magnitude < kMaxMagnitude);
   number.low_bits = number.negative ? ~magnitude + 1 : magnitude;
   return number;

@@ -29,7 +29,7 @@ bool Same_Item(std::string_view item, std::string_view text, Letters letters);
 // A whole number as typed: an optional "+" or "-" and decimal digits, any number of
 // them, nothing else (no blanks, no other notation).
 struct WholeNumber {
-  bool negative = false;
+  bool negative = false;  // below 0 ("-0" is not)
   // The number modulo 2^64, a negative one in two's complement.
   std::uint64_t low_bits = 0;
   // Whether the number lies within the signed 64-bit range.

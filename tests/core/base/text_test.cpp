@@ -86,6 +86,9 @@ TEST(Text, LowBitsOfAWholeNumberOfAnyWidth) {
   EXPECT_EQ(Low_Bits_Or("x", 8, 7), 7U);
   EXPECT_EQ(Low_Bits_Or("", 32, 1), 1U);
   EXPECT_EQ(Low_Bits_Or("-2", 32, 1), 0xFFFFFFFEU);
+  EXPECT_FALSE(Read_Whole_Number("-000")->negative);
+  EXPECT_EQ(Read_Whole_Number("-000")->Low_Bits(8), 0U);
+  EXPECT_TRUE(Read_Whole_Number("-18446744073709551616")->negative);  // -2^64: low bits 0, still below 0
 }
 
 TEST(Text, WholeNumberBetweenItsBounds) {

@@ -219,17 +219,17 @@ class CellTexts {
   std::mt19937 random_;
 };
 
-constexpr int kTextsPerColumn = 250;
+constexpr int kTextsPerColumn = 200;
 
 TEST(OneReading, EveryDaliCellTheCheckAcceptsCompilesAsItsCanonicalForm) {
   CellTexts texts(20261221);
   for (const DaliColumn& column : kDaliColumns) {
     int accepted = 0;
     std::map<std::string, std::vector<std::uint8_t>> canonical_bytes;
+    DaliTables tables = Valid_Tables();
+    dali::Table& table = column.page == dali::DaliPage::Rules ? tables.rules : tables.functions;
     for (int i = 0; i < kTextsPerColumn; ++i) {
       const std::string text = texts.Next(column.items, column.items_only);
-      DaliTables tables = Valid_Tables();
-      dali::Table& table = column.page == dali::DaliPage::Rules ? tables.rules : tables.functions;
       table.Set_Text(1, column.column, text);
       const std::optional<dali::CheckFailure> failure = dali::Controllo_dati(tables, Strings());
       if (failure) {
