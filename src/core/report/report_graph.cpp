@@ -4,12 +4,12 @@
 #include <map>
 
 #include "core/base/text.h"
+#include "core/vocabulary/dali_vocabulary.h"
 
 namespace qm::report {
 namespace {
 
 using text::Trim;
-using text::Whole_Number;
 
 using Column = ReportGraph::Column;
 
@@ -53,8 +53,7 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 }  // namespace
 
 std::optional<int> Function_Row_Named(std::string_view cell, int functions_in_use) {
-  const std::string_view trimmed = Trim(cell);
-  const std::optional<std::int64_t> row = Whole_Number(Trim(trimmed.substr(0, trimmed.find(' '))));
+  const std::optional<std::int64_t> row = dali::Function_Rule_Number(cell);
   if (!row || *row < 1 || *row > functions_in_use) return std::nullopt;
   return static_cast<int>(*row);
 }
