@@ -2,10 +2,13 @@
 // with spreadsheets and fill down, as buttons, shortcuts and a menu on every table.
 #include <QAction>
 #include <QBoxLayout>
+#include <QFileDialog>
 #include <QIcon>
 #include <QKeySequence>
 #include <QStyle>
 
+#include "core/dali/table_csv.h"
+#include "core/platform/atomic_file.h"
 #include "ui/dali_access_window.h"
 #include "ui/ui_text.h"
 
@@ -22,6 +25,13 @@ constexpr int kRulesOfChannelText = 3070;
 constexpr int kRulesCallingText = 3071;
 constexpr int kUnreachedText = 3072;
 constexpr int kHighestChannel = 63;
+constexpr int kExportText = 3057;
+constexpr int kImportText = 3058;
+constexpr int kRowsReadText = 3059;
+constexpr int kReplaceTableText = 3060;
+constexpr int kNotImportedText = 3061;
+constexpr int kCellsRefusedText = 3062;
+constexpr int kCsvFilesText = 3075;
 
 QIcon Theme_Icon(const QWidget& widget, const char* name, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(name, widget.style()->standardIcon(fallback));
@@ -80,6 +90,15 @@ void TFDALI_Access::Lay_Out_Editing_Actions() {
   }
   Btn_Undo = Action_Button("Btn_Undo", actions_.undo);
   Btn_Redo = Action_Button("Btn_Redo", actions_.redo);
+  Btn_Export = new QPushButton;
+  Btn_Import = new QPushButton;
+  for (auto [button, name] : {std::pair{Btn_Export, "Btn_Export"}, std::pair{Btn_Import, "Btn_Import"}}) {
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+  }
+  connect(Btn_Export, &QPushButton::clicked, this, &TFDALI_Access::Btn_ExportClick);
+  connect(Btn_Import, &QPushButton::clicked, this, &TFDALI_Access::Btn_ImportClick);
+  Choose_Csv_File = [this](bool save) { return Choose_Csv_File_With_Dialog(save); };
   Lay_Out_Filter_Bars();
 }
 
@@ -113,8 +132,52 @@ void TFDALI_Access::Set_Editing_Texts() {
   actions_.fill_down->setText(Ui_Text(state, kFillDownText));
   actions_.fill_series->setText(Ui_Text(state, kFillSeriesText));
   for (TableFilterBar* bar : Filter_Bars) bar->Set_Texts(state.Strings);
+  Btn_Export->setText(Ui_Text(state, kExportText));
+  Btn_Import->setText(Ui_Text(state, kImportText));
   Btn_Undo->setToolTip(actions_.undo->text());
   Btn_Redo->setToolTip(actions_.redo->text());
+}
+
+QString TFDALI_Access::Choose_Csv_File_With_Dialog(bool save) {
+  const QString filter = Ui_Text(context_.State, kCsvFilesText);
+  if (save) return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
+  return QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+}
+
+// The table of the current page, headers in the current language.
+void TFDALI_Access::Btn_ExportClick() {
+  const QString path = Choose_Csv_File(true);
+  if (path.isEmpty()) return;
+  const std::string csv = dali::Table_Csv(*tables_, Current_Page(), context_.State.Strings);
+  if (const Status written = Write_File_Atomically(path.toStdString(), csv); !written) {
+    context_.Boxes.Error(written.message());
+  }
+}
+
+// A preview of what the file gives (rows read, cells refused), then the table of the
+// current page replaced as one step; nothing changes on No or for a malformed file.
+void TFDALI_Access::Btn_ImportClick() {
+  const QString path = Choose_Csv_File(false);
+  if (path.isEmpty()) return;
+  const UiStrings& strings = context_.State.Strings;
+  const Result<std::string> bytes = dali::Read_Csv_File(path.toStdString());
+  if (!bytes) {
+    context_.Boxes.Error(strings[kNotImportedText] + "\n" + bytes.message());
+    return;
+  }
+  const dali::DaliPage page = Current_Page();
+  const dali::CsvImport imported =
+      dali::Read_Table_Csv(*bytes, page, *tables_, dali::Header_Languages(context_.State.LanguageDir));
+  std::vector<std::string> problems;
+  for (const dali::CsvProblem& problem : imported.problems) problems.push_back(dali::Csv_Problem_Message(problem, strings));
+  if (imported.stopped) {
+    context_.Boxes.Error(strings[kNotImportedText] + "\n" + problems.front());
+    return;
+  }
+  std::string preview = Fill_Numbers(strings[kRowsReadText], {imported.rows_read});
+  if (!problems.empty()) preview += "\n" + strings[kCellsRefusedText] + "\n" + Listed_Lines(problems, strings);
+  if (!context_.Boxes.Ask_Yes_No(preview + "\n\n" + strings[kReplaceTableText])) return;
+  editing_->Apply([&](dali::DaliTables& tables) { dali::Table_Of(tables, page) = imported.table; });
 }
 
 }  // namespace qm::ui

@@ -161,7 +161,7 @@ void TFDALI_Access::FormCreate() {
     buttons->addWidget(button);
   }
   buttons->addStretch();
-  for (QPushButton* button : {Btn_Undo, Btn_Redo}) buttons->addWidget(button);
+  for (QPushButton* button : {Btn_Undo, Btn_Redo, Btn_Export, Btn_Import}) buttons->addWidget(button);
   body->addLayout(buttons);
   layout->addLayout(body, 1);
   resize(kClientWidth, kClientHeight);

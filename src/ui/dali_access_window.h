@@ -69,6 +69,14 @@ class TFDALI_Access : public FirstShowDialog {
   QPushButton* Btn_Undo = nullptr;
   QPushButton* Btn_Redo = nullptr;
   TableEditing* Editing() const { return editing_; }
+  // Export... / Import... of the current page's table as CSV.
+  QPushButton* Btn_Export = nullptr;
+  QPushButton* Btn_Import = nullptr;
+  void Btn_ExportClick();
+  void Btn_ImportClick();
+  // The CSV file to write (`save`) or to read; empty when the user cancels. A file
+  // dialog unless replaced (tests give the path).
+  std::function<QString(bool save)> Choose_Csv_File;
   // The search box and quick filters above each table, in page order.
   std::array<TableFilterBar*, 3> Filter_Bars{};
 
@@ -101,6 +109,7 @@ class TFDALI_Access : public FirstShowDialog {
   void Lay_Out_Editing_Actions();
   void Set_Editing_Texts();
   void Lay_Out_Filter_Bars();
+  QString Choose_Csv_File_With_Dialog(bool save);
   // True when nothing differs from the opening, or the user agrees to lose what does.
   bool May_Discard();
 

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "core/app/projects.h"
@@ -187,6 +188,39 @@ TEST_F(DaliTableEditingTest, TheHistoryLastsForOneOpening) {
   EXPECT_FALSE(window->Btn_Undo->isEnabled());
   EXPECT_EQ(window->ACG_DALI_Device->Cell(dl::kDevEnable, 1), "");
   EXPECT_FALSE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 1));
+}
+
+TEST_F(DaliTableEditingTest, ExportThenImportAfterAPreviewAsOneStep) {
+  Show_Page(window->TS_Functions);
+  const std::filesystem::path csv = ui.workspace.Root() / "functions.csv";
+  window->Choose_Csv_File = [&](bool) { return QString::fromStdString(csv.string()); };
+  window->Btn_Export->click();
+  std::string text = test::Read_File(csv);
+  ASSERT_EQ(text.rfind("\xEF\xBB\xBF" "Function,Condition,", 0), 0U) << text;
+  text += "toggle,no condition,2,dali broadcast,7,0,imported\r\nNo Such Function,,,,,,\r\n";
+  std::ofstream(csv, std::ios::binary) << text;
+
+  ui.boxes.answers.push_back(false);
+  window->Btn_Import->click();
+  EXPECT_EQ(ui.boxes.Last_Text(),
+            "Rows read: 5\nCells refused (they stay empty):\nLine 6, column 1: the column cannot take this text\n\n"
+            "Replace the table's contents with the rows read?");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 4), "");
+
+  ui.boxes.answers.push_back(true);
+  window->Btn_Import->click();
+  EXPECT_EQ(window->ACG->Cell(dl::kFunFunction, 4), "Toggle");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunChannel, 4), "DALI Broadcast");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 5), "");
+  EXPECT_EQ(History().count(), 1);
+  History().undo();
+  EXPECT_EQ(window->ACG->Cell(dl::kFunFunction, 4), "");
+
+  std::ofstream(csv, std::ios::binary) << "Toggle,\"open\n";
+  ui.boxes.shown.clear();
+  window->Btn_Import->click();
+  EXPECT_EQ(ui.boxes.Last_Text(), "The file cannot be imported:\nLine 1, column 2: a quoted field is not closed");
+  EXPECT_EQ(History().count(), 1);
 }
 
 // The rows shown, by their own numbers.

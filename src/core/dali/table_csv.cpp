@@ -286,27 +286,25 @@ std::string Csv_Problem_Message(const CsvProblem& problem, const UiStrings& stri
 
 CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables& current,
                          std::span<const UiStrings> header_languages) {
-  CsvImport result{Empty_Rows_Like(Table_Of(current, page), page), 0, {}};
+  const Table empty = Empty_Rows_Like(Table_Of(current, page), page);
+  CsvImport result{empty, 0, {}, false};
+  const auto stop = [&](const CsvProblem& problem) {
+    result = CsvImport{empty, 0, {problem}, true};
+    return result;
+  };
   const std::vector<int> columns = File_Columns(result.table);
   const std::string text = Decode_Language_Bytes(bytes);
   CsvRecords parsed = CsvParser(text, Detect_Separator(text)).Parse();
-  if (parsed.problem) {
-    result.problems.push_back(*parsed.problem);
-    return result;
-  }
+  if (parsed.problem) return stop(*parsed.problem);
   size_t first = 0;
   if (!parsed.records.empty() && Is_Header(parsed.records.front(), result.table, columns, header_languages)) first = 1;
   for (size_t index = first; index < parsed.records.size(); ++index) {
     const CsvRecord& record = parsed.records[index];
     const int row = static_cast<int>(index - first) + 1;
     if (Has_Extra_Text(record, columns.size())) {
-      result.problems.assign(1, {kTooManyFields, record.lines.front(), static_cast<int>(columns.size())});
-      return result;
+      return stop({kTooManyFields, record.lines.front(), static_cast<int>(columns.size())});
     }
-    if (!result.table.Has_Row(row)) {
-      result.problems.assign(1, {kTooManyRows, record.lines.front(), result.table.Row_Count()});
-      return result;
-    }
+    if (!result.table.Has_Row(row)) return stop({kTooManyRows, record.lines.front(), result.table.Row_Count()});
     Read_Row(record, row, columns, current.SelFunct, result);
     result.rows_read = row;
   }

@@ -42,6 +42,7 @@ struct CsvImport {
   Table table;                        // the table the file gives, complete
   int rows_read = 0;                  // table rows the file filled
   std::vector<CsvProblem> problems;   // refused cells, and anything that stopped the reading
+  bool stopped = false;               // a malformed file: its one problem, and no rows taken
   bool Readable() const { return problems.empty(); }
 };
 

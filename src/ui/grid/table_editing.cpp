@@ -15,7 +15,7 @@ constexpr int kRefusedCells = 3063;
 constexpr int kRefusedCell = 3064;
 constexpr int kBlockDoesNotFit = 3065;
 constexpr int kMoreCells = 3077;
-constexpr size_t kMostCellsListed = 20;
+constexpr size_t kMostLinesListed = 20;
 
 void Show_Cell(GridModel& model, const dali::Table& table, int row, int col) {
   const dali::Cell& cell = table.At(row, col);
@@ -173,22 +173,26 @@ void TableEditing::Fill_Down(dali::DaliPage page, bool series) {
   Report_Refused(page, refused);
 }
 
-// One line per cell, the row and the column's header; a long list ends with the
-// number of cells left out.
+// One line per cell: the row and the column's header.
 void TableEditing::Report_Refused(dali::DaliPage page, const std::vector<dali::CellAt>& refused) {
   if (refused.empty()) return;
   const dali::Table& table = dali::Table_Of(tables_, page);
-  std::string message = strings_[kRefusedCells];
-  const size_t listed = std::min(refused.size(), kMostCellsListed);
-  for (size_t i = 0; i < listed; ++i) {
-    const dali::CellAt& cell = refused[i];
-    message += "\n" + Fill_Numbers(strings_[kRefusedCell], {cell.row}) + ": " +
-               strings_[table.Columns()[static_cast<size_t>(cell.column)].header];
+  std::vector<std::string> lines;
+  for (const dali::CellAt& cell : refused) {
+    lines.push_back(Fill_Numbers(strings_[kRefusedCell], {cell.row}) + ": " +
+                    strings_[table.Columns()[static_cast<size_t>(cell.column)].header]);
   }
-  if (listed < refused.size()) {
-    message += "\n" + Fill_Numbers(strings_[kMoreCells], {static_cast<long long>(refused.size() - listed)});
+  boxes_.Error(strings_[kRefusedCells] + "\n" + Listed_Lines(lines, strings_));
+}
+
+std::string Listed_Lines(const std::vector<std::string>& lines, const UiStrings& strings) {
+  std::string text;
+  const size_t listed = std::min(lines.size(), kMostLinesListed);
+  for (size_t i = 0; i < listed; ++i) text += (i > 0 ? "\n" : "") + lines[i];
+  if (listed < lines.size()) {
+    text += "\n" + Fill_Numbers(strings[kMoreCells], {static_cast<long long>(lines.size() - listed)});
   }
-  boxes_.Error(message);
+  return text;
 }
 
 }  // namespace qm::ui

@@ -68,6 +68,9 @@ class TableEditing final : public QObject {
   QUndoStack history_;
 };
 
+// The lines joined, at most 20 of them and then how many more there are.
+std::string Listed_Lines(const std::vector<std::string>& lines, const UiStrings& strings);
+
 // Every cell of `table` into `grid`: check boxes bound to a text show "Y" as ticked.
 void Show_Table(GridTable& grid, const dali::Table& table);
 

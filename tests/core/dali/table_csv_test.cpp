@@ -95,6 +95,7 @@ struct MalformedCase {
   const char* csv;
   DaliPage page;
   std::vector<std::string> messages;
+  bool stopped = true;  // a malformed file rather than cells refused
 };
 
 TEST_F(TableCsvTest, MalformedFilesAreRefusedWithLineAndColumn) {
@@ -108,11 +109,13 @@ TEST_F(TableCsvTest, MalformedFilesAreRefusedWithLineAndColumn) {
       {too_many_rows.c_str(), DaliPage::Functions, {"Line 251: the table has only 250 rows"}},
       {"Dim Up,maybe\n\n\"two\nlines\",x,Short Press,DALI Channel 64\n", DaliPage::Functions,
        {"Line 1, column 2: the column cannot take this text", "Line 3, column 1: the column cannot take this text",
-        "Line 4, column 2: the column cannot take this text", "Line 4, column 4: the column cannot take this text"}},
+        "Line 4, column 2: the column cannot take this text", "Line 4, column 4: the column cannot take this text"},
+       false},
   };
   for (const MalformedCase& c : cases) {
     const CsvImport imported = Import(c.csv, c.page);
     EXPECT_FALSE(imported.Readable());
+    EXPECT_EQ(imported.stopped, c.stopped) << c.csv;
     EXPECT_EQ(Messages(imported), c.messages) << c.csv;
   }
 }
