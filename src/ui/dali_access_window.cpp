@@ -118,6 +118,15 @@ void TFDALI_Access::FormCreate() {
   Btn_InsRow = Button("Btn_InsRow", "Insert Row");
   Btn_CopyRow = Button("Btn_CopyRow", "Copy Row");
   Btn_PasteRow = Button("Btn_PasteRow", "Paste Row");
+  LV_Problems = new ProblemList;
+  LV_Problems->setObjectName("LV_Problems");
+  LV_Problems->setMaximumHeight(120);
+  LV_Problems->hide();
+  connect(LV_Problems, &QTreeWidget::itemDoubleClicked, this, &TFDALI_Access::Go_To_Problem);
+  problems_due_ = new QTimer(this);
+  problems_due_->setSingleShot(true);
+  problems_due_->setInterval(0);
+  connect(problems_due_, &QTimer::timeout, this, &TFDALI_Access::Update_Problems);
 
   PC_DALI->setObjectName("PC_DALI");
   TS_Select_Device->setObjectName("TS_Select_Device");
@@ -147,6 +156,9 @@ void TFDALI_Access::FormCreate() {
   connect(ACG, &GridTable::Item_Picked, this, &TFDALI_Access::ACGItemPicked);
   editing_ = new TableEditing(*tables_, {ACG_DALI_Device, ASG, ACG}, context_.State.Strings, context_.Boxes, this);
   Lay_Out_Editing_Actions();
+  for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) {
+    connect(&grid->Model(), &QAbstractItemModel::dataChanged, problems_due_, qOverload<>(&QTimer::start));
+  }
 
   Lay_Out_Buttons();
   auto* layout = new QVBoxLayout(this);
@@ -155,6 +167,7 @@ void TFDALI_Access::FormCreate() {
   auto* body = new QVBoxLayout;
   body->setContentsMargins(8, 0, 8, 0);
   body->addWidget(PC_DALI, 1);
+  body->addWidget(LV_Problems);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button :
        {Btn_OK, Btn_Cancel, Btn_SelectAll, Btn_ClearAll, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow}) {
@@ -215,6 +228,8 @@ void TFDALI_Access::Set_Lang() {
   Apply_Grid_Texts(*ACG_DALI_Device, dali::kDeviceColumns, state);
   Apply_Grid_Texts(*ASG, dali::kRuleColumns, state);
   Apply_Grid_Texts(*ACG, dali::kFunctionColumns, state);
+  LV_Problems->Set_Headers(QString(), {Ui_Text(state, 2868), Ui_Text(state, 2869)});
+  problems_due_->start();
 
   // Only the device names change; every other cell stays as the user left it.
   dali::Apply_Device_Names(tables_->devices, state.Strings);
@@ -293,11 +308,7 @@ void TFDALI_Access::Btn_OKClick() {
   if (const auto failure = dali::Controllo_dati(*tables_, context_.State.Strings)) {
     context_.Boxes.Error(failure->message);
     // The offending cell is shown with the focus, on whichever page it is.
-    const bool rules = failure->page == dali::DaliPage::Rules;
-    PC_DALI->setCurrentWidget(rules ? TS_Set_Access : TS_Functions);
-    GridTable* grid = rules ? ASG : ACG;
-    grid->Set_Current(failure->column, failure->row);
-    grid->setFocus();
+    Show_Cell(failure->page, failure->column, failure->row);
     return;
   }
   if (const Status saved =
@@ -337,6 +348,35 @@ void TFDALI_Access::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+void TFDALI_Access::Update_Problems() {
+  problems_due_->stop();
+  const ProgramState& state = context_.State;
+  LV_Problems->clear();
+  for (const dali::CheckFailure& problem : dali::Check_Dali_Tables(*tables_, state.Strings)) {
+    const bool error = problem.severity == Severity::Error;
+    QTreeWidgetItem* item = LV_Problems->Add_Problem(problem.severity, Ui_Text(state, error ? 2870 : 2871),
+                                                     {QString::number(problem.row), QString::fromStdString(problem.message)});
+    item->setData(0, Qt::UserRole, static_cast<int>(problem.page));
+    item->setData(1, Qt::UserRole, problem.row);
+    item->setData(2, Qt::UserRole, problem.column);
+  }
+  LV_Problems->Fit_Columns();
+  LV_Problems->setVisible(LV_Problems->topLevelItemCount() > 0);
+}
+
+void TFDALI_Access::Go_To_Problem(QTreeWidgetItem* item) {
+  if (!item) return;
+  Show_Cell(static_cast<dali::DaliPage>(item->data(0, Qt::UserRole).toInt()), item->data(2, Qt::UserRole).toInt(),
+            item->data(1, Qt::UserRole).toInt());
+}
+
+void TFDALI_Access::Show_Cell(dali::DaliPage page, int col, int row) {
+  GridTable* grid = page == dali::DaliPage::Rules ? ASG : page == dali::DaliPage::Functions ? ACG : ACG_DALI_Device;
+  PC_DALI->setCurrentIndex(static_cast<int>(page));
+  grid->Set_Current(col, row);
+  grid->setFocus();
+}
+
 void TFDALI_Access::Btn_SelectAllClick() {
   Edit_Table(tables_->devices,
              [](dali::Table& devices) { dali::Set_Device_Column(devices, dali::kDevEnable, dali::kYes); });
@@ -353,25 +393,39 @@ void TFDALI_Access::Btn_DelRowClick() {
   const auto page = Page_Table();
   if (!page) return;
   const int row = page->grid.Current_Row();
+  if (!page->rules) {
+    Delete_Function_Row(row);
+    return;
+  }
   if (!context_.Boxes.Ask_Yes_No(Fill_Numbers(context_.State.Strings[2554], {row}))) return;
-  Edit_Table(page->table, [&](dali::Table& table) {
-    if (page->rules) {
-      dali::Delete_Row_With_Check_Boxes(table, row, true);
-    } else {
-      dali::Delete_Row(table, row);
-    }
-  });
+  Edit_Table(page->table, [&](dali::Table& table) { dali::Delete_Row_With_Check_Boxes(table, row, true); });
 }
 
+// What names the function row is renumbered with it, in both tables; a row that
+// something names is deleted only when the user agrees to clear those references.
+void TFDALI_Access::Delete_Function_Row(int row) {
+  const std::vector<dali::FunctionReference> references = dali::References_To_Function(*tables_, row);
+  const UiStrings& strings = context_.State.Strings;
+  const std::string question = references.empty() ? Fill_Numbers(strings[2554], {row})
+                                                  : dali::Referenced_Delete_Question(row, references, strings);
+  if (!context_.Boxes.Ask_Yes_No(question)) return;
+  editing_->Apply([row](dali::DaliTables& tables) { dali::Delete_Function_Row(tables, row); });
+}
+
+// Refused while the last row holds anything: the insert would push it out of the table.
 void TFDALI_Access::Btn_InsRowClick() {
   const auto page = Page_Table();
   if (!page) return;
   const int row = page->grid.Current_Row();
-  Edit_Table(page->table, [&](dali::Table& table) {
+  if (!dali::Can_Insert_Row(page->table)) {
+    context_.Boxes.Error(context_.State.Strings[dali::kLastRowHoldsData]);
+    return;
+  }
+  editing_->Apply([&](dali::DaliTables& tables) {
     if (page->rules) {
-      dali::Insert_Row_With_Check_Boxes(table, row, true);
+      dali::Insert_Row_With_Check_Boxes(tables.rules, row, true);
     } else {
-      dali::Insert_Row(table, row, false);
+      dali::Insert_Function_Row(tables, row);
     }
   });
 }

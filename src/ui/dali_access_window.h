@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "ui/grid/grid_table.h"
 #include "ui/grid/table_editing.h"
 #include "ui/grid/table_filter_bar.h"
+#include "ui/problem_list.h"
 #include "ui/title_area.h"
 
 namespace qm::ui {
@@ -80,6 +82,15 @@ class TFDALI_Access : public FirstShowDialog {
   // The search box and quick filters above each table, in page order.
   std::array<TableFilterBar*, 3> Filter_Bars{};
 
+  // Every problem of the rule and function tables, kept up to date as cells change;
+  // hidden while there is none. A double-click on a problem goes to its cell.
+  ProblemList* LV_Problems = nullptr;
+
+  // Runs the checks over the cells shown and refills LV_Problems (cell changes ask
+  // for it through the event loop, so that a batch of changes checks once).
+  void Update_Problems();
+  void Go_To_Problem(QTreeWidgetItem* item);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -94,6 +105,9 @@ class TFDALI_Access : public FirstShowDialog {
   void PC_DALIChange();
   void Compile_Function();
   void ACGItemPicked(int col, int row, const QString& text);
+  void Delete_Function_Row(int row);
+  // Shows the page of a cell and gives the cell the focus.
+  void Show_Cell(dali::DaliPage page, int col, int row);
 
   // The editable table of the page shown, with its grid; nothing on the device page.
   struct PageTable {
@@ -113,6 +127,7 @@ class TFDALI_Access : public FirstShowDialog {
   // True when nothing differs from the opening, or the user agrees to lose what does.
   bool May_Discard();
 
+  QTimer* problems_due_ = nullptr;  // single shot: the cells changed since the last check
   AppContext& context_;
   std::unique_ptr<dali::DaliTables> tables_;  // made with the window's contents
   std::unique_ptr<dali::DaliTables> opened_;  // the tables as this showing opened them

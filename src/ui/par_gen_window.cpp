@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QShowEvent>
 
 #include "core/comm/par_gen_check.h"
@@ -346,15 +347,19 @@ void TFParGen::Set_Values(const ParGenValues& values) {
   CB_DALI_En_DALI2->setChecked(values.enable_dali2);
 }
 
+// A file that is not well-formed is reported and the window closes again, as the
+// DALI Access window does: OK would replace a file the user may still repair with
+// the fallbacks shown in its place.
 void TFParGen::FormShow() {
   ParGenValues values;
-  // A file that is not well-formed is reported; the window then shows the fallbacks.
-  if (const Status read = Read_ParGen_For_Window(context_.State.ParGenFile, values); !read) {
-    context_.Boxes.Error(read.message());
-  }
+  const Status read = Read_ParGen_For_Window(context_.State.ParGenFile, values);
   Set_Values(values);
   Is_Change = false;
   Move_GroupBoxs();
+  if (!read) {
+    context_.Boxes.Error(read.message());
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+  }
 }
 
 bool TFParGen::Controllo_Dati() {

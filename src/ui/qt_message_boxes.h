@@ -10,6 +10,7 @@ class QtMessageBoxes final : public MessageBoxes {
   void Error(const std::string& text) override;
   void Warning(const std::string& text) override;
   bool Ask_Yes_No(const std::string& text) override;
+  bool Ask_Over_List(const ListQuestion& question) override;
 };
 
 }  // namespace qm::ui

@@ -1,13 +1,46 @@
 #include "ui/update_device.h"
 
+#include "core/check/project_check.h"
 #include "core/image/compile.h"
 
 namespace qm::ui {
+namespace {
+
+constexpr int kProblemsTitle = 2864;
+constexpr int kGoOnDespiteErrors = 2865;
+constexpr int kGoOnDespiteWarnings = 2866;
+
+// The project check's problems as the list before the compile: severity, file, row, text.
+ListQuestion Problems_Question(const check::ProjectCheck& result, const UiStrings& strings) {
+  ListQuestion question;
+  question.title = strings[kProblemsTitle];
+  question.headers = {"", strings[2867], strings[2868], strings[2869]};
+  for (const check::Problem& problem : result.problems) {
+    const bool error = problem.severity == Severity::Error;
+    question.rows.push_back({strings[error ? 2870 : 2871], problem.file,
+                             problem.row > 0 ? std::to_string(problem.row) : std::string(), problem.text});
+    question.row_is_error.push_back(error);
+  }
+  const bool errors = result.Has_Errors();
+  question.question = strings[errors ? kGoOnDespiteErrors : kGoOnDespiteWarnings];
+  question.default_yes = !errors;
+  return question;
+}
+
+// Whether the compile may go on: at once for a clean project, else as the user says.
+bool Checked_Or_Confirmed(AppContext& context, const image::ProjectFiles& files) {
+  const check::ProjectCheck result = check::Check_Project(files, context.State.Strings);
+  if (result.problems.empty()) return true;
+  return context.Boxes.Ask_Over_List(Problems_Question(result, context.State.Strings));
+}
+
+}  // namespace
 
 void Update_Device(AppContext& context, TFBoot& boot) {
   const ProgramState& state = context.State;
-  image::BankImages images;
   const image::ProjectFiles files{state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile};
+  if (!Checked_Or_Confirmed(context, files)) return;
+  image::BankImages images;
   if (Status compiled = image::Compile_Configuration(files, images); !compiled) {
     context.Boxes.Error(compiled.message());
     return;

@@ -35,7 +35,7 @@ class CheckCommand : public ::testing::Test {
 // "file:table:row:column:severity" of every problem of a JSON document, in order.
 std::vector<std::string> Places(const std::string& json) {
   static const std::regex problem(
-      R"re(\{"file": "([^"]*)", "table": "([^"]*)", "row": (\d+), "column": "([^"]*)", "severity": "(\w+)")re");
+      R"re(\{\s*"file": "([^"]*)",\s*"table": "([^"]*)",\s*"row": (\d+),\s*"column": "([^"]*)",\s*"severity": "(\w+)")re");
   std::vector<std::string> places;
   for (auto it = std::sregex_iterator(json.begin(), json.end(), problem); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
@@ -61,10 +61,9 @@ TEST_F(CheckCommand, EachFixtureListsExactlyItsSeededProblems) {
       {"errors",
        2,
        {"ParGen.xml:Par_Gen:0:MTCPs_IP1:error", "ParGen.xml:Par_Gen:0:DALI_CONSOLE_PORT:error",
-        functions + "1:Condition:error", functions + "1:Value:error", functions + "1:Next_Function:error",
+        functions + "3:Function:error", rules + "2:DeviceSensor:error", functions + "1:Condition:error", functions + "1:Value:error", functions + "1:Next_Function:error",
         rules + "1:Type:error", rules + "1:ChannelNumber:error", rules + "1:Function:error",
-        rules + "1:Position:error", functions + "3:Function:error", rules + "2:DeviceSensor:error",
-        functions + "1:Function:warning", functions + "2:Function:warning"}},
+        rules + "1:Position:error", functions + "1:Function:warning", functions + "2:Function:warning"}},
       {"damaged", 2, {"ParGen.xml::0::error"}},
   };
   for (const auto& c : cases) {
@@ -88,7 +87,7 @@ TEST_F(CheckCommand, LinesInTheChosenLanguage) {
             std::string::npos)
       << english.out;
 
-  const test::CliRun italian = Cli({"check", project, "--language", "Italiano", "--json"});
+  const test::CliRun italian = Cli({"check", project, "--language", "Italiano"});
   EXPECT_EQ(italian.exit_code, 2);
   EXPECT_NE(italian.out.find("Set Access - Errore riga 2!! Dev/Sen è vuoto"), std::string::npos) << italian.out;
 }

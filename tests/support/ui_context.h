@@ -14,22 +14,34 @@ namespace qm::test {
 class RecordingBoxes final : public ui::MessageBoxes {
  public:
   struct Shown {
-    enum class Kind { Error, Warning, Question } kind;
+    enum class Kind { Error, Warning, Question, ListQuestion } kind;
     std::string text;
   };
   void Error(const std::string& text) override { shown.push_back({Shown::Kind::Error, text}); }
   void Warning(const std::string& text) override { shown.push_back({Shown::Kind::Warning, text}); }
   bool Ask_Yes_No(const std::string& text) override {
     shown.push_back({Shown::Kind::Question, text});
+    return Next_Answer();
+  }
+  // Recorded as the question; the list is kept whole in `lists`.
+  bool Ask_Over_List(const ui::ListQuestion& question) override {
+    shown.push_back({Shown::Kind::ListQuestion, question.question});
+    lists.push_back(question);
+    return Next_Answer();
+  }
+  std::string Last_Text() const { return shown.empty() ? std::string() : shown.back().text; }
+
+  std::vector<Shown> shown;
+  std::vector<ui::ListQuestion> lists;
+  std::deque<bool> answers;
+
+ private:
+  bool Next_Answer() {
     if (answers.empty()) return false;
     const bool answer = answers.front();
     answers.pop_front();
     return answer;
   }
-  std::string Last_Text() const { return shown.empty() ? std::string() : shown.back().text; }
-
-  std::vector<Shown> shown;
-  std::deque<bool> answers;
 };
 
 // A whole AppContext of doubles over a fresh temporary workspace.

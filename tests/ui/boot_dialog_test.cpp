@@ -536,9 +536,11 @@ TEST_F(UpdateDeviceTest, FailedCompileOrWriteIsShownAndTheDialogStaysShut) {
     dialog.reject();
   });
   closer.start(0);
+  ctx.boxes.answers = {true};  // go on past the check's error: the compile fails the same
   Update_Device(ctx.context, dialog);
-  ASSERT_EQ(ctx.boxes.shown.size(), 1u);
-  EXPECT_EQ(ctx.boxes.shown[0].kind, Kind::Error);
+  ASSERT_EQ(ctx.boxes.shown.size(), 2u);
+  EXPECT_EQ(ctx.boxes.shown[0].kind, Kind::ListQuestion);
+  EXPECT_EQ(ctx.boxes.shown[1].kind, Kind::Error);
   EXPECT_FALSE(fs::exists(ctx.state.ActiveProjectDir / "bin" / "bank.bin"));
 
   // A bin folder that cannot take the files.
@@ -549,6 +551,43 @@ TEST_F(UpdateDeviceTest, FailedCompileOrWriteIsShownAndTheDialogStaysShut) {
   ASSERT_EQ(ctx.boxes.shown.size(), 1u);
   EXPECT_EQ(ctx.boxes.shown[0].kind, Kind::Error);
   EXPECT_FALSE(opened);
+}
+
+// The check runs before the compile: its problems in one list, No preset with errors.
+TEST_F(UpdateDeviceTest, ProblemsAreListedAndAskedAboutBeforeTheCompile) {
+  const fs::path fixtures = fs::path(QM_TEST_DATA_DIR) / "check";
+  const auto use_fixture = [&](const char* name) {
+    for (const char* file : {"ParGen.xml", "DALI_Access.xml", "DALI2_Access.xml"}) {
+      fs::copy_file(fixtures / name / file, ctx.state.ActiveProjectDir / file, fs::copy_options::overwrite_existing);
+    }
+    Use_Project_Files();
+    ctx.boxes.shown.clear();
+    ctx.boxes.lists.clear();
+  };
+  use_fixture("errors");
+  Update_Device(ctx.context, dialog);  // the queue of answers is empty: No
+  ASSERT_EQ(ctx.boxes.lists.size(), 1u);
+  const ListQuestion& asked = ctx.boxes.lists[0];
+  EXPECT_FALSE(asked.default_yes);
+  EXPECT_EQ(asked.rows.size(), 13u);
+  // The test's texts are "T" and their index.
+  EXPECT_EQ(asked.rows[0], (std::vector<std::string>{"T2870", "ParGen.xml", "", "T469"}));
+  EXPECT_EQ(asked.rows[2][1], "DALI2_Access.xml");
+  EXPECT_EQ(asked.rows[2][2], "3");
+  EXPECT_EQ(asked.question, "T2865");
+  EXPECT_FALSE(fs::exists(ctx.state.ActiveProjectDir / "bin" / "bank.bin"));
+  EXPECT_FALSE(opened);
+
+  use_fixture("warnings");
+  Close_When_Opened();
+  ctx.boxes.answers = {true};
+  Update_Device(ctx.context, dialog);
+  ASSERT_EQ(ctx.boxes.lists.size(), 1u);
+  EXPECT_TRUE(ctx.boxes.lists[0].default_yes);
+  EXPECT_EQ(ctx.boxes.lists[0].rows[0][0], "T2871");
+  EXPECT_EQ(ctx.boxes.lists[0].question, "T2866");
+  EXPECT_TRUE(fs::exists(ctx.state.ActiveProjectDir / "bin" / "bank.bin"));
+  EXPECT_TRUE(opened);
 }
 
 }  // namespace

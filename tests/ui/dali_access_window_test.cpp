@@ -654,8 +654,10 @@ TEST_F(DaliAccessWindowTest, AFailedCheckOnAnotherPageShowsThatPageWithTheCellFo
   EXPECT_EQ(window->ASG->Current_Row(), 1);
   EXPECT_EQ(window->ASG->Current_Col(), dl::kRuleType);
 
-  // From the rule page to a function that fails.
+  // From the rule page to a function that fails (the rule row emptied whole: a Type
+  // left without Dev/Sen would be a row that is not saved).
   window->ASG->Set_Cell(dl::kRuleDevSen, 1, "");
+  window->ASG->Set_Cell(dl::kRuleType, 1, "");
   window->ACG->Set_Cell(dl::kFunFunction, 1, "Dim Up");
   Press(window->Btn_OK);
   ASSERT_EQ(ui.boxes.shown.size(), 2u);
@@ -685,6 +687,143 @@ TEST_F(DaliAccessWindowTest, AFileThatIsNotXmlIsReportedAndTheWindowClosesWithou
   EXPECT_EQ(window->result(), QDialog::Rejected);
   EXPECT_EQ(test::Read_File(ui.state.Dali2AccessFile), "<DALI2_Access><broken");
   EXPECT_FALSE(std::filesystem::exists(ui.state.DaliAccessFile));
+}
+
+// The function cells of the compiled rule entries, and the compiled function
+// entries they name, without the Next Function byte (which a delete may clear).
+struct CompiledTargets {
+  std::vector<int> rule_functions;
+  std::vector<std::vector<std::uint8_t>> functions;
+};
+CompiledTargets Compile_Targets(const ProgramState& state) {
+  image::BankImages images;
+  EXPECT_TRUE(image::Compile_Configuration({state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile}, images));
+  CompiledTargets targets;
+  constexpr size_t kRuleEntry = 20;
+  constexpr size_t kFunctionTable = 5120;
+  constexpr size_t kFunctionEntry = 12;
+  for (size_t rule = 0; images.Bank[rule * kRuleEntry + 16] != 0; ++rule) {
+    const int function = images.Bank[rule * kRuleEntry + 16];
+    targets.rule_functions.push_back(function);
+    const size_t entry = kFunctionTable + static_cast<size_t>(function) * kFunctionEntry;
+    targets.functions.push_back(Bytes(images.Bank, entry + 1, kFunctionEntry - 1));
+  }
+  return targets;
+}
+
+// A third function rule and a second sensor rule that uses it.
+void Enter_Third_Function_And_Its_Rule(GridTable& acg, GridTable& asg) {
+  acg.Set_Cell(dl::kFunFunction, 3, "Toggle");
+  acg.Set_Cell(dl::kFunCondition, 3, "No Condition");
+  acg.Set_Cell(dl::kFunValue, 3, "3");
+  acg.Set_Cell(dl::kFunChannel, 3, "DALI Channel 9");
+  acg.Set_Cell(dl::kFunMnemonic, 3, "Third");
+  const char* rule[] = {"Sensor", "Occupancy Sensor", "6", "0", "7", "1000", "5000", "3 - Third", "11", "1", "r2"};
+  for (int col = dl::kRuleDevSen; col < dl::kRuleColumnCount; ++col) asg.Set_Cell(col, 2, rule[col - dl::kRuleDevSen]);
+}
+
+// Insert in the middle leaves an empty row that OK refuses; deleting a function that
+// is referred to asks, and the references keep naming the same functions.
+TEST_F(DaliAccessWindowTest, RowEditingLosesNothingAndKeepsEveryReferenceOnItsFunction) {
+  Open();
+  Show_Page(window->TS_Functions);
+  GridTable& functions = *window->ACG;
+  GridTable& rules = *window->ASG;
+  Enter_Function_Rules(functions);
+  Show_Page(window->TS_Set_Access);
+  Enter_Sensor_Rule(rules);
+  Enter_Third_Function_And_Its_Rule(functions, rules);
+  Show_Page(window->TS_Functions);
+
+  functions.Set_Current(dl::kFunMnemonic, 2);
+  Press(window->Btn_InsRow);
+  EXPECT_EQ(functions.Cell(dl::kFunMnemonic, 3), "Level");
+  EXPECT_EQ(functions.Cell(dl::kFunNextFunction, 1), "3") << "function 1 still goes on to Level";
+  EXPECT_EQ(rules.Cell(dl::kRuleFunction, 2), "4 - Third");
+  Press(window->Btn_OK);
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.Last_Text(), "Functions - Error Row 2!! Function is empty but rows after it are filled: those "
+                                  "rows would be neither saved nor compiled");
+  EXPECT_FALSE(std::filesystem::exists(ui.state.Dali2AccessFile));
+  EXPECT_EQ(functions.Current_Row(), 2);
+
+  ui.boxes.answers = {true};
+  Press(window->Btn_DelRow);  // the empty row: nothing refers to it
+  EXPECT_EQ(ui.boxes.Last_Text(), "Are you sure to delete the Row number 2");
+  EXPECT_EQ(functions.Cell(dl::kFunNextFunction, 1), "2");
+  EXPECT_EQ(rules.Cell(dl::kRuleFunction, 2), "3 - Third");
+  ui.boxes.shown.clear();
+  Press(window->Btn_OK);
+  ASSERT_THAT(Shown_Texts(), ElementsAre());
+  const CompiledTargets before = Compile_Targets(ui.state);
+  ASSERT_EQ(before.rule_functions, (std::vector<int>{1, 3}));
+
+  Open();
+  Show_Page(window->TS_Functions);
+  window->ACG->Set_Current(dl::kFunMnemonic, 2);
+  Press(window->Btn_DelRow);  // answered No: nothing changes
+  EXPECT_EQ(ui.boxes.Last_Text(), "Function 2 is referred to by:\nFunctions row 1\n"
+                                  "Delete the function and clear these references?");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 2), "Level");
+  ui.boxes.answers = {true};
+  Press(window->Btn_DelRow);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 2), "Third");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunNextFunction, 1), "");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleFunction, 2), "2 - Third");
+  ui.boxes.shown.clear();
+  Press(window->Btn_OK);
+  ASSERT_THAT(Shown_Texts(), ElementsAre());
+  const CompiledTargets after = Compile_Targets(ui.state);
+  EXPECT_EQ(after.rule_functions, (std::vector<int>{1, 2}));
+  EXPECT_EQ(after.functions, before.functions) << "each rule still runs the function it ran";
+}
+
+TEST_F(DaliAccessWindowTest, InsertIsRefusedWhileTheLastRowHoldsAnything) {
+  Open();
+  Show_Page(window->TS_Set_Access);
+  GridTable& rules = *window->ASG;
+  rules.Set_Cell(dl::kRuleMnemonic, 1, "first");
+  rules.Set_Cell(dl::kRuleMnemonic, 256, "last");
+  const QStringList cells = Snapshot(rules);
+  rules.Set_Current(dl::kRuleMnemonic, 1);
+  Press(window->Btn_InsRow);
+  EXPECT_THAT(Shown_Texts(), ElementsAre("Error!!! The last row holds data: delete it or move it before inserting a row"));
+  EXPECT_EQ(ui.boxes.shown[0].kind, Kind::Error);
+  EXPECT_EQ(Snapshot(rules), cells);
+}
+
+// The panel lists every problem of the two tables as the cells change, hides while
+// there is none, and a double-click on a problem goes to its cell.
+TEST_F(DaliAccessWindowTest, ProblemsPanelFollowsTheCellsAndLeadsToThem) {
+  Open();
+  EXPECT_FALSE(window->LV_Problems->isVisible());
+  Show_Page(window->TS_Set_Access);
+  const char* rule[] = {"Sensor", "Occupancy Sensor", "64", "0", "7", "1000", "5000", "0 - None", "x", "1", "r"};
+  for (int col = dl::kRuleDevSen; col < dl::kRuleColumnCount; ++col) {
+    window->ASG->Set_Cell(col, 1, rule[col - dl::kRuleDevSen]);
+  }
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window->LV_Problems->isVisible());
+  QStringList texts;
+  for (int i = 0; i < window->LV_Problems->topLevelItemCount(); ++i) {
+    texts.append(window->LV_Problems->topLevelItem(i)->text(2));
+  }
+  EXPECT_EQ(texts, Strings({"Set Access - Error Row 1!! Channel Number Must be Between 0 and 63",
+                            "Set Access - Error Row 1!! Position Must be Between 0 and 1440"}));
+  EXPECT_EQ(window->LV_Problems->topLevelItem(0)->text(0), "Error");
+  EXPECT_EQ(window->LV_Problems->topLevelItem(0)->text(1), "1");
+
+  Show_Page(window->TS_Select_Device);
+  QTreeWidgetItem* position = window->LV_Problems->topLevelItem(1);
+  emit window->LV_Problems->itemDoubleClicked(position, 0);
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Set_Access);
+  EXPECT_EQ(window->ASG->Current_Col(), dl::kRulePosition);
+  EXPECT_EQ(window->ASG->Current_Row(), 1);
+
+  window->ASG->Set_Cell(dl::kRuleChNumber, 1, "5");
+  window->ASG->Set_Cell(dl::kRulePosition, 1, "10");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->LV_Problems->isVisible());
 }
 
 }  // namespace

@@ -307,13 +307,18 @@ TEST_F(ParGenWindowTest, ListOutsideTheItemsOpensWithoutSelectionAndOkRefusesIt)
   EXPECT_THAT(test::Read_File(ctx.state.ParGenFile), testing::HasSubstr("<SERIAL_PARITY>2</SERIAL_PARITY>"));
 }
 
-TEST_F(ParGenWindowTest, FileThatIsNotWellFormedIsReportedAndNoValueIsTaken) {
-  Write_File("<Par_Gen><MTCPs_IP1>1</MTCPs_IP1>");
-  Open();
+// The window closes again without writing: the user can still repair the file.
+TEST_F(ParGenWindowTest, FileThatIsNotWellFormedIsReportedAndTheWindowCloses) {
+  const std::string damaged = "<Par_Gen><MTCPs_IP1>1</MTCPs_IP1>";
+  Write_File(damaged);
+  window.show();
   ASSERT_EQ(ctx.boxes.shown.size(), 1u);
   EXPECT_EQ(ctx.boxes.shown[0].kind, RecordingBoxes::Shown::Kind::Error);
   EXPECT_THAT(ctx.boxes.shown[0].text, testing::HasSubstr("ParGen.xml"));
   EXPECT_EQ(window.Values(), ParGenValues());
+  QTRY_VERIFY(!window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+  EXPECT_EQ(test::Read_File(ctx.state.ParGenFile), damaged);
 }
 
 TEST_F(ParGenWindowTest, FailedSaveShowsTheReasonAndKeepsTheWindowOpen) {

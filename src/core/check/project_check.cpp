@@ -1,7 +1,6 @@
 #include "core/check/project_check.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "core/dali/dali_access.h"
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_files.h"
+#include "core/json/json_writer.h"
 #include "core/platform/status.h"
 #include "core/vocabulary/dali_schema.h"
 #include "core/vocabulary/par_gen_schema.h"
@@ -110,52 +110,6 @@ bool Any_Of(const ProjectCheck& check, Severity severity) {
 
 const char* Severity_Name(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
 
-// The length of the valid UTF-8 sequence at the start of `text`; 0 when there is none.
-size_t Utf8_Sequence_Length(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned min = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) { length = 2; min = 0x80; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; min = 0x800; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; min = 0x10000; }
-  else return 0;
-  if (text.size() < length) return 0;
-  unsigned code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(i) & 0x3F);
-  }
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  return code < min || code > 0x10FFFF || surrogate ? 0 : length;
-}
-
-void Append_Json_String(std::string& out, std::string_view text) {
-  out += '"';
-  while (!text.empty()) {
-    const size_t length = Utf8_Sequence_Length(text);
-    const char c = text.front();
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";  // U+FFFD
-      text.remove_prefix(1);
-      continue;
-    }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-      out += escaped;
-    } else {
-      out.append(text.substr(0, length));
-    }
-    text.remove_prefix(length);
-  }
-  out += '"';
-}
-
 }  // namespace
 
 bool ProjectCheck::Has_Errors() const { return Any_Of(*this, Severity::Error); }
@@ -175,28 +129,25 @@ std::string Problem_Line(const Problem& problem) {
 }
 
 std::string Problems_Json(const ProjectCheck& check) {
-  std::string out = "{\n  \"problems\": [";
+  json::Writer out;
+  out.Begin_Object().Key("problems").Begin_Array();
   int errors = 0;
-  int warnings = 0;
-  for (size_t i = 0; i < check.problems.size(); ++i) {
-    const Problem& problem = check.problems[i];
-    (problem.severity == Severity::Error ? errors : warnings) += 1;
-    out += i == 0 ? "\n    {" : ",\n    {";
-    out += "\"file\": ";
-    Append_Json_String(out, problem.file);
-    out += ", \"table\": ";
-    Append_Json_String(out, problem.table);
-    out += ", \"row\": " + std::to_string(problem.row) + ", \"column\": ";
-    Append_Json_String(out, problem.column);
-    out += std::string(", \"severity\": \"") + Severity_Name(problem.severity) + "\"";
-    out += ", \"text_id\": " + std::to_string(problem.text_id) + ", \"text\": ";
-    Append_Json_String(out, problem.text);
-    out += "}";
+  for (const Problem& problem : check.problems) {
+    errors += problem.severity == Severity::Error ? 1 : 0;
+    out.Begin_Object()
+        .Member("file", problem.file)
+        .Member("table", problem.table)
+        .Member("row", problem.row)
+        .Member("column", problem.column)
+        .Member("severity", Severity_Name(problem.severity))
+        .Member("text_id", problem.text_id)
+        .Member("text", problem.text)
+        .End_Object();
   }
-  out += check.problems.empty() ? "],\n" : "\n  ],\n";
-  out += "  \"errors\": " + std::to_string(errors) + ",\n  \"warnings\": " + std::to_string(warnings) +
-         ",\n  \"unreadable\": " + (check.unreadable ? "true" : "false") + "\n}\n";
-  return out;
+  out.End_Array();
+  out.Member("errors", errors).Member("warnings", static_cast<int>(check.problems.size()) - errors);
+  out.Member("unreadable", check.unreadable).End_Object();
+  return out.Finish();
 }
 
 }  // namespace qm::check

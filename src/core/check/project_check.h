@@ -41,8 +41,8 @@ ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& st
 std::string Problem_Line(const Problem& problem);
 
 // One JSON document: {"problems": [{"file", "table", "row", "column", "severity",
-// "text_id", "text"}, ...], "errors": n, "warnings": n, "unreadable": bool}. Texts
-// are UTF-8; a byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
+// "text_id", "text"}, ...], "errors": n, "warnings": n, "unreadable": bool}, written
+// by the JSON writer of every machine-readable output.
 std::string Problems_Json(const ProjectCheck& check);
 
 }  // namespace qm::check

@@ -132,6 +132,7 @@ std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_coun
 
 CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings) {
   CheckProblems problems;
+  Check_Gaps(tables, strings, problems);
   Check_Functions(tables.functions, strings, problems);
   Check_Rules(tables.rules, Function_Rule_Count(tables.functions), strings, problems);
   Check_Consistency(tables, strings, problems);

@@ -59,8 +59,8 @@ void Check_Rules(const Table& rules, int function_count, const UiStrings& string
 std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings);
 std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_count, const UiStrings& strings);
 
-// Every problem of the two rule tables: the function table's checks, the rule table's,
-// then the checks of their consistency (Check_Consistency).
+// Every problem of the two rule tables: the gaps (Check_Gaps), the function table's
+// checks, the rule table's, then the warnings on their consistency (Check_Consistency).
 CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings);
 
 // `Controllo_dati`, the window's OK: the first error of Check_Dali_Tables; nothing

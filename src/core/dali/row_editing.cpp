@@ -1,6 +1,10 @@
 #include "core/dali/row_editing.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/base/text.h"
+#include "core/dali/dali_checks.h"
 
 namespace qm::dali {
 namespace {
@@ -122,6 +126,89 @@ void Insert_Row_With_Check_Boxes(Table& table, int row, bool tick_first) {
   if (!table.Has_Row(row)) return;
   Shift_Down_From(table, row);
   table.At(row, kFirstColumn).checked = tick_first;
+}
+
+bool Can_Insert_Row(const Table& table) { return !Row_Holds_Text(table, table.Row_Count()); }
+
+namespace {
+
+// The function row a reference cell names; nothing for an empty cell, 0 or no number.
+std::optional<int> Named_Function(const FunctionReference& reference, const std::string& cell) {
+  const std::optional<std::int64_t> number =
+      reference.page == DaliPage::Rules ? Function_Rule_Number(cell) : text::Whole_Number(cell);
+  if (!number || *number < 1 || *number > kFunctionRowCount) return std::nullopt;
+  return static_cast<int>(*number);
+}
+
+// The cell naming function `to` instead: a rule keeps the text after its number.
+std::string Renamed(const FunctionReference& reference, const std::string& cell, int to) {
+  if (reference.page == DaliPage::Functions) return std::to_string(to);
+  const std::string_view text = text::Trim(cell);
+  return std::to_string(to) + std::string(text.substr(std::min(text.find(' '), text.size())));
+}
+
+template <class Visit>
+void For_Each_Reference(const DaliTables& tables, Visit&& visit) {
+  for (int row = 1; row <= tables.rules.Row_Count(); ++row) visit(FunctionReference{DaliPage::Rules, row, kRuleFunction});
+  for (int row = 1; row <= tables.functions.Row_Count(); ++row) {
+    visit(FunctionReference{DaliPage::Functions, row, kFunNextFunction});
+  }
+}
+
+const Cell& Cell_Of(const DaliTables& tables, const FunctionReference& reference) {
+  return Table_Of(tables, reference.page).At(reference.row, reference.column);
+}
+
+}  // namespace
+
+std::vector<FunctionReference> References_To_Function(const DaliTables& tables, int function) {
+  std::vector<FunctionReference> references;
+  For_Each_Reference(tables, [&](const FunctionReference& reference) {
+    const bool own_row = reference.page == DaliPage::Functions && reference.row == function;
+    if (!own_row && Named_Function(reference, Cell_Of(tables, reference).text) == function) {
+      references.push_back(reference);
+    }
+  });
+  return references;
+}
+
+std::string Referenced_Delete_Question(int function, const std::vector<FunctionReference>& references,
+                                       const UiStrings& strings) {
+  std::string question = Fill_Numbers(strings[2873], {function});
+  for (const FunctionReference& reference : references) {
+    question += "\n" + Fill_Numbers(strings[reference.page == DaliPage::Rules ? 2875 : 2876], {reference.row});
+  }
+  return question + "\n" + strings[2874];
+}
+
+TableChange Function_Renumbering(const DaliTables& tables, int row, RowMove move) {
+  TableChange change;
+  const int last = tables.functions.Row_Count();
+  For_Each_Reference(tables, [&](const FunctionReference& reference) {
+    const Cell& cell = Cell_Of(tables, reference);
+    const std::optional<int> named = Named_Function(reference, cell.text);
+    if (!named || *named < row) return;
+    Cell after = cell;
+    if (move == RowMove::Deleted) {
+      after.text = *named == row ? std::string() : Renamed(reference, cell.text, *named - 1);
+    } else {
+      after.text = *named == last ? std::string() : Renamed(reference, cell.text, *named + 1);
+    }
+    change.cells.push_back({reference.page, reference.row, reference.column, cell, after});
+  });
+  return change;
+}
+
+void Delete_Function_Row(DaliTables& tables, int row) {
+  if (!tables.functions.Has_Row(row)) return;
+  Apply_After(Function_Renumbering(tables, row, RowMove::Deleted), tables);
+  Delete_Row(tables.functions, row);
+}
+
+void Insert_Function_Row(DaliTables& tables, int row) {
+  if (!tables.functions.Has_Row(row) || !Can_Insert_Row(tables.functions)) return;
+  Apply_After(Function_Renumbering(tables, row, RowMove::Inserted), tables);
+  Insert_Row(tables.functions, row, false);
 }
 
 }  // namespace qm::dali

@@ -5,6 +5,8 @@
 
 #include "core/dali/dali_tables.h"
 #include "core/dali/row_clipboard.h"
+#include "core/dali/table_changes.h"
+#include "core/i18n/ui_strings.h"
 
 namespace qm::dali {
 
@@ -58,5 +60,45 @@ void Delete_Row_With_Check_Boxes(Table& table, int row, bool tick_first);
 // when `mark_first` is set, the check-box variant ticks column 1 when `tick_first` is.
 void Insert_Row(Table& table, int row, bool mark_first);
 void Insert_Row_With_Check_Boxes(Table& table, int row, bool tick_first);
+
+// Insert Row would push the last row out of the table: it is refused (UI text
+// kLastRowHoldsData) while that row holds anything (Row_Holds_Text).
+inline constexpr int kLastRowHoldsData = 2872;
+bool Can_Insert_Row(const Table& table);
+
+// A cell that names a function row by its number: a rule's Function cell ("N - name",
+// the number before the first blank) or a function row's Next Function cell (a whole
+// number). Every row of both tables counts, ticked or not.
+struct FunctionReference {
+  DaliPage page;  // Rules or Functions
+  int row;
+  int column;
+};
+
+// The cells that name function row `function`, rules first, each table in row order;
+// the row's own Next Function is not among them (it goes with the row).
+std::vector<FunctionReference> References_To_Function(const DaliTables& tables, int function);
+
+// The question asked before deleting function row `function` that `references` name:
+// UI text 2873 with the row, one line per reference (2875 for a rule, 2876 for a
+// function row), then UI text 2874.
+std::string Referenced_Delete_Question(int function, const std::vector<FunctionReference>& references,
+                                       const UiStrings& strings);
+
+// How function rows move under their numbers.
+enum class RowMove { Deleted, Inserted };
+
+// The renumbering that keeps every reference naming the same function when function
+// row `row` is deleted or inserted: a reference to a row below it moves with that row;
+// a reference to the deleted row, or on an insert to the last row (which leaves the
+// table), is cleared. The change is in the tables' coordinates before the move; the
+// tables are not touched.
+TableChange Function_Renumbering(const DaliTables& tables, int row, RowMove move);
+
+// The function table's Delete Row and Insert Row with their renumbering: the
+// renumbering is applied, then the row deleted (Delete_Row) or inserted (Insert_Row,
+// nothing marked). Insert does nothing when Can_Insert_Row refuses.
+void Delete_Function_Row(DaliTables& tables, int row);
+void Insert_Function_Row(DaliTables& tables, int row);
 
 }  // namespace qm::dali

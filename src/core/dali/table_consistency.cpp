@@ -168,9 +168,12 @@ void Check_Device_Channels(const DaliTables& tables, const std::vector<int>& tic
 
 }  // namespace
 
-void Check_Consistency(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_Gaps(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
   Check_Gap(tables.functions, kFunFunction, DaliPage::Functions, kFunctionGap, strings, problems);
   Check_Gap(tables.rules, kRuleDevSen, DaliPage::Rules, kRuleGap, strings, problems);
+}
+
+void Check_Consistency(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
   const int count = Rows_In_Use(tables.functions, kFunFunction);
   const std::vector<int> next = Next_Rows(tables.functions, count);
   const std::vector<int> ticked = Ticked_Rules(tables.rules);

@@ -4,15 +4,17 @@
 
 namespace qm::dali {
 
-// The checks of the tables taken together, which the window's checks of single cells
-// leave out, added to `problems` in this order:
-// - errors: an empty key cell (Function, Dev/Sen) before rows that hold anything, in
-//   the function table and then in the rule table: the rows from there on would be
-//   neither saved nor compiled;
-// - warnings on the functions in use: Next Function chains that come back on
+// The gaps, errors that come before every other check: an empty key cell (Function,
+// Dev/Sen) before rows that hold anything, in the function table and then in the
+// rule table. The rows from there on would be neither checked, saved nor compiled.
+void Check_Gaps(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems);
+
+// The warnings on the tables taken together, which the window's checks of single
+// cells leave out, added to `problems` in this order:
+// - on the functions in use: Next Function chains that come back on
 //   themselves (once per loop, at its lowest row, naming its rows), function rows that
 //   no ticked rule reaches directly or through Next Functions;
-// - warnings on the ticked rules in use: a rule with the same Dev/Sen, Type, channel,
+// - on the ticked rules in use: a rule with the same Dev/Sen, Type, channel,
 //   instance and command as an earlier one, a function whose event the rule's Type
 //   cannot send, a Device rule on a channel whose device is not enabled.
 void Check_Consistency(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems);

@@ -202,7 +202,17 @@ TEST(DaliChecks, FunctionTableFirstThenRulesAgainstItsCount) {
   test::Set_Function_Row(tables.functions, 4, kValidFunction);  // after the gap: function 4 does not exist
   test::Set_Rule_Row(tables.rules, 1, true, Rule(kRuleFunction, "4 - m"));
 
+  // The empty row 3 would cut function 4 off the saved file: that comes first.
   std::optional<CheckFailure> failure = Controllo_dati(tables, strings);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text_index, 2850);
+  EXPECT_EQ(failure->row, 3);
+  failure = Validate_Rules(tables.rules, Function_Rule_Count(tables.functions), strings);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "Set Access - Error Row 1!! Function Must be between 0 and 2");
+
+  test::Set_Function_Row(tables.functions, 4, {});
+  failure = Controllo_dati(tables, strings);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->message, "Set Access - Error Row 1!! Function Must be between 0 and 2");
   EXPECT_EQ(failure->page, DaliPage::Rules);
@@ -213,15 +223,8 @@ TEST(DaliChecks, FunctionTableFirstThenRulesAgainstItsCount) {
   EXPECT_EQ(failure->text_index, 2550);
   EXPECT_EQ(failure->page, DaliPage::Functions);
 
-  // Every cell passes, but the empty row 3 would cut function 4 off the saved file.
   tables.functions.Set_Text(2, kFunCondition, "No Condition");
   tables.rules.Set_Text(1, kRuleFunction, "2 - m");
-  failure = Controllo_dati(tables, strings);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->text_index, 2850);
-  EXPECT_EQ(failure->row, 3);
-
-  test::Set_Function_Row(tables.functions, 4, {});
   EXPECT_FALSE(Controllo_dati(tables, strings));
 }
 

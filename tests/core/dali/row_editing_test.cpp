@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/dali/dali_test_support.h"
 
 namespace qm::dali {
@@ -174,6 +178,92 @@ TEST(RowEditing, RowsOutsideTheTableAreLeftAlone) {
   EXPECT_EQ(clipboard.texts, std::vector<std::string>{"kept"});
   EXPECT_EQ(functions.Text(1, kFunMnemonic), "r1");
   EXPECT_EQ(functions.Text(kFunctionRowCount, kFunMnemonic), "r250");
+}
+
+}  // namespace
+}  // namespace qm::dali
+
+namespace qm::dali {
+namespace {
+
+// Function rows 1 to `count`, row k with Mnemonic "f<k>" and the given Next Functions.
+std::unique_ptr<DaliTables> Chained_Functions(const std::vector<const char*>& next) {
+  auto tables = std::make_unique<DaliTables>();
+  for (size_t i = 0; i < next.size(); ++i) {
+    test::FunctionRow row = test::kValidFunction;
+    const std::string mnemonic = "f" + std::to_string(i + 1);
+    row[kFunNextFunction - 1] = next[i];
+    row[kFunMnemonic - 1] = mnemonic;
+    test::Set_Function_Row(tables->functions, static_cast<int>(i) + 1, row);
+  }
+  return tables;
+}
+
+void Set_Rule_Function(DaliTables& tables, int rule, const char* function, bool ticked = true) {
+  test::RuleRow row = test::kValidRule;
+  row[kRuleFunction - kRuleDevSen] = function;
+  test::Set_Rule_Row(tables.rules, rule, ticked, row);
+}
+
+std::vector<std::string> Column(const Table& table, int column, int rows) {
+  std::vector<std::string> texts;
+  for (int row = 1; row <= rows; ++row) texts.push_back(table.Text(row, column));
+  return texts;
+}
+
+TEST(RowEditing, InsertRefusedWhileTheLastRowHoldsAnything) {
+  Table rules(kRuleColumns, kRuleRowCount);
+  for (int row = 1; row <= kRuleRowCount; ++row) rules.At(row, kRuleEnable).checked = true;
+  EXPECT_TRUE(Can_Insert_Row(rules));  // a ticked box alone is nothing to lose
+  rules.Set_Text(kRuleRowCount, kRuleMnemonic, " ");
+  EXPECT_TRUE(Can_Insert_Row(rules));
+  rules.Set_Text(kRuleRowCount, kRuleMnemonic, "last");
+  EXPECT_FALSE(Can_Insert_Row(rules));
+
+  auto tables = Chained_Functions({"0"});
+  tables->functions.Set_Text(kFunctionRowCount, kFunValue, "7");
+  Insert_Function_Row(*tables, 1);
+  EXPECT_EQ(tables->functions.Text(1, kFunMnemonic), "f1");  // nothing moved
+  EXPECT_EQ(tables->functions.Text(kFunctionRowCount, kFunValue), "7");
+}
+
+TEST(RowEditing, DeletingAFunctionRowRenumbersWhatNamesTheRowsBelow) {
+  // 1 -> 3, 2 -> 4 -> 2, 3 -> 3; rules name 5, 3, 2 (unticked) and "0 - None".
+  auto tables = Chained_Functions({"3", "4", "3", "2", "0"});
+  Set_Rule_Function(*tables, 1, "5 - f5");
+  Set_Rule_Function(*tables, 2, " 3 - old name");
+  Set_Rule_Function(*tables, 3, "2 - f2", false);
+  Set_Rule_Function(*tables, 4, "0 - None");
+
+  const std::vector<FunctionReference> references = References_To_Function(*tables, 3);
+  ASSERT_EQ(references.size(), 2U);  // rule 2 and function 1; row 3's own Next Function goes with it
+  EXPECT_EQ(Referenced_Delete_Question(3, references, test::Dali_Strings()),
+            "Function 3 is referred to by:\nSet Access row 2\nFunctions row 1\n"
+            "Delete the function and clear these references?");
+
+  Delete_Function_Row(*tables, 3);
+  EXPECT_EQ(Column(tables->functions, kFunMnemonic, 5), (std::vector<std::string>{"f1", "f2", "f4", "f5", ""}));
+  EXPECT_EQ(Column(tables->functions, kFunNextFunction, 5), (std::vector<std::string>{"", "3", "2", "0", ""}));
+  EXPECT_EQ(Column(tables->rules, kRuleFunction, 4),
+            (std::vector<std::string>{"4 - f5", "", "2 - f2", "0 - None"}));
+}
+
+TEST(RowEditing, InsertingAFunctionRowRenumbersAndReturnsWhatChanged) {
+  auto tables = Chained_Functions({"2", "1"});
+  Set_Rule_Function(*tables, 1, "2 - f2");
+  tables->functions.Set_Text(3, kFunNextFunction, "250");  // names the row that leaves the table
+
+  const TableChange change = Function_Renumbering(*tables, 2, RowMove::Inserted);
+  EXPECT_EQ(tables->rules.Text(1, kRuleFunction), "2 - f2");  // only computed
+  ASSERT_EQ(change.cells.size(), 3U);
+  EXPECT_EQ(change.cells[0].after.text, "3 - f2");
+  EXPECT_EQ(change.cells[1].after.text, "3");   // function 1's Next Function
+  EXPECT_EQ(change.cells[2].after.text, "");    // the 250 of row 3
+
+  Insert_Function_Row(*tables, 2);
+  EXPECT_EQ(Column(tables->functions, kFunMnemonic, 3), (std::vector<std::string>{"f1", "", "f2"}));
+  EXPECT_EQ(Column(tables->functions, kFunNextFunction, 4), (std::vector<std::string>{"3", "", "1", ""}));
+  EXPECT_EQ(tables->rules.Text(1, kRuleFunction), "3 - f2");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ void Add_Rule_To(DaliTables& tables, int rule, const char* function) {
 
 std::vector<std::string> Messages(const DaliTables& tables) {
   CheckProblems problems;
+  Check_Gaps(tables, test::Dali_Strings(), problems);
   Check_Consistency(tables, test::Dali_Strings(), problems);
   std::vector<std::string> messages;
   for (const CheckFailure& problem : problems) messages.push_back(problem.message);
