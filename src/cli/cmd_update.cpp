@@ -1,14 +1,15 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
-#include "cli/check_gate.h"
+#include "cli/batch_update.h"
 #include "cli/commands.h"
 #include "cli/device_check.h"
-#include "core/image/compile.h"
+#include "cli/update_steps.h"
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/posix_process_launcher.h"
-#include "core/platform/status.h"
 #include "core/update/device_address.h"
 #include "core/update/device_update.h"
 
@@ -17,82 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum ExitCode {
-  kDone = 0,
-  kWrongArguments = 2,
-  kCompileFailed = 3,
-  kBankFilesFailed = 4,
-  kDeviceNotFound = 5,
-  kEchoFailed = 6,
-  kDescriptionFailed = 7,
-  kUpdaterNotStarted = 8,
-  kUpdaterStillRunning = 9,
-  kUpdaterFailed = 10,
-  kCheckFailed = 11,
-  kPlanRefused = 12,
-};
-
 fs::path Own_Folder() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::current_path() : self.parent_path();
 }
 
-// The exit code of an update that got as far as the reachability check.
-int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
-  using Kind = DeviceUpdateOutcome::Kind;
-  switch (outcome.kind) {
-    case Kind::PlanRefused:
-      return kPlanRefused;
-    case Kind::Cancelled:
-    case Kind::CheckFailed:
-      return kEchoFailed;
-    case Kind::DeviceNotFound:
-      return kDeviceNotFound;
-    case Kind::DescriptionFailed:
-      return kDescriptionFailed;
-    case Kind::UpdaterNotStarted:
-      return kUpdaterNotStarted;
-    case Kind::UpdaterStillRunning:
-      return kUpdaterStillRunning;
-    case Kind::UpdaterEnded:
-      return outcome.Succeeded() ? kDone : kUpdaterFailed;
-  }
-  return kUpdaterFailed;
-}
-
-int Report_Outcome(const DeviceUpdateOutcome& outcome, const std::string& host, Output& out) {
-  const std::string line = Outcome_Line(outcome, host);
-  if (!outcome.Succeeded()) return out.Fail(Exit_Code_Of(outcome), line);
-  out.Line(line);
-  json::Writer document = out.Result();
-  document.Member("address", host).Member("updater_exit_code", 0);
-  return out.json() ? out.Write(document) : kDone;
-}
-
-int Update(const ParsedArgs& args, Output& out) {
+int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
+  if (args.positionals().empty()) return out.Fail(kUpdateWrongArguments, "expected PROJECT_DIR or --targets (see --help)");
+  if (!args.Has("--ip")) return out.Fail(kUpdateWrongArguments, "--ip is missing (see --help)");
   const fs::path project_dir = args.positionals()[0];
-  std::error_code ec;
-  if (!fs::is_directory(project_dir, ec)) {
-    return out.Fail(kWrongArguments, "no project folder " + project_dir.string());
-  }
   const std::string ip = args.Value_Or("--ip", "");
   const auto address = Numeric_Address(ip);
-  if (!address) return out.Fail(kWrongArguments, "'" + ip + "' is no dotted IPv4 address");
-  const fs::path workspace = args.Has("--workspace") ? fs::path(args.Value_Or("--workspace", "")) : Own_Folder();
-
-  if (args.Has("--no-check")) {
-    Say_Unchecked("update");
-  } else if (!Check_Before_Compile(project_dir, "update")) {
-    return out.Fail(kCheckFailed, kCheckRefusal);
+  std::error_code ec;
+  if (!fs::is_directory(project_dir, ec)) {
+    return out.Fail(kUpdateWrongArguments, "no project folder " + project_dir.string());
   }
-
-  image::BankImages images;
-  if (Status compiled = image::Compile_Configuration(image::Project_Files_In(project_dir), images); !compiled) {
-    return out.Fail(kCompileFailed, compiled.message());
-  }
-  if (Status written = image::Write_Bank_Files(project_dir, images); !written) {
-    return out.Fail(kBankFilesFailed, written.message());
+  if (!address) return out.Fail(kUpdateWrongArguments, "'" + ip + "' is no dotted IPv4 address");
+  if (const auto refused = Prepare_Project(project_dir, !args.Has("--no-check"), "update")) {
+    return out.Fail(refused->exit_code, refused->line);
   }
 
   UpdateRequest request;
@@ -103,11 +47,37 @@ int Update(const ParsedArgs& args, Output& out) {
   request.master_dir = workspace / "MASTER";
   request.active_project_dir = fs::absolute(project_dir);
   IcmpEchoClient echo;
-  PosixProcessLauncher launcher;
+  // With --json the updater's own lines go to stderr, so that stdout holds the document alone.
+  PosixProcessLauncher launcher(out.json() ? STDERR_FILENO : -1);
   SteadyClock clock;
   NoUpdateProgress progress;
-  const DeviceUpdateOutcome outcome = Run_Device_Update(request, {echo, launcher, clock, progress});
-  return Report_Outcome(outcome, Join_Address(request.address), out);
+  const std::string host = Join_Address(request.address);
+  const UpdateEnd end = End_Of(Run_Device_Update(request, {echo, launcher, clock, progress}), host);
+  if (end.exit_code != kUpdateDone) return out.Fail(end.exit_code, end.line);
+  out.Line(end.line);
+  json::Writer document = out.Result();
+  document.Member("address", host).Member("updater_exit_code", 0);
+  return out.json() ? out.Write(document) : kUpdateDone;
+}
+
+int Update(const ParsedArgs& args, Output& out) {
+  const fs::path workspace = args.Has("--workspace") ? fs::path(args.Value_Or("--workspace", "")) : Own_Folder();
+  if (!args.Has("--targets")) {
+    if (args.Has("--jobs")) return out.Fail(kUpdateWrongArguments, "--jobs goes with --targets (see --help)");
+    return Update_One(args, workspace, out);
+  }
+  for (const char* single : {"--ip", "--option", "--read-back"}) {
+    if (args.Has(single)) {
+      return out.Fail(kUpdateWrongArguments,
+                      std::string(single) + " is given per target in the targets file (see --help)");
+    }
+  }
+  if (!args.positionals().empty()) {
+    return out.Fail(kUpdateWrongArguments, "PROJECT_DIR is given per target in the targets file (see --help)");
+  }
+  const auto jobs = Jobs_Count(args.Value_Or("--jobs", "4"));
+  if (!jobs) return out.Fail(kUpdateWrongArguments, "--jobs must be a whole number from 1 to 64 (see --help)");
+  return Run_Batch_Update(args.Value_Or("--targets", ""), {workspace, *jobs, !args.Has("--no-check")}, out);
 }
 
 }  // namespace
@@ -117,13 +87,27 @@ const Command kUpdateCommand = {
     "compile, check reachability and run the updater",
     {.program = "quillmere-cli update",
      .positionals = {"PROJECT_DIR"},
-     .required_positionals = 1,
      .description = "Runs the device update of the configurator without its windows: checks the project\n"
                     "(quillmere-cli check; errors stop the update before anything is written, warnings are\n"
                     "printed), compiles it into its bank files (PROJECT_DIR/bin), checks that the converter\n"
                     "answers ICMP echo requests, writes Ethernet_Update.xml into the workspace and starts\n"
-                    "the workspace's Ethernet_Update.exe, waiting for its end at most 150 s.",
-     .options = {{"--ip", "A.B.C.D", "the converter's address", true},
+                    "the workspace's Ethernet_Update.exe, waiting for its end at most 150 s.\n"
+                    "\n"
+                    "With --targets FILE instead of PROJECT_DIR and --ip, every converter listed in FILE is\n"
+                    "updated, up to --jobs at a time: FILE is CSV, one target per line with its project\n"
+                    "folder (relative ones from FILE's folder), address, option and read-back, for example\n"
+                    "  PROJECTS/Hall,192.0.2.10,2,1\n"
+                    "(lines starting with # are skipped, and a first line whose first field is \"project\"\n"
+                    "is a header; an address may appear once). Each project is checked and compiled once,\n"
+                    "then each target runs in a private copy of the workspace (its Ethernet_Update.exe\n"
+                    "and MASTER) under the system's temporary folder; its reachability check and its\n"
+                    "updater run beside the others'. One progress line per target as it ends, then a\n"
+                    "summary table (with --json, one document with every target). The private copy of a\n"
+                    "failed target is kept with the updater's output (Ethernet_Update.log) and named in\n"
+                    "the summary.",
+     .options = {{"--ip", "A.B.C.D", "the converter's address (one update)"},
+                 {"--targets", "FILE", "the converters to update, one CSV line each (instead of PROJECT_DIR)"},
+                 {"--jobs", "N", "targets updated at the same time, 1 to 64 (default 4; with --targets)"},
                  {"--option", "N", "0 firmware and configuration (default), 1 firmware, 2 configuration", false,
                   {"0", "1", "2"}},
                  {"--read-back", "N", "1 the updater reads back and compares (default), 0 it does not", false,
@@ -131,19 +115,20 @@ const Command kUpdateCommand = {
                  {"--workspace", "DIR", "folder with Ethernet_Update.exe and MASTER (default: this tool's folder)"},
                  {"--no-check", "", "compile without the project check"},
                  Json_Option()},
-     .exit_codes = {{kDone, "the updater ended with 0"},
-                    {kWrongArguments, "wrong arguments or address"},
-                    {kCompileFailed, "the project does not compile"},
-                    {kBankFilesFailed, "the bank files cannot be written"},
-                    {kDeviceNotFound, "the device does not answer"},
-                    {kEchoFailed, "the echo cannot be sent"},
-                    {kDescriptionFailed, "the description cannot be written"},
-                    {kUpdaterNotStarted, "the updater cannot be started"},
-                    {kUpdaterStillRunning, "the updater still runs after 150 s"},
-                    {kUpdaterFailed, "the updater ended with a failure"},
-                    {kCheckFailed, "the project check found errors (nothing written)"},
-                    {kPlanRefused, "a file of the update is missing, no regular file, leaves its flash or overlaps "
-                                   "another (nothing sent)"}}},
+     .exit_codes = {{kUpdateDone, "the updater ended with 0"},
+                    {kUpdateWrongArguments, "wrong arguments or address"},
+                    {kUpdateCompileFailed, "the project does not compile"},
+                    {kUpdateBankFilesFailed, "the bank files cannot be written"},
+                    {kUpdateDeviceNotFound, "the device does not answer"},
+                    {kUpdateEchoFailed, "the echo cannot be sent"},
+                    {kUpdateDescriptionFailed, "the description cannot be written"},
+                    {kUpdateUpdaterNotStarted, "the updater cannot be started"},
+                    {kUpdateUpdaterStillRunning, "the updater still runs after 150 s"},
+                    {kUpdateUpdaterFailed, "the updater ended with a failure"},
+                    {kUpdateCheckFailed, "the project check found errors (nothing written)"},
+                    {kUpdatePlanRefused, "a file of the update is missing, no regular file, leaves its flash or overlaps "
+                                   "another (nothing sent)"},
+                    {kUpdateTargetsFailed, "with --targets: a target failed (the summary says which and why)"}}},
     Update,
 };
 

@@ -15,11 +15,8 @@ void Output::Warn(const std::string& message) {
 int Output::Fail(int code, const std::string& message) {
   Warn(message);
   if (json_) {
-    json::Writer document;
-    document.Begin_Object()
-        .Member("command", command_)
-        .Member("ok", false)
-        .Member("exit_code", code)
+    json::Writer document = Result(false);
+    document.Member("exit_code", code)
         .Member("error", message);
     Write(document, code);
   }
@@ -35,9 +32,9 @@ void Output::Progress(const std::string& text) {
   std::fflush(json_ ? stderr : stdout);
 }
 
-json::Writer Output::Result() const {
+json::Writer Output::Result(bool ok) const {
   json::Writer document;
-  document.Begin_Object().Member("command", command_).Member("ok", true);
+  document.Begin_Object().Member("command", command_).Member("ok", ok);
   return document;
 }
 

@@ -33,9 +33,10 @@ class Output {
   // A line about work in progress: stdout in plain mode, stderr with --json.
   void Progress(const std::string& text);
 
-  // A result document opened with "command" and "ok": true; the command adds its members
-  // and hands it to Write().
-  json::Writer Result() const;
+  // A result document opened with "command" and "ok" (true unless told); the command adds
+  // its members and hands it to Write(). A document with "ok": false carries "exit_code"
+  // and "error" too.
+  json::Writer Result(bool ok = true) const;
   // Closes and writes the document, flushes stdout; gives `code` back.
   int Write(json::Writer& document, int code = 0);
 

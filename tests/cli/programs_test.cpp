@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -130,6 +131,13 @@ TEST_F(ProgramsTest, ResultsAndFailuresAsJson) {
   const nlohmann::json pinged = Json_Of(ping);
   EXPECT_EQ(pinged.value("ok", false), ping.exit_code == 0) << ping.out;
 
+  const fs::path bad_address = ws_.Root() / "bad_address.csv";
+  std::ofstream(bad_address) << "PROJECTS/Hall,1.2.3,2,1\n";  // a path is no header
+  const fs::path twice = ws_.Root() / "twice.csv";
+  std::ofstream(twice) << "# one converter\nPROJECTS/Hall,127.0.0.2,2,1\nPROJECTS/Hall,127.0.0.02,0,0\n";
+  const fs::path short_row = ws_.Root() / "short_row.csv";
+  std::ofstream(short_row) << "project,address,option,read-back\nPROJECTS/Hall,127.0.0.2,2\n";
+
   struct Failure {
     std::vector<std::string> args;
     int exit_code;
@@ -143,6 +151,14 @@ TEST_F(ProgramsTest, ResultsAndFailuresAsJson) {
       {{"ping", "300.1.1.1", "--json"}, 2, "no dotted IPv4 address"},
       {{"update", project.string(), "--ip", "1.2.3", "--json"}, 2, "no dotted IPv4 address"},
       {{"compile", project.string(), "--json"}, 3, "the project has errors"},
+      {{"update", "--targets", bad_address.string(), "--json"}, 2, "line 1: '1.2.3' is no dotted IPv4 address"},
+      {{"update", "--targets", twice.string(), "--json"}, 2, "line 3: 127.0.0.2 is listed twice"},
+      {{"update", "--targets", short_row.string(), "--json"}, 2, "line 2: expected 4 fields"},
+      {{"update", "--targets", (ws_.Root() / "none.csv").string(), "--json"}, 2, "none.csv"},
+      {{"update", "--targets", twice.string(), "--ip", "127.0.0.2", "--json"}, 2, "is given per target"},
+      {{"update", "--targets", twice.string(), "--jobs", "0", "--json"}, 2, "--jobs must be"},
+      {{"update", project.string(), "--jobs", "2", "--json"}, 2, "--jobs goes with --targets"},
+      {{"update", "--json"}, 2, "expected PROJECT_DIR or --targets"},
       {{"check", (ws_.Root() / "none").string(), "--json"}, 3, "no project folder"},
   };
   for (const Failure& failure : failures) {

@@ -2,26 +2,20 @@
 // writes the description and runs the stand-in updater, which writes everything into the
 // converter simulator on loopback.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "core/report/update_history.h"
-#include "support/temp_workspace.h"
+#include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "core/report/update_history.h"
+#include "support/converter_sim.h"
+#include "support/temp_workspace.h"
 
 namespace qm {
 namespace {
@@ -31,100 +25,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 const fs::path kBinDir = QM_BIN_DIR;
 
-// One read of the whole file: the flash files are 8 MiB each.
-Bytes Read_Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes bytes(fs::file_size(path));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
-void Write_Bytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes Random_Bytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(size);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
-  return bytes;
-}
-
-// A started program; `output` reads its standard output when asked for.
-struct Child {
-  pid_t pid = -1;
-  int output = -1;
-};
-
-Child Spawn(const std::vector<std::string>& args, bool capture_output) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int pipe_fds[2] = {-1, -1};
-  if (capture_output && ::pipe(pipe_fds) == 0) {
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  }
-  Child child;
-  if (::posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
-  child.output = pipe_fds[0];
-  return child;
-}
-
-int Wait_For(const Child& child) {
-  int status = 0;
-  if (child.pid <= 0 || ::waitpid(child.pid, &status, 0) != child.pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The simulator on one loopback address, started and stopped with the test.
-class Simulator {
- public:
-  Simulator(const fs::path& dir, const std::string& address, int drop_percent) {
-    main_flash = dir / "main_flash.bin";
-    esp32_flash = dir / "esp32_flash.bin";
-    child_ =
-        Spawn({(kBinDir / "converter-sim").string(), "--address", address, "--flash", main_flash.string(),
-               "--esp32-flash", esp32_flash.string(), "--drop-percent", std::to_string(drop_percent), "--seed", "7"},
-              true);
-  }
-  ~Simulator() {
-    if (child_.pid > 0) ::kill(child_.pid, SIGTERM);
-    Wait_For(child_);
-    if (child_.output >= 0) ::close(child_.output);
-  }
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
-
-  // Blocks until the simulator says it listens; false when it ended instead.
-  bool Ready() {
-    std::string said;
-    char c = 0;
-    while (said.find('\n') == std::string::npos && ::read(child_.output, &c, 1) == 1) said += c;
-    return said.find("listening on") != std::string::npos;
-  }
-
-  fs::path main_flash, esp32_flash;
-
- private:
-  Child child_;
-};
-
-// Another run of these tests (another build folder) may hold the port a moment: try again.
-std::unique_ptr<Simulator> Start_Simulator(const fs::path& dir, const std::string& address, int drop_percent) {
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    auto simulator = std::make_unique<Simulator>(dir, address, drop_percent);
-    if (simulator->Ready()) return simulator;
-    simulator.reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  return nullptr;
-}
+using test::Child;
+using test::Random_Bytes;
+using test::Read_Bytes;
+using test::Simulator;
+using test::Spawn;
+using test::Start_Simulator;
+using test::Wait_For;
+using test::Write_Bytes;
 
 class DeviceUpdateTest : public ::testing::Test {
  protected:
@@ -140,39 +48,7 @@ class DeviceUpdateTest : public ::testing::Test {
     Write_Project();
   }
 
-  void Write_Project() {
-    std::ofstream(project / "ParGen.xml")
-        << "<Par_Gen><MTCPs_IP1>127</MTCPs_IP1><MTCPs_IP2>0</MTCPs_IP2><MTCPs_IP3>0</MTCPs_IP3><MTCPs_IP4>1</MTCPs_IP4>"
-           "<MTCPs_SUB1>255</MTCPs_SUB1><MTCPs_SUB2>255</MTCPs_SUB2><MTCPs_SUB3>255</MTCPs_SUB3>"
-           "<MTCPs_SUB4>0</MTCPs_SUB4><MTCPs_EN_GAT>1</MTCPs_EN_GAT><MTCPs_GAT1>127</MTCPs_GAT1>"
-           "<MTCPs_GAT2>0</MTCPs_GAT2><MTCPs_GAT3>0</MTCPs_GAT3><MTCPs_GAT4>254</MTCPs_GAT4>"
-           "<SERIAL_SERIAL>1</SERIAL_SERIAL><SERIAL_BAUDRATE>3</SERIAL_BAUDRATE><SERIAL_PARITY>2</SERIAL_PARITY>"
-           "<SERIAL_ID_BOARD>5</SERIAL_ID_BOARD><DALI_CONSOLE_PORT>10001</DALI_CONSOLE_PORT>"
-           "<DALI_DISABLE_SCAN>0</DALI_DISABLE_SCAN><DALI_ENABLE_DALI_2>1</DALI_ENABLE_DALI_2></Par_Gen>"
-           "<!--SW_VERSION = 1.105-->";
-    std::ofstream devices(project / "DALI_Access.xml");
-    devices << "<DALI_Access>";
-    for (int i = 0; i < 64; ++i) {
-      const std::string name = "DALI_ID_DEVICE_" + std::to_string(i);
-      devices << "<" << name << ">" << (i % 3 == 0 ? "1" : "0") << "</" << name << ">"
-              << "<" << name << "_MIN_MAN_VALUE>" << (i % 2) << "</" << name << "_MIN_MAN_VALUE>"
-              << "<" << name << "_RECALL_LEVEL>" << (i == 6 ? "Recall Min-Max Level for Switch" : "None") << "</"
-              << name << "_RECALL_LEVEL>";
-    }
-    devices << "</DALI_Access><!--SW_VERSION = 1.105-->";
-    devices.close();
-    std::ofstream(project / "DALI2_Access.xml")
-        << "<DALI2_Access><DALI2_Functions_Rules>"
-           "<row Function=\"Dim Up\" Condition=\"When Equal to Value\" Value=\"Short Press\" Channel=\"DALI Channel 3\""
-           " Val=\"200\" Next_Function=\"2\" Mnemonic=\"hall up\"/>"
-           "<row Function=\"Toggle\" Condition=\"When Equal to Value\" Value=\"Long Press Start\""
-           " Channel=\"DALI Group 2\" Val=\"0\" Next_Function=\"0\" Mnemonic=\"hall toggle\"/>"
-           "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>"
-           "<row Enable=\"Y\" DeviceSensor=\"Sensor\" Type=\"Push Button\" ChannelNumber=\"4\" Instance=\"0\""
-           " Command=\"0\" TimeSend=\"0\" TimeOut=\"0\" Function=\"1 - hall up\" Position=\"10\" NumBytes=\"1\""
-           " Mnemonic=\"hall button\"/>"
-           "</DALI2_SetAccess_Rules></DALI2_Access><!--SW_VERSION = 1.105-->";
-  }
+  void Write_Project() { test::Write_Sample_Project(project); }
 
   void Restore_Workspace();
 
@@ -328,6 +204,53 @@ void DeviceUpdateTest::Restore_Workspace() {
                 fs::copy_options::overwrite_existing);
   Write_Bytes(workspace.Root() / "MASTER" / "Sim40516.sim", firmware);
   if (fs::is_directory(workspace.Root() / "Ethernet_Update.xml")) fs::remove(workspace.Root() / "Ethernet_Update.xml");
+}
+
+TEST_F(DeviceUpdateTest, ManyConvertersInOneRunEachWithItsOwnResult) {
+  fs::create_directories(workspace.Root() / "sim2");
+  fs::create_directories(workspace.Root() / "sim3");
+  const auto clean = Start_Simulator(workspace.Root() / "sim2", "127.0.0.2", 0);
+  const auto lossy = Start_Simulator(workspace.Root() / "sim3", "127.0.0.3", 30);
+  ASSERT_TRUE(clean && lossy) << "no simulator could listen on 127.0.0.2 or 127.0.0.3";
+  // Nothing listens on 127.0.0.4: it answers echo requests (all of 127/8 is this host's)
+  // but its updater gets no answer.
+  const fs::path targets = workspace.Root() / "targets.csv";
+  std::ofstream(targets) << "project,address,option,read-back\n"
+                            "# the hall's three converters\n"
+                            "PROJECTS/Hall,127.0.0.2,0,1\n"
+                            "PROJECTS/Hall, 127.0.0.3 ,0,1\n"
+                            "PROJECTS/Hall,127.0.0.4,2,1\n";
+  const auto [said, exit_code] =
+      test::Output_And_Exit(Spawn({(kBinDir / "quillmere-cli").string(), "update", "--targets", targets.string(),
+                             "--workspace", workspace.Root().string(), "--jobs", "3", "--json"},
+                            true));
+  const nlohmann::json summary = nlohmann::json::parse(said, nullptr, false);
+  ASSERT_FALSE(summary.is_discarded()) << said;
+  ASSERT_EQ(summary["targets"].size(), 3U) << said;
+  if (summary["targets"][0]["exit_code"] == 6) GTEST_SKIP() << "this system permits no ICMP socket for this user";
+
+  EXPECT_EQ(exit_code, 13);
+  EXPECT_EQ(summary["ok"], false);
+  EXPECT_EQ(summary["exit_code"], 13);
+  EXPECT_EQ(summary["updated"], 2);
+  EXPECT_EQ(summary["failed"], 1);
+  const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(summary["targets"][i]["address"], addresses[i]);
+    EXPECT_EQ(summary["targets"][i]["ok"], i < 2) << said;
+  }
+  EXPECT_EQ(summary["targets"][2]["exit_code"], 10) << "the updater got no answer";
+  const fs::path log = summary["targets"][2]["log"].get<std::string>();
+  EXPECT_TRUE(fs::exists(log)) << "a failed target keeps its log";
+  fs::remove_all(log.parent_path().parent_path());  // the run's folder of private workspaces
+  Expect_Everything_Written(*clean);
+  Expect_Everything_Written(*lossy);
+  EXPECT_FALSE(fs::exists(workspace.Root() / "Ethernet_Update.xml")) << "each target has its own workspace";
+
+  report::UpdateHistory history;
+  ASSERT_TRUE(report::Read_Update_History(project, history));
+  EXPECT_EQ(history.records.size(), 2U) << "one line per updated converter";
+  EXPECT_TRUE(history.warnings.empty());
 }
 
 TEST(PingCommand, ExitCodeTellsReachableFromAddressErrors) {

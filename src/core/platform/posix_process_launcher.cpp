@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -58,7 +59,15 @@ bool PosixProcessLauncher::Start(const std::filesystem::path& program) {
   char* argv[] = {path.data(), nullptr};
   const CleanSignalAttributes attributes;
   pid_t pid = -1;
-  if (::posix_spawn(&pid, path.c_str(), nullptr, attributes.get(), argv, environ) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (output_fd_ >= 0) {
+    ::posix_spawn_file_actions_adddup2(&actions, output_fd_, STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, output_fd_, STDERR_FILENO);
+  }
+  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, attributes.get(), argv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
   current_ = pid;
   return true;
 }

@@ -13,7 +13,9 @@ namespace qm {
 // poll, or when the launcher goes), so no zombie stays behind.
 class PosixProcessLauncher final : public ProcessLauncher {
  public:
-  PosixProcessLauncher() = default;
+  // `output_fd`, when not -1, receives the standard output and error of every program
+  // started (the descriptor stays the caller's); otherwise they inherit this program's.
+  explicit PosixProcessLauncher(int output_fd = -1) : output_fd_(output_fd) {}
   ~PosixProcessLauncher() override;
   PosixProcessLauncher(const PosixProcessLauncher&) = delete;
   PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
@@ -25,6 +27,7 @@ class PosixProcessLauncher final : public ProcessLauncher {
  private:
   void Reap_Ended();
 
+  int output_fd_;
   pid_t current_ = -1;
   std::optional<int> exit_code_;
   std::vector<pid_t> left_running_;

@@ -1,0 +1,294 @@
+#include "cli/batch_update.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "cli/device_check.h"
+#include "cli/update_steps.h"
+#include "core/base/text.h"
+#include "core/dali/table_csv.h"
+#include "core/platform/clock.h"
+#include "core/platform/icmp_echo_client.h"
+#include "core/platform/posix_process_launcher.h"
+#include "core/update/device_address.h"
+
+namespace qm::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxJobs = 64;
+constexpr const char* kUpdaterLog = "Ethernet_Update.log";
+
+struct Target {
+  int line = 0;                 // in the targets file
+  std::string project_text;     // as the file names it
+  fs::path project_dir;         // absolute
+  std::array<std::string, 4> address;
+  std::string host;             // "A.B.C.D"
+  int option = 0;
+  bool read_back = true;
+};
+
+struct TargetResult {
+  UpdateEnd end;
+  double seconds = 0;
+  fs::path kept;  // the private workspace of a failed target, kept for its log
+};
+
+std::string Trimmed(const std::string& text) { return std::string(text::Trim(text)); }
+
+bool Is_Skipped_Row(const std::vector<std::string>& row, bool first) {
+  const std::string head = row.empty() ? "" : Trimmed(row[0]);
+  if (head.empty() && row.size() <= 1) return true;
+  if (head.starts_with("#")) return true;
+  // A header names the first column "project" (a path there is a target).
+  return first && text::Equal_Ignoring_Case(head, "project");
+}
+
+// One target from a row of the file; the reason when the row does not read.
+Result<Target> Target_Of(const std::vector<std::string>& row, int line, const fs::path& base) {
+  const auto wrong = [line](const std::string& why) {
+    return Result<Target>::Failed("line " + std::to_string(line) + ": " + why);
+  };
+  if (row.size() != 4) return wrong("expected 4 fields (project folder, address, option, read-back), got " +
+                                    std::to_string(row.size()));
+  Target target;
+  target.line = line;
+  target.project_text = Trimmed(row[0]);
+  if (target.project_text.empty()) return wrong("no project folder");
+  target.project_dir = fs::absolute(base / target.project_text).lexically_normal();
+  const auto address = Numeric_Address(Trimmed(row[1]));
+  if (!address) return wrong("'" + Trimmed(row[1]) + "' is no dotted IPv4 address");
+  target.address = *address;
+  target.host = Join_Address(*address);
+  const std::string option = Trimmed(row[2]);
+  if (option != "0" && option != "1" && option != "2") return wrong("the option must be 0, 1 or 2");
+  target.option = option[0] - '0';
+  const std::string read_back = Trimmed(row[3]);
+  if (read_back != "0" && read_back != "1") return wrong("the read-back must be 0 or 1");
+  target.read_back = read_back == "1";
+  return target;
+}
+
+Result<std::vector<Target>> Read_Targets(const fs::path& file) {
+  using Targets = Result<std::vector<Target>>;
+  const Result<std::string> bytes = dali::Read_Csv_File(file);
+  if (!bytes) return Targets::Failed(bytes.message());
+  const dali::DelimitedRead read = dali::Read_Delimited(*bytes, ',');
+  if (read.problem) {
+    return Targets::Failed(file.string() + ": " + dali::Csv_Problem_Message(*read.problem, English_Strings()));
+  }
+  std::vector<Target> targets;
+  std::set<std::string> hosts;
+  const fs::path base = file.parent_path();
+  for (std::size_t i = 0; i < read.rows.size(); ++i) {
+    const int line = static_cast<int>(i) + 1;
+    if (Is_Skipped_Row(read.rows[i], i == 0)) continue;
+    Result<Target> target = Target_Of(read.rows[i], line, base);
+    if (!target) return Targets::Failed(file.string() + ": " + target.message());
+    // Two updates of one converter at once would write over each other.
+    if (!hosts.insert(target->host).second) {
+      return Targets::Failed(file.string() + ": line " + std::to_string(line) + ": " + target->host +
+                             " is listed twice");
+    }
+    targets.push_back(std::move(*target));
+  }
+  if (targets.empty()) return Targets::Failed(file.string() + ": no target");
+  return targets;
+}
+
+// A private workspace for one target: the updater and the MASTER files of the workspace.
+Status Make_Private_Workspace(const fs::path& workspace, const fs::path& copy) {
+  std::error_code ec;
+  fs::create_directories(copy / "MASTER", ec);
+  if (!ec) fs::copy_file(workspace / kUpdaterFileName, copy / kUpdaterFileName, ec);
+  if (!ec && fs::is_directory(workspace / "MASTER")) {
+    fs::copy(workspace / "MASTER", copy / "MASTER", fs::copy_options::recursive, ec);
+  }
+  if (ec) return Status::Failed("cannot make the private workspace " + copy.string() + ": " + ec.message());
+  return Status::Ok();
+}
+
+// The composed device update of one target in its private workspace.
+TargetResult Update_Target(const Target& target, const fs::path& workspace, const fs::path& copy) {
+  const auto started = std::chrono::steady_clock::now();
+  TargetResult result;
+  if (const Status made = Make_Private_Workspace(workspace, copy); !made) {
+    result.end = {kUpdateUpdaterNotStarted, made.message()};
+  } else {
+    const int log = ::open((copy / kUpdaterLog).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    UpdateRequest request;
+    request.address = target.address;
+    request.option = *Update_Option_From_Index(target.option);
+    request.read_back = target.read_back;
+    request.exe_dir = copy;
+    request.master_dir = copy / "MASTER";
+    request.active_project_dir = target.project_dir;
+    IcmpEchoClient echo;
+    PosixProcessLauncher launcher(log);
+    SteadyClock clock;
+    NoUpdateProgress progress;
+    result.end = End_Of(Run_Device_Update(request, {echo, launcher, clock, progress}), target.host);
+    if (log >= 0) ::close(log);
+  }
+  std::error_code ec;
+  if (result.end.exit_code == kUpdateDone) {
+    fs::remove_all(copy, ec);
+  } else {
+    result.kept = copy;
+  }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return result;
+}
+
+// A folder of its own under the system's temporary folder for this run's private workspaces.
+Result<fs::path> Make_Batch_Folder() {
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  std::string pattern = ((ec ? fs::path("/tmp") : temp) / "quillmere-update-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return Result<fs::path>::Failed("cannot make a folder in " + temp.string());
+  return fs::path(pattern);
+}
+
+std::string Progress_Line(std::size_t done, std::size_t total, const Target& target, const TargetResult& result) {
+  return "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + target.host + " " + target.project_text +
+         ": " + (result.end.exit_code == kUpdateDone ? "ok" : "FAILED") + " - " + result.end.line;
+}
+
+// Runs every target whose project is ready, up to `jobs` at once; prints a line as each ends.
+void Run_Targets(const std::vector<Target>& targets, std::vector<TargetResult>& results,
+                 const std::vector<bool>& ready, const BatchSettings& settings, const fs::path& batch, Output& out) {
+  std::atomic<std::size_t> next{0};
+  std::size_t done = 0;
+  std::mutex report;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (!ready[i]) out.Progress(Progress_Line(++done, targets.size(), targets[i], results[i]));
+  }
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < targets.size();) {
+      if (!ready[i]) continue;
+      results[i] = Update_Target(targets[i], settings.workspace, batch / std::to_string(targets[i].line));
+      const std::lock_guard<std::mutex> lock(report);
+      out.Progress(Progress_Line(++done, targets.size(), targets[i], results[i]));
+    }
+  };
+  std::vector<std::thread> workers;
+  const auto count = std::min<std::size_t>(static_cast<std::size_t>(settings.jobs), targets.size());
+  for (std::size_t j = 0; j < count; ++j) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text + "  ";
+}
+
+void Print_Summary(const std::vector<Target>& targets, const std::vector<TargetResult>& results, Output& out) {
+  std::size_t project_width = 7;
+  for (const Target& target : targets) project_width = std::max(project_width, target.project_text.size());
+  out.Line("");
+  out.Line(Padded("line", 4) + Padded("address", 15) + Padded("project", project_width) + "option  read-back  " +
+           "exit  seconds  result");
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const Target& target = targets[i];
+    const TargetResult& result = results[i];
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%.1f", result.seconds);
+    std::string line = Padded(std::to_string(target.line), 4) + Padded(target.host, 15) +
+                       Padded(target.project_text, project_width) + Padded(std::to_string(target.option), 6) +
+                       Padded(target.read_back ? "1" : "0", 9) + Padded(std::to_string(result.end.exit_code), 4) +
+                       Padded(seconds, 7) + result.end.line;
+    if (!result.kept.empty()) line += " (log: " + (result.kept / kUpdaterLog).string() + ")";
+    out.Line(line);
+  }
+}
+
+void Write_Json_Summary(const std::vector<Target>& targets, const std::vector<TargetResult>& results,
+                        std::size_t failed, Output& out) {
+  json::Writer document = out.Result(failed == 0);
+  if (failed > 0) {
+    document.Member("exit_code", static_cast<int>(kUpdateTargetsFailed))
+        .Member("error", std::to_string(failed) + " of " + std::to_string(targets.size()) + " targets failed");
+  }
+  document.Member("updated", targets.size() - failed).Member("failed", failed).Key("targets").Begin_Array();
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const TargetResult& result = results[i];
+    document.Begin_Object()
+        .Member("line", targets[i].line)
+        .Member("project", targets[i].project_text)
+        .Member("address", targets[i].host)
+        .Member("option", targets[i].option)
+        .Member("read_back", targets[i].read_back)
+        .Member("ok", result.end.exit_code == kUpdateDone)
+        .Member("exit_code", result.end.exit_code)
+        .Member("result", result.end.line)
+        .Key("seconds")
+        .Number_Text(std::to_string(result.seconds));
+    if (!result.kept.empty()) document.Member("log", (result.kept / kUpdaterLog).string());
+    document.End_Object();
+  }
+  document.End_Array();
+  out.Write(document, failed == 0 ? kUpdateDone : kUpdateTargetsFailed);
+}
+
+}  // namespace
+
+std::optional<int> Jobs_Count(const std::string& text) {
+  const std::optional<std::int64_t> jobs = text::Whole_Number(text);
+  if (!jobs || *jobs < 1 || *jobs > kMaxJobs) return std::nullopt;
+  return static_cast<int>(*jobs);
+}
+
+int Run_Batch_Update(const fs::path& targets_file, const BatchSettings& settings, Output& out) {
+  const Result<std::vector<Target>> targets = Read_Targets(targets_file);
+  if (!targets) return out.Fail(kUpdateWrongArguments, targets.message());
+  const Result<fs::path> batch = Make_Batch_Folder();
+  if (!batch) return out.Fail(kUpdateUpdaterNotStarted, batch.message());
+
+  // Each project once, before any update: its targets share its bank files.
+  std::vector<TargetResult> results(targets->size());
+  std::vector<bool> ready(targets->size(), true);
+  std::map<fs::path, std::optional<UpdateEnd>> prepared;
+  for (std::size_t i = 0; i < targets->size(); ++i) {
+    const fs::path& project = (*targets)[i].project_dir;
+    if (!prepared.count(project)) prepared[project] = Prepare_Project(project, settings.check, "update");
+    if (const auto& refused = prepared[project]) {
+      results[i].end = *refused;
+      ready[i] = false;
+    }
+  }
+  Run_Targets(*targets, results, ready, settings, *batch, out);
+
+  const auto failed = static_cast<std::size_t>(
+      std::count_if(results.begin(), results.end(), [](const TargetResult& r) { return r.end.exit_code != kUpdateDone; }));
+  std::error_code ec;
+  fs::remove(*batch, ec);  // only when empty: failed targets keep their copies
+  if (out.json()) {
+    Write_Json_Summary(*targets, results, failed, out);
+  } else {
+    Print_Summary(*targets, results, out);
+  }
+  if (failed == 0) {
+    out.Line(std::to_string(targets->size()) + " targets updated");
+    return kUpdateDone;
+  }
+  const std::string message = std::to_string(failed) + " of " + std::to_string(targets->size()) + " targets failed";
+  out.Line(message);
+  out.Warn(message);
+  return kUpdateTargetsFailed;
+}
+
+}  // namespace qm::cli

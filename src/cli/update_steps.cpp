@@ -1,0 +1,58 @@
+#include "cli/update_steps.h"
+
+#include "cli/check_gate.h"
+#include "cli/device_check.h"
+#include "core/image/compile.h"
+
+namespace qm::cli {
+namespace {
+
+int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
+  using Kind = DeviceUpdateOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::PlanRefused:
+      return kUpdatePlanRefused;
+    case Kind::Cancelled:
+    case Kind::CheckFailed:
+      return kUpdateEchoFailed;
+    case Kind::DeviceNotFound:
+      return kUpdateDeviceNotFound;
+    case Kind::DescriptionFailed:
+      return kUpdateDescriptionFailed;
+    case Kind::UpdaterNotStarted:
+      return kUpdateUpdaterNotStarted;
+    case Kind::UpdaterStillRunning:
+      return kUpdateUpdaterStillRunning;
+    case Kind::UpdaterEnded:
+      return outcome.Succeeded() ? kUpdateDone : kUpdateUpdaterFailed;
+  }
+  return kUpdateUpdaterFailed;
+}
+
+}  // namespace
+
+std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(project_dir, ec)) {
+    return UpdateEnd{kUpdateWrongArguments, "no project folder " + project_dir.string()};
+  }
+  if (!check) {
+    Say_Unchecked(command);
+  } else if (!Check_Before_Compile(project_dir, command)) {
+    return UpdateEnd{kUpdateCheckFailed, kCheckRefusal};
+  }
+  image::BankImages images;
+  if (Status compiled = image::Compile_Configuration(image::Project_Files_In(project_dir), images); !compiled) {
+    return UpdateEnd{kUpdateCompileFailed, compiled.message()};
+  }
+  if (Status written = image::Write_Bank_Files(project_dir, images); !written) {
+    return UpdateEnd{kUpdateBankFilesFailed, written.message()};
+  }
+  return std::nullopt;
+}
+
+UpdateEnd End_Of(const DeviceUpdateOutcome& outcome, const std::string& host) {
+  return {Exit_Code_Of(outcome), Outcome_Line(outcome, host)};
+}
+
+}  // namespace qm::cli

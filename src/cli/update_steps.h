@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/update/device_update.h"
+
+namespace qm::cli {
+
+// Exit codes of quillmere-cli update, one run or many.
+enum UpdateExitCode {
+  kUpdateDone = 0,
+  kUpdateWrongArguments = 2,
+  kUpdateCompileFailed = 3,
+  kUpdateBankFilesFailed = 4,
+  kUpdateDeviceNotFound = 5,
+  kUpdateEchoFailed = 6,
+  kUpdateDescriptionFailed = 7,
+  kUpdateUpdaterNotStarted = 8,
+  kUpdateUpdaterStillRunning = 9,
+  kUpdateUpdaterFailed = 10,
+  kUpdateCheckFailed = 11,
+  kUpdatePlanRefused = 12,
+  kUpdateTargetsFailed = 13,
+};
+
+// How far an update of one converter got: its exit code and the line that says so.
+struct UpdateEnd {
+  int exit_code = kUpdateDone;
+  std::string line;
+};
+
+// The project check (unless `check` is false), the compile and the bank files of a
+// project before its update; nothing when the update may go on.
+std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command);
+
+// The exit code and line of the composed device update's outcome for `host`.
+UpdateEnd End_Of(const DeviceUpdateOutcome& outcome, const std::string& host);
+
+}  // namespace qm::cli
