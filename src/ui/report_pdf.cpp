@@ -1,19 +1,18 @@
 #include "ui/report_pdf.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QTextDocument>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/i18n/ui_strings.h"
 #include "core/platform/atomic_file.h"
-#include "core/report/report_html.h"
 
 namespace qm::ui {
 namespace {
@@ -28,27 +27,209 @@ double Millimetres(double mm) { return mm / 25.4 * kResolution; }
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The picture sections are drawn by the painter; the rest goes to the rich text.
-struct SplitDocument {
-  report::ReportDocument text;
-  std::vector<std::pair<std::string, const ReportGraph*>> pictures;  // heading and picture
+enum class Style { Title, Subtitle, Heading, Body, Header, Cell, Key };
+
+QFont Font_Of(Style style) {
+  QFont font("DejaVu Sans");
+  switch (style) {
+    case Style::Title:
+      font.setPointSizeF(16);
+      font.setBold(true);
+      break;
+    case Style::Heading:
+      font.setPointSizeF(12);
+      font.setBold(true);
+      break;
+    case Style::Header:
+      font.setPointSizeF(7.5);
+      font.setBold(true);
+      break;
+    case Style::Cell:
+    case Style::Key:
+      font.setPointSizeF(7.5);
+      break;
+    case Style::Subtitle:
+    case Style::Body:
+      font.setPointSizeF(9);
+      break;
+  }
+  return font;
+}
+
+QColor Ink_Of(Style style) {
+  switch (style) {
+    case Style::Title:
+    case Style::Heading:
+      return QColor(0x1f, 0x3f, 0x66);
+    case Style::Subtitle:
+      return QColor(0x60, 0x60, 0x60);
+    default:
+      return QColor(0x20, 0x20, 0x20);
+  }
+}
+
+// One text placed on a page of the report's text part, with the box around it.
+struct Piece {
+  int page;
+  QRectF box;
+  QString text;
+  Style style;
+  bool framed = false;  // a table cell: a border, and for a header or key cell a fill
 };
 
-SplitDocument Split(const report::ReportDocument& document) {
-  SplitDocument split{document, {}};
-  split.text.sections.clear();
-  for (const report::ReportSection& section : document.sections) {
-    const auto picture = std::find_if(section.blocks.begin(), section.blocks.end(), [](const report::ReportBlock& b) {
-      return std::holds_alternative<ReportGraph>(b);
-    });
-    if (picture == section.blocks.end()) {
-      split.text.sections.push_back(section);
-    } else {
-      split.pictures.emplace_back(section.heading, &std::get<ReportGraph>(*picture));
+constexpr Qt::Alignment kTextFlags = Qt::AlignLeft | Qt::AlignTop;
+constexpr int kWrapFlags = Qt::TextWordWrap | kTextFlags;
+
+// Lays the text part out on pages of `body`: headings, paragraphs, lists and tables, a
+// table row never split, a table's header repeated on each page it continues on.
+class TextLayout {
+ public:
+  TextLayout(QPaintDevice& device, const QRectF& body) : device_(device), body_(body), y_(body.top()) {
+    for (const Style style : {Style::Title, Style::Subtitle, Style::Heading, Style::Body, Style::Header, Style::Cell,
+                              Style::Key}) {
+      metrics_.emplace(style, QFontMetricsF(Font_Of(style), &device_));
+    }
+    padding_ = Millimetres(0.8);
+  }
+
+  void Title(const report::ReportDocument& document) {
+    Paragraph(Q(document.title), Style::Title, body_.width());
+    Paragraph(Q(document.project_name + " \u2014 " + document.date), Style::Subtitle, body_.width());
+  }
+
+  void Section(const report::ReportSection& section) {
+    y_ += Millimetres(3);
+    // A heading is never left alone at the foot of a page.
+    Make_Room(Text_Height(Q(section.heading), Style::Heading, body_.width()) + Millimetres(12));
+    Paragraph(Q(section.heading), Style::Heading, body_.width());
+    y_ += Millimetres(1);
+    for (const report::ReportBlock& block : section.blocks) {
+      if (const auto* paragraph = std::get_if<report::ReportParagraph>(&block)) {
+        Paragraph(Q(paragraph->text), Style::Body, body_.width());
+      } else if (const auto* list = std::get_if<report::ReportList>(&block)) {
+        for (const std::string& item : list->items) List_Item(Q(item));
+      } else if (const auto* table = std::get_if<report::ReportTable>(&block)) {
+        Table(*table);
+      }
     }
   }
-  return split;
-}
+
+  int Pages() const { return page_ + 1; }
+  const std::vector<Piece>& Pieces() const { return pieces_; }
+
+ private:
+  double Text_Height(const QString& text, Style style, double width) const {
+    return metrics_.at(style).boundingRect(QRectF(0, 0, width, 1e9), kWrapFlags, text).height();
+  }
+
+  void Make_Room(double height) {
+    if (y_ + height <= body_.bottom() || y_ <= body_.top()) return;
+    ++page_;
+    y_ = body_.top();
+  }
+
+  void Paragraph(const QString& text, Style style, double width, double indent = 0) {
+    const double height = Text_Height(text, style, width - indent);
+    Make_Room(height);
+    pieces_.push_back({page_, QRectF(body_.left() + indent, y_, width - indent, height), text, style});
+    y_ += height + Millimetres(1);
+  }
+
+  void List_Item(const QString& text) {
+    const double indent = Millimetres(4);
+    const double height = Text_Height(text, Style::Body, body_.width() - indent);
+    Make_Room(height);
+    pieces_.push_back({page_, QRectF(body_.left() + Millimetres(1), y_, indent, height), QStringLiteral("\u2022"),
+                       Style::Body});
+    pieces_.push_back({page_, QRectF(body_.left() + indent, y_, body_.width() - indent, height), text, Style::Body});
+    y_ += height + Millimetres(0.5);
+  }
+
+  // Each column as wide as its widest text; when the table would be wider than the page,
+  // the columns narrower than an even share keep their width and the others share the
+  // rest in proportion.
+  std::vector<double> Column_Widths(const report::ReportTable& table) const {
+    const std::size_t columns = table.header.empty() ? 2 : table.header.size();
+    std::vector<double> widths(columns, 0);
+    const auto widen = [&](std::size_t column, const std::string& text, Style style) {
+      if (column < columns) {
+        widths[column] = std::max(widths[column], metrics_.at(style).horizontalAdvance(Q(text)) + 2 * padding_ + 1);
+      }
+    };
+    for (std::size_t c = 0; c < table.header.size(); ++c) widen(c, table.header[c], Style::Header);
+    for (const auto& row : table.rows) {
+      for (std::size_t c = 0; c < row.size(); ++c) widen(c, row[c], table.header.empty() && c == 0 ? Style::Key : Style::Cell);
+    }
+    std::vector<bool> fixed(columns, false);
+    double remaining = body_.width();
+    for (bool changed = true; changed;) {
+      changed = false;
+      const auto open = static_cast<double>(std::count(fixed.begin(), fixed.end(), false));
+      for (std::size_t c = 0; c < columns && open > 0; ++c) {
+        if (!fixed[c] && widths[c] <= remaining / open) {
+          fixed[c] = true;
+          remaining -= widths[c];
+          changed = true;
+        }
+      }
+    }
+    double wide_total = 0;
+    for (std::size_t c = 0; c < columns; ++c) wide_total += fixed[c] ? 0 : widths[c];
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (!fixed[c]) widths[c] *= remaining / wide_total;
+    }
+    return widths;
+  }
+
+  // The height of a row: its tallest cell with the padding.
+  double Row_Height(const std::vector<std::string>& cells, const std::vector<double>& widths, Style style,
+                    bool key_value) const {
+    double height = 0;
+    for (std::size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+      height = std::max(height, Text_Height(Q(cells[c]), key_value && c == 0 ? Style::Key : style,
+                                            widths[c] - 2 * padding_));
+    }
+    return height + 2 * padding_;
+  }
+
+  void Place_Row(const std::vector<std::string>& cells, const std::vector<double>& widths, Style style,
+                 bool key_value, double height) {
+    double x = body_.left();
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+      const QString text = c < cells.size() ? Q(cells[c]) : QString();
+      pieces_.push_back({page_, QRectF(x, y_, widths[c], height), text, key_value && c == 0 ? Style::Key : style, true});
+      x += widths[c];
+    }
+    y_ += height;
+  }
+
+  void Table(const report::ReportTable& table) {
+    const std::vector<double> widths = Column_Widths(table);
+    const bool key_value = table.header.empty();
+    const double header_height = key_value ? 0 : Row_Height(table.header, widths, Style::Header, false);
+    const auto place_header = [&] {
+      if (!key_value) Place_Row(table.header, widths, Style::Header, false, header_height);
+    };
+    Make_Room(header_height + (table.rows.empty() ? 0 : Row_Height(table.rows[0], widths, Style::Cell, key_value)));
+    place_header();
+    for (const auto& row : table.rows) {
+      const double height = Row_Height(row, widths, Style::Cell, key_value);
+      const int page = page_;
+      Make_Room(height);
+      if (page_ != page) place_header();
+      Place_Row(row, widths, Style::Cell, key_value, height);
+    }
+    y_ += Millimetres(2);
+  }
+
+  QPaintDevice& device_;
+  QRectF body_;
+  std::map<Style, QFontMetricsF> metrics_;
+  double padding_ = 0;
+  double y_;
+  int page_ = 0;
+  std::vector<Piece> pieces_;
+};
 
 class PdfPages {
  public:
@@ -59,30 +240,53 @@ class PdfPages {
     body_ = page_.adjusted(0, Millimetres(kHeaderHeightMm), 0, -Millimetres(kFooterHeightMm));
   }
 
-  void Draw(QTextDocument& text, const std::vector<std::pair<std::string, const ReportGraph*>>& pictures) {
-    text.documentLayout()->setPaintDevice(&writer_);
-    text.setPageSize(body_.size());
-    const int text_pages = text.pageCount();
-    std::vector<int> picture_pages;
-    for (const auto& picture : pictures) picture_pages.push_back(Picture_Pages(*picture.second));
-    total_pages_ = text_pages;
-    for (const int pages : picture_pages) total_pages_ += pages;
-
-    for (int page = 0; page < text_pages; ++page) {
-      Begin_Page();
-      painter_.save();
-      painter_.translate(body_.topLeft());
-      const QRectF shown(0, page * body_.height(), body_.width(), body_.height());
-      painter_.translate(0, -shown.top());
-      text.drawContents(&painter_, shown);
-      painter_.restore();
+  void Draw() {
+    TextLayout text(writer_, body_);
+    text.Title(document_);
+    std::vector<std::pair<std::string, const ReportGraph*>> pictures;
+    for (const report::ReportSection& section : document_.sections) {
+      const auto picture = std::find_if(section.blocks.begin(), section.blocks.end(), [](const report::ReportBlock& b) {
+        return std::holds_alternative<ReportGraph>(b);
+      });
+      if (picture != section.blocks.end()) {
+        pictures.emplace_back(section.heading, &std::get<ReportGraph>(*picture));
+      } else {
+        text.Section(section);
+      }
     }
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-      for (int page = 0; page < picture_pages[i]; ++page) Draw_Picture_Page(pictures[i].first, *pictures[i].second, page);
+    total_pages_ = text.Pages();
+    for (const auto& picture : pictures) total_pages_ += Picture_Pages(*picture.second);
+
+    std::size_t next = 0;
+    const std::vector<Piece>& pieces = text.Pieces();
+    for (int page = 0; page < text.Pages(); ++page) {
+      Begin_Page();
+      for (; next < pieces.size() && pieces[next].page == page; ++next) Draw_Piece(pieces[next]);
+    }
+    for (const auto& [heading, graph] : pictures) {
+      for (int page = 0; page < Picture_Pages(*graph); ++page) Draw_Picture_Page(heading, *graph, page);
     }
   }
 
  private:
+  void Draw_Piece(const Piece& piece) {
+    if (piece.framed) {
+      const bool filled = piece.style == Style::Header || piece.style == Style::Key;
+      painter_.setPen(QPen(QColor(0xb8, 0xc4, 0xd0), Millimetres(0.15)));
+      painter_.setBrush(filled ? QColor(piece.style == Style::Header ? 0xe6edf5 : 0xf2f5f8) : QColor(Qt::white));
+      painter_.drawRect(piece.box);
+      painter_.setBrush(Qt::NoBrush);
+    }
+    painter_.setFont(Font_Of(piece.style));
+    painter_.setPen(Ink_Of(piece.style));
+    const double padding = piece.framed ? Millimetres(0.8) : 0;
+    painter_.drawText(piece.box.adjusted(padding, padding, -padding, -padding), kWrapFlags, piece.text);
+    if (piece.style == Style::Heading) {
+      painter_.setPen(QPen(QColor(0x9f, 0xb3, 0xc8), Millimetres(0.2)));
+      painter_.drawLine(piece.box.bottomLeft(), QPointF(body_.right(), piece.box.bottom()));
+    }
+  }
+
   double Picture_Scale(const ReportGraph& graph) const { return body_.width() / graph.width; }
   double Heading_Height() const { return Millimetres(8); }
 
@@ -204,14 +408,8 @@ std::string Report_Pdf_Bytes(const report::ReportDocument& document, const std::
                                      QPageLayout::Millimeter));
     writer.setTitle(Q(document.title + " - " + document.project_name));
     writer.setCreator(QStringLiteral("Quillmere"));
-    const SplitDocument split = Split(document);
-    QTextDocument text;
-    QFont font("DejaVu Sans");
-    font.setPointSizeF(9);
-    text.setDefaultFont(font);
-    text.setHtml(Q(report::Render_Html(split.text)));
     PdfPages pages(writer, document, page_text);
-    pages.Draw(text, split.pictures);
+    pages.Draw();
   }
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
