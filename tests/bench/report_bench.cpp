@@ -2,51 +2,34 @@
 // as HTML (target: under 200 ms), against reading and checking the same project alone.
 #include <benchmark/benchmark.h>
 
+#include "bench/report_bench_project.h"
+
 #include "core/check/project_check.h"
-#include "core/i18n/language_file.h"
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
-#include "support/full_project.h"
-#include "support/temp_workspace.h"
 
 namespace qm::report {
 namespace {
 
-struct Bench_Project {
-  Bench_Project() {
-    Init_Lang_Table(strings);
-    ok = test::Write_Full_Project(dir());
-  }
-  std::filesystem::path dir() const { return workspace.Root() / "Full"; }
-  test::TempWorkspace workspace;
-  UiStrings strings;
-  bool ok = false;
-};
-
-const Bench_Project& Project() {
-  static const Bench_Project project;
-  return project;
-}
-
 // Files read, compiled and checked, history looked up: everything the report needs.
 void BM_Read_And_Check_Project(benchmark::State& state) {
-  const Bench_Project& project = Project();
+  const test::ReportBenchProject& project = test::Report_Bench_Project();
   if (!project.ok) state.SkipWithError("cannot write the project");
   for (auto _ : state) {
     ProjectContent content;
-    if (!Load_Project(project.dir(), content)) state.SkipWithError("cannot read the project");
-    const check::ProjectCheck checked = check::Check_Project(image::Project_Files_In(project.dir()), project.strings);
+    if (!Load_Project(project.Dir(), content)) state.SkipWithError("cannot read the project");
+    const check::ProjectCheck checked = check::Check_Project(image::Project_Files_In(project.Dir()), project.strings);
     UpdateHistory history;
-    if (!Read_Update_History(project.dir(), history)) state.SkipWithError("cannot read the history");
+    if (!Read_Update_History(project.Dir(), history)) state.SkipWithError("cannot read the history");
     benchmark::DoNotOptimize(checked.problems.data());
   }
 }
 BENCHMARK(BM_Read_And_Check_Project)->Unit(benchmark::kMillisecond);
 
 void BM_Report_Html(benchmark::State& state) {
-  const Bench_Project& project = Project();
+  const test::ReportBenchProject& project = test::Report_Bench_Project();
   for (auto _ : state) {
-    const Result<ReportDocument> document = Report_Of_Project(project.dir(), project.strings, "2026-12-21");
+    const Result<ReportDocument> document = Report_Of_Project(project.Dir(), project.strings, "2026-12-21");
     if (!document) state.SkipWithError("no report");
     const std::string html = Render_Html(*document);
     benchmark::DoNotOptimize(html.data());
