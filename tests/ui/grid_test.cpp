@@ -61,6 +61,7 @@ struct JumpCase {
   int hidden_col;  // -1: none
   int from_col, from_row, to_col, to_row;
   bool consumed;
+  int hidden_row = 0;  // 0: none
 };
 
 TEST_F(GridTest, EnterMovesToTheNextCellOnlyWhenJumpingIsOn) {
@@ -70,6 +71,8 @@ TEST_F(GridTest, EnterMovesToTheNextCellOnlyWhenJumpingIsOn) {
       {"last cell wraps to row 1", true, -1, kText, kRows, kTick, 1, true},
       {"hidden column is skipped", true, kListOrText, kList, 2, kText, 2, true},
       {"hidden last column wraps", true, kText, kListOrText, 1, kTick, 2, true},
+      {"a hidden row is passed over", true, -1, kText, 1, kTick, 3, true, 2},
+      {"a hidden first row is passed over on the wrap", true, -1, kText, kRows, kTick, 2, true, 1},
       {"row-number column stays but the key is consumed", true, -1, kNumber, 3, kNumber, 3, true},
       {"off: the key is left alone", false, -1, kTick, 1, kTick, 1, false},
       {"off: no wrap either", false, -1, kText, kRows, kText, kRows, false},
@@ -78,6 +81,7 @@ TEST_F(GridTest, EnterMovesToTheNextCellOnlyWhenJumpingIsOn) {
     SCOPED_TRACE(c.name);
     state.EnableJumpFieldTables = c.jump_on;
     for (int col = 0; col < kColCount; ++col) grid.setColumnHidden(col, col == c.hidden_col);
+    for (int row = 1; row <= kRows; ++row) grid.setRowHidden(row - 1, row == c.hidden_row);
     grid.Set_Current(c.from_col, c.from_row);
     EXPECT_EQ(Press_Enter(), c.consumed);
     EXPECT_EQ(grid.Current_Col(), c.to_col);

@@ -1,16 +1,14 @@
 #include "core/dali/table_csv.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 
-#include "core/dali/cell_input.h"
 #include "core/base/text.h"
+#include "core/dali/cell_input.h"
 #include "core/dali/dali_access.h"
 #include "core/dali/table_changes.h"
 #include "core/i18n/language_file.h"
+#include "core/platform/safe_file.h"
 
 namespace qm::dali {
 namespace {
@@ -312,17 +310,8 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
 }
 
 Result<std::string> Read_Csv_File(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return Status::Failed(path.string() + ": not a regular file");
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return Status::Failed(path.string() + ": " + ec.message());
-  if (size > kMaxCsvBytes) return Status::Failed(path.string() + ": larger than any table's CSV file");
-  std::ifstream in(path, std::ios::binary);
   std::string bytes;
-  bytes.assign(static_cast<size_t>(size), '\0');
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    return Status::Failed(path.string() + ": " + std::strerror(errno));
-  }
+  if (Status read = Read_Regular_File(path, kMaxCsvBytes, bytes); !read) return read;
   return bytes;
 }
 

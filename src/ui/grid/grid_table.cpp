@@ -130,9 +130,14 @@ void GridTable::Jump_To_Next_Cell() {
   while (next < Col_Count() && isColumnHidden(next)) ++next;
   if (next < Col_Count()) {
     Set_Current(next, row);
-  } else {
-    Set_Current(1, row < Row_Count() ? row + 1 : 1);
+    return;
   }
+  // Rows a filter hides are passed over.
+  int next_row = row;
+  do {
+    next_row = next_row < Row_Count() ? next_row + 1 : 1;
+  } while (next_row != row && isRowHidden(next_row - 1));
+  Set_Current(1, next_row);
 }
 
 void GridTable::Header_Double_Click(int col) {

@@ -78,7 +78,7 @@ class GridTable final : public QTableView {
 
   bool Jump_Enabled() const { return state_.EnableJumpFieldTables; }
   // From the current cell to the next visible column; after the last visible column
-  // to column 1 of the next row, and from the last row to row 1.
+  // to column 1 of the next row shown, and from the last row to row 1.
   void Jump_To_Next_Cell();
   // A double-click on the header cell of `col`: fits it to its widest content
   // when DoubleClickAutoSize is on, otherwise nothing.
