@@ -10,7 +10,7 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang xvfb xauth strace
-  desktop-file-utils appstream lintian
+  desktop-file-utils appstream lintian file dpkg-dev
   poppler-utils
 )
 

@@ -78,6 +78,9 @@ cmp -s "$installed/quillmere-cli" "$workspace/quillmere-cli" || fail "quillmere-
 [ -f "$workspace/LANGUAGE/Suomi.lng" ] && [ -d "$workspace/PROJECTS/Hall" ] && [ -f "$workspace/Quillmere.xml" ] ||
   fail "the refresh lost the user's files"
 
+rm "$workspace/quillmere-cli"
+"$scratch/root/usr/bin/quillmere-cli" --version >/dev/null || fail "a program removed from the workspace is not copied again"
+
 echo "== portable tarball: its folder is the workspace"
 mkdir -p "$scratch/portable"
 tar -xzf "$tarball" -C "$scratch/portable"
