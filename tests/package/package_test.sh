@@ -81,6 +81,24 @@ cmp -s "$installed/quillmere-cli" "$workspace/quillmere-cli" || fail "quillmere-
 rm "$workspace/quillmere-cli"
 "$scratch/root/usr/bin/quillmere-cli" --version >/dev/null || fail "a program removed from the workspace is not copied again"
 
+echo "== bash completion of the installed quillmere-cli"
+# Completes the words of a command line; prints the candidates on one line.
+complete_words() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _quillmere_cli
+  echo " ${COMPREPLY[*]} "
+}
+# shellcheck source=/dev/null
+source "$scratch/root/usr/share/bash-completion/completions/quillmere-cli"
+PATH=$scratch/root/usr/bin:$PATH
+[[ $(complete_words quillmere-cli up) == *" update "* ]] || fail "no completion of the command update"
+[[ $(complete_words quillmere-cli update --tar) == *" --targets "* ]] || fail "no completion of --targets"
+[[ $(complete_words quillmere-cli update PROJECTS/Hall --option "") == " 0 1 2 " ]] || fail "no completion of --option"
+(cd "$workspace" && [[ $(complete_words quillmere-cli compile PROJECTS/H) == *" PROJECTS/Hall "* ]]) ||
+  fail "no completion of project folders"
+
 echo "== portable tarball: its folder is the workspace"
 mkdir -p "$scratch/portable"
 tar -xzf "$tarball" -C "$scratch/portable"
