@@ -1,9 +1,10 @@
 #include "core/check/project_check.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <fstream>
 #include <system_error>
 
 #include "core/comm/par_gen_check.h"
@@ -28,8 +29,7 @@ Status Readable(const std::filesystem::path& path) {
   if (status.type() == std::filesystem::file_type::not_found) return Status::Ok();
   if (ec) return Status::Failed(path.string() + ": " + ec.message());
   if (std::filesystem::is_directory(status)) return Status::Failed(path.string() + ": is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Status::Failed(path.string() + ": " + std::strerror(errno));
+  if (::access(path.c_str(), R_OK) != 0) return Status::Failed(path.string() + ": " + std::strerror(errno));
   return Status::Ok();
 }
 
@@ -57,17 +57,19 @@ class Collector {
                                problem.text_index, strings_[problem.text_index]});
   }
 
-  void Add(const image::ProjectFiles& files, const dali::CheckFailure& problem) {
+  // Problems of the DALI tables, placed in their files as `device_file` and
+  // `dali2_file` name them.
+  void Add(const std::string& device_file, const std::string& dali2_file, dali::CheckFailure&& problem) {
     const bool rules = problem.page == dali::DaliPage::Rules;
     const bool functions = problem.page == dali::DaliPage::Functions;
-    const std::filesystem::path& file = rules || functions ? files.Dali2AccessFile : files.DaliAccessFile;
+    const std::string& file = rules || functions ? dali2_file : device_file;
     const char* table = rules ? dali::kRuleSection : functions ? dali::kFunctionSection : dali::kDeviceRoot;
     const dali::ColumnDef* column = nullptr;
     if (rules) column = &dali::kRuleColumns[static_cast<size_t>(problem.column)];
     if (functions) column = &dali::kFunctionColumns[static_cast<size_t>(problem.column)];
-    check_.problems.push_back({file.filename().string(), table, problem.row,
+    check_.problems.push_back({file, table, problem.row,
                                column && column->attribute ? column->attribute : "", problem.severity,
-                               problem.text_index, problem.message});
+                               problem.text_index, std::move(problem.message)});
   }
 
  private:
@@ -96,8 +98,10 @@ void Check_Dali(const image::ProjectFiles& files, const UiStrings& strings, Coll
   if (!read.dali2_file) collector.File_Problem(files.Dali2AccessFile, kNotWellFormed, read.dali2_file.message());
   // The window refuses to open on either file, so its checks never see such tables.
   if (!read.device_file || !read.dali2_file) return;
-  for (const dali::CheckFailure& problem : dali::Check_Dali_Tables(*tables, strings)) {
-    collector.Add(files, problem);
+  const std::string device_file = files.DaliAccessFile.filename().string();
+  const std::string dali2_file = files.Dali2AccessFile.filename().string();
+  for (dali::CheckFailure& problem : dali::Check_Dali_Tables(*tables, strings)) {
+    collector.Add(device_file, dali2_file, std::move(problem));
   }
 }
 

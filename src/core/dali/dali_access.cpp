@@ -49,14 +49,14 @@ DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& 
   Reset_Rows(DaliPage::Rules, tables.rules);
   Reset_Rows(DaliPage::Functions, tables.functions);
   read.dali2_file = Read_Dali2_File(dali2_file, tables.functions, tables.rules);
-  tables.Do_Copy = false;
-  Compile_Function(tables);
   return read;
 }
 
 Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
                         const std::filesystem::path& dali2_file, const UiStrings& strings) {
   DaliFilesRead read = Load_Dali_Tables(tables, device_file, dali2_file, strings);
+  tables.Do_Copy = false;
+  Compile_Function(tables);
   return read.device_file ? read.dali2_file : read.device_file;
 }
 

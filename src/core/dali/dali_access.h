@@ -32,7 +32,8 @@ void Reset_Rows(DaliPage page, Table& table);
 Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
                         const std::filesystem::path& dali2_file, const UiStrings& strings);
 
-// The same opening, with what became of each file.
+// The tables as that opening reads them from the files, with what became of each
+// file; the window state (copied-row flag, function choices) is left alone.
 struct DaliFilesRead {
   Status device_file = Status::Ok();
   Status dali2_file = Status::Ok();

@@ -1,6 +1,8 @@
 #include "core/dali/dali_files.h"
 
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/base/build_identity.h"
 #include "core/platform/xml_document.h"
@@ -52,26 +54,40 @@ void Read_Rows(pugi::xml_node section, Table& table) {
   for (pugi::xml_node element = section.first_child(); element && table.Has_Row(row);
        element = element.next_sibling()) {
     if (element.type() != pugi::node_element) continue;
+    // Rows written by the window hold the attributes in column order: the hint finds
+    // each one at once, and any other order still finds it.
+    pugi::xml_attribute hint = element.first_attribute();
     for (int column = 1; column < table.Column_Count(); ++column) {
-      std::optional<std::string> value =
-          xml::Attribute_Text(element, table.Columns()[static_cast<size_t>(column)].attribute);
+      const char* value = xml::Attribute_Value(element, table.Columns()[static_cast<size_t>(column)].attribute, hint);
       Cell& cell = table.At(row, column);
       if (table.Is_Check_Box(column)) {
-        cell.checked = Rule_Is_Enabled(value.value_or(std::string()));
+        cell.checked = Rule_Is_Enabled(value ? value : "");
       } else {
-        cell.text = value ? std::move(*value) : std::string();
+        cell.text = value ? value : "";
       }
     }
     ++row;
   }
 }
 
+// The first child element of each name, so that the 192 device elements are found
+// without searching the root's children once for each of them.
+using FirstChildren = std::unordered_map<std::string_view, pugi::xml_node>;
+FirstChildren First_Children(pugi::xml_node root) {
+  FirstChildren children;
+  children.reserve(3 * kDeviceRowCount);
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element) children.emplace(child.name(), child);
+  }
+  return children;
+}
+
 // An element that exists but holds more than plain text counts as holding a text
 // that is none of the expected ones.
-std::optional<std::string> Device_Value(pugi::xml_node root, const std::string& name) {
-  const pugi::xml_node element = xml::Child_Element(root, name.c_str());
-  if (!element) return std::nullopt;
-  return xml::Element_Text(element).value_or(std::string());
+std::optional<std::string> Device_Value(const FirstChildren& children, const std::string& name) {
+  const auto found = children.find(name);
+  if (found == children.end()) return std::nullopt;
+  return xml::Element_Text(found->second).value_or(std::string());
 }
 
 bool File_Exists(const std::filesystem::path& path) {
@@ -115,16 +131,16 @@ Status Write_Dali2_File(const Table& functions, const Table& rules, const std::f
 }
 
 void Read_Device_Document(const pugi::xml_document& doc, Table& devices) {
-  const pugi::xml_node root = xml::First_Top_Level_Node(doc);
+  const FirstChildren children = First_Children(xml::First_Top_Level_Node(doc));
   const auto& names = Device_Element_Names();
   for (int row = 1; row <= kDeviceRowCount; ++row) {
     const DeviceElementNames& device = names[static_cast<size_t>(row - 1)];
-    const std::optional<std::string> enable = Device_Value(root, device.enable);
+    const std::optional<std::string> enable = Device_Value(children, device.enable);
     devices.Set_Text(row, kDevEnable, std::string(enable && Is_Stored_Set(*enable) ? kYes : kNo));
-    if (const std::optional<std::string> min_max = Device_Value(root, device.min_max)) {
+    if (const std::optional<std::string> min_max = Device_Value(children, device.min_max)) {
       devices.Set_Text(row, kDevMinMax, std::string(Is_Stored_Set(*min_max) ? kYes : kNo));
     }
-    if (const std::optional<std::string> recall = Device_Value(root, device.recall)) {
+    if (const std::optional<std::string> recall = Device_Value(children, device.recall)) {
       devices.Set_Text(row, kDevRecall, std::string(Recall_Level_Of(*recall)));
     }
   }

@@ -59,6 +59,11 @@ std::optional<std::string> Attribute_Text(pugi::xml_node element, const char* na
   return std::string(attribute.value());
 }
 
+const char* Attribute_Value(pugi::xml_node element, const char* name, pugi::xml_attribute& hint) {
+  const pugi::xml_attribute attribute = element.attribute(name, hint);
+  return attribute ? attribute.value() : nullptr;
+}
+
 pugi::xml_node Append_Text_Element(pugi::xml_node parent, const char* name, const std::string& text) {
   pugi::xml_node element = parent.append_child(name);
   if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.c_str());

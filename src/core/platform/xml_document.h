@@ -41,6 +41,11 @@ std::optional<std::string> Child_Text(pugi::xml_node parent, const char* name);
 // The value of an attribute; nothing when it is missing.
 std::optional<std::string> Attribute_Text(pugi::xml_node element, const char* name);
 
+// The value of an attribute in place, looking first at `hint` and leaving it on the
+// attribute after the one found, so that reading attributes in the order they stand
+// costs one comparison each; nullptr when it is missing. Valid while the document is.
+const char* Attribute_Value(pugi::xml_node element, const char* name, pugi::xml_attribute& hint);
+
 // Appends <name>text</name> to parent and returns it.
 pugi::xml_node Append_Text_Element(pugi::xml_node parent, const char* name, const std::string& text);
 
