@@ -138,7 +138,9 @@ TargetResult Update_Target(const Target& target, const fs::path& workspace, cons
     request.master_dir = copy / "MASTER";
     request.active_project_dir = target.project_dir;
     IcmpEchoClient echo;
-    PosixProcessLauncher launcher(log);
+    // The updater's lines go to its log, or to stderr when there is none: never to stdout,
+    // which holds the progress and the summary.
+    PosixProcessLauncher launcher(log >= 0 ? log : STDERR_FILENO);
     SteadyClock clock;
     NoUpdateProgress progress;
     result.end = End_Of(Run_Device_Update(request, {echo, launcher, clock, progress}), target.host);
