@@ -104,7 +104,6 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3156, "PDF document (*.pdf)"},
     {3157, "The report could not be saved:"},
     {3158, "Project"},
-    {3159, "Software"},
     {3160, "Date"},
     {3161, "Check"},
     {3162, "No problems found"},
@@ -129,7 +128,6 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3181, "Recall level"},
     {3182, "No device is enabled"},
     {3183, "DALI-2 input rules"},
-    {3184, "Rule"},
     {3185, "Row"},
     {3186, "channel %d"},
     {3187, "instance %d"},
@@ -154,8 +152,6 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3206, "Read-back"},
     {3207, "Mnemonic"},
     {3208, "Rule in words"},
-    {3209, "Ethernet"},
-    {3210, "Serial"},
     {3211, "The project has no enabled rules"},
     {3212, "The project has no function rules"},
     {3213, "yes"},
@@ -163,7 +159,6 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3215, "Enabled"},
     {3216, "Software code"},
     {3217, "Version"},
-    {3218, "Report"},
 
     // 3250-3299: installation and the command line
 
