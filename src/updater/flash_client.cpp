@@ -106,6 +106,7 @@ Outcome FlashClient::Exchange_All(std::vector<flash::Packet> requests, const Rep
     pending[i].request = std::move(requests[i]);
   }
   const Outcome silent{Outcome::Kind::NoAnswer, "the device does not answer"};
+  const Clock::time_point began = Clock::now();
   std::size_t next = 0;      // the first request not sent yet
   std::size_t oldest = 0;    // the first request without its reply
   std::size_t in_flight = 0;
@@ -136,6 +137,7 @@ Outcome FlashClient::Exchange_All(std::vector<flash::Packet> requests, const Rep
       continue;
     }
     const Clock::time_point now = Clock::now();
+    if (now - std::max(began, last_reply_) >= rules_.silence_limit) return silent;
     for (std::size_t i = oldest; i < next; ++i) {
       Pending& late = pending[i];
       if (late.answered || late.deadline > now) continue;

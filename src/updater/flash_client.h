@@ -25,14 +25,15 @@ struct Outcome {
 // plus four times its variation, as TCP does) between `min_wait` and `max_wait`; it starts
 // at `first_wait`. A request resent while the device answers nothing at all waits twice as
 // long as the send before (at most `max_wait`); one resent while the device answers others
-// was lost alone and waits the measured time again. A request is sent at most `max_tries` times, so a silent device is
-// given up within about max_tries * max_wait. At most `max_window` requests are outstanding, fewer when the device
-// says it takes fewer.
+// was lost alone and waits the measured time again. A device that answers nothing for
+// `silence_limit` is given up, and so is a request sent `max_tries` times. At most
+// `max_window` requests are outstanding, fewer when the device says it takes fewer.
 struct RetryRules {
   std::chrono::microseconds min_wait{5000};  // a converter on a LAN answers well within this
   std::chrono::microseconds first_wait{50000};
   std::chrono::microseconds max_wait{1000000};
-  int max_tries = 30;
+  std::chrono::milliseconds silence_limit{5000};
+  int max_tries = 100;
   int max_window = 32;
 };
 

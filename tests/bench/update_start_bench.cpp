@@ -13,6 +13,7 @@
 #include "core/platform/posix_process_launcher.h"
 #include "core/update/updater_launch.h"
 #include "support/ui_context.h"
+#include "support/update_files.h"
 #include "ui/boot_dialog.h"
 
 namespace {
@@ -43,6 +44,11 @@ void BM_ExecuteToUpdaterStart(benchmark::State& state) {
   qm::test::UiTestContext ctx;
   ctx.state.LastIpAddress = "127.0.0.1";
   ctx.state.ActiveProjectDir = ctx.workspace.Root() / "PROJECTS" / "P1";
+  // The files the update writes: the plan is checked before the updater starts.
+  qm::UpdateRequest files;
+  files.master_dir = ctx.state.MasterDir;
+  files.active_project_dir = ctx.state.ActiveProjectDir;
+  qm::test::Write_Update_Files(files);
   const fs::path updater = ctx.workspace.Root() / qm::kUpdaterFileName;
   std::ofstream(updater) << "#!/bin/sh\nexit 0\n";
   fs::permissions(updater, fs::perms::owner_all);

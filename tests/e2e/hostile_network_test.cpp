@@ -17,10 +17,9 @@
 
 #include "flash/flash_protocol.h"
 #include "flash/udp_link.h"
-#include "sim/boot_loader.h"
-#include "sim/serve.h"
 #include "support/datagram_relay.h"
 #include "support/network_namespace.h"
+#include "support/simulated_device.h"
 #include "support/temp_workspace.h"
 #include "updater/update_run.h"
 
@@ -54,36 +53,7 @@ Bytes Read_Bytes(const fs::path& path) {
   return bytes;
 }
 
-// The simulated converter on its own thread, losing `drop_percent` of what it receives and sends.
-class Device {
- public:
-  Device(const fs::path& dir, const char* address, int drop_percent = 0)
-      : main_path(dir / "main.bin"), esp32_path(dir / "esp32.bin"), random_(11), drop_percent_(drop_percent) {
-    listening_ = !main_.Open(main_path) && !esp32_.Open(esp32_path) && !socket_.Open(Endpoint(address, kBootPort));
-    if (listening_) thread_ = std::thread([this] {
-        while (!stop_) server_.Serve_One(5);
-      });
-  }
-  ~Device() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  bool Listening() const { return listening_; }
-
-  const fs::path main_path, esp32_path;
-
- private:
-  sim::FlashFile main_, esp32_;
-  flash::UdpSocket socket_;
-  std::mt19937 random_;
-  int drop_percent_;
-  sim::BootLoader loader_{main_, esp32_, [](const std::string&) {}};
-  sim::Server server_{socket_, loader_,
-                      [this] { return std::uniform_int_distribution<int>(0, 99)(random_) < drop_percent_; }};
-  bool listening_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+using Device = test::SimulatedDevice;
 
 // Firmware, configuration and ESP32 firmware of odd sizes, all read back, as an update writes them.
 updater::UpdatePlan Plan_For(const fs::path& dir, const char* device, std::size_t scale = 1) {
@@ -257,7 +227,7 @@ updater::RetryRules Impatient() {
   updater::RetryRules rules;
   rules.first_wait = std::chrono::milliseconds(5);
   rules.max_wait = std::chrono::milliseconds(20);
-  rules.max_tries = 8;
+  rules.silence_limit = std::chrono::milliseconds(300);
   return rules;
 }
 
@@ -300,7 +270,7 @@ TEST(HostileNetwork, AJunkFloodStopsNoResendAndOtherSendersWriteNothing) {
     const updater::UpdatePlan plan = Plan_For(workspace.Root(), "127.0.0.2");
     const Process flooder([] { Flood("127.0.0.2"); });
     // The device loses a fifth of the datagrams, so that the update needs its resends.
-    const Device device(workspace.Root(), "127.0.0.2", 20);
+    const Device device(workspace.Root(), Endpoint("127.0.0.2", kBootPort), 20);
     if (!device.Listening()) return std::string("no device");
     NoReport report;
     const updater::UpdateResult result = updater::Run_Plan(plan, report);
@@ -323,7 +293,7 @@ TEST(HostileNetwork, EveryExitZeroOfALossyLinkLeavesTheExactFlash) {
     for (const auto& c : cases) {
       test::TempWorkspace workspace;
       const updater::UpdatePlan plan = Plan_For(workspace.Root(), "127.0.0.2");
-      const Device device(workspace.Root(), "127.0.0.3");
+      const Device device(workspace.Root(), Endpoint("127.0.0.3", kBootPort));
       const test::DatagramRelay relay(Endpoint("127.0.0.2", kBootPort), Endpoint("127.0.0.3", kBootPort), c.faults);
       if (!device.Listening() || !relay.Opened()) return std::string("no device or relay");
       NoReport report;
