@@ -207,19 +207,22 @@ void DeviceUpdateTest::Restore_Workspace() {
 }
 
 TEST_F(DeviceUpdateTest, ManyConvertersInOneRunEachWithItsOwnResult) {
+  // Addresses of this process's own, so that other runs of these tests may go on at once.
+  const std::string net = "127." + std::to_string(1 + ::getpid() % 250) + ".9.";
+  const std::string addresses[] = {net + "2", net + "3", net + "4"};
   fs::create_directories(workspace.Root() / "sim2");
   fs::create_directories(workspace.Root() / "sim3");
-  const auto clean = Start_Simulator(workspace.Root() / "sim2", "127.0.0.2", 0);
-  const auto lossy = Start_Simulator(workspace.Root() / "sim3", "127.0.0.3", 30);
-  ASSERT_TRUE(clean && lossy) << "no simulator could listen on 127.0.0.2 or 127.0.0.3";
-  // Nothing listens on 127.0.0.4: it answers echo requests (all of 127/8 is this host's)
-  // but its updater gets no answer.
+  const auto clean = Start_Simulator(workspace.Root() / "sim2", addresses[0], 0);
+  const auto lossy = Start_Simulator(workspace.Root() / "sim3", addresses[1], 30);
+  ASSERT_TRUE(clean && lossy) << "no simulator could listen on " << addresses[0] << " or " << addresses[1];
+  // Nothing listens on the third address: it answers echo requests (all of 127/8 is this
+  // host's) but its updater gets no answer.
   const fs::path targets = workspace.Root() / "targets.csv";
   std::ofstream(targets) << "project,address,option,read-back\n"
                             "# the hall's three converters\n"
-                            "PROJECTS/Hall,127.0.0.2,0,1\n"
-                            "PROJECTS/Hall, 127.0.0.3 ,0,1\n"
-                            "PROJECTS/Hall,127.0.0.4,2,1\n";
+                            "PROJECTS/Hall,"
+                         << addresses[0] << ",0,1\nPROJECTS/Hall, " << addresses[1] << " ,0,1\nPROJECTS/Hall,"
+                         << addresses[2] << ",2,1\n";
   const auto [said, exit_code] =
       test::Output_And_Exit(Spawn({(kBinDir / "quillmere-cli").string(), "update", "--targets", targets.string(),
                              "--workspace", workspace.Root().string(), "--jobs", "3", "--json"},
@@ -234,7 +237,6 @@ TEST_F(DeviceUpdateTest, ManyConvertersInOneRunEachWithItsOwnResult) {
   EXPECT_EQ(summary["exit_code"], 13);
   EXPECT_EQ(summary["updated"], 2);
   EXPECT_EQ(summary["failed"], 1);
-  const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(summary["targets"][i]["address"], addresses[i]);
     EXPECT_EQ(summary["targets"][i]["ok"], i < 2) << said;
