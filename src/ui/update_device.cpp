@@ -17,7 +17,7 @@ ListQuestion Problems_Question(const check::ProjectCheck& result, const UiString
   question.headers = {"", strings[2867], strings[2868], strings[2869]};
   for (const check::Problem& problem : result.problems) {
     const bool error = problem.severity == Severity::Error;
-    question.rows.push_back({strings[error ? 2870 : 2871], problem.file,
+    question.rows.push_back({strings[error ? 2870 : 2871], std::string(problem.file),
                              problem.row > 0 ? std::to_string(problem.row) : std::string(), problem.text});
     question.row_is_error.push_back(error);
   }

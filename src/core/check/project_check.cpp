@@ -37,32 +37,32 @@ class Collector {
  public:
   Collector(const UiStrings& strings, ProjectCheck& check) : strings_(strings), check_(check) {}
 
-  // A whole file in trouble: one error, the reason after the text.
-  void File_Problem(const std::filesystem::path& path, int text_id, const std::string& reason) {
-    check_.problems.push_back(
-        {path.filename().string(), "", 0, "", Severity::Error, text_id, strings_[text_id] + " " + reason});
+  // A whole file in trouble (`file` is its schema name): one error, the reason after the text.
+  void File_Problem(std::string_view file, int text_id, const std::string& reason) {
+    check_.problems.push_back({file, "", 0, "", Severity::Error, text_id, strings_[text_id] + " " + reason});
   }
 
   // Whether the file can be read at all; when not, the check is incomplete.
-  bool Readable_Or_Reported(const std::filesystem::path& path) {
+  bool Readable_Or_Reported(const std::filesystem::path& path, std::string_view file) {
     const Status readable = Readable(path);
     if (readable) return true;
-    File_Problem(path, kCannotRead, readable.message());
+    File_Problem(file, kCannotRead, readable.message());
     check_.unreadable = true;
     return false;
   }
 
-  void Add(const std::filesystem::path& file, const ParGenProblem& problem) {
-    check_.problems.push_back({file.filename().string(), kParGenRoot, 0, problem.element, problem.severity,
+  void Add(const ParGenProblem& problem) {
+    check_.problems.push_back({kParGenFileName, kParGenRoot, 0, problem.element, problem.severity,
                                problem.text_index, strings_[problem.text_index]});
   }
 
-  // Problems of the DALI tables, placed in their files as `device_file` and
-  // `dali2_file` name them.
-  void Add(const std::string& device_file, const std::string& dali2_file, dali::CheckFailure&& problem) {
+  void Reserve(size_t more) { check_.problems.reserve(check_.problems.size() + more); }
+
+  // A problem of the DALI tables, placed in its file.
+  void Add(dali::CheckFailure&& problem) {
     const bool rules = problem.page == dali::DaliPage::Rules;
     const bool functions = problem.page == dali::DaliPage::Functions;
-    const std::string& file = rules || functions ? dali2_file : device_file;
+    const char* file = rules || functions ? dali::kDali2FileName : dali::kDeviceFileName;
     const char* table = rules ? dali::kRuleSection : functions ? dali::kFunctionSection : dali::kDeviceRoot;
     const dali::ColumnDef* column = nullptr;
     if (rules) column = &dali::kRuleColumns[static_cast<size_t>(problem.column)];
@@ -79,30 +79,28 @@ class Collector {
 
 void Check_Communication(const image::ProjectFiles& files, Collector& collector) {
   const std::filesystem::path& path = files.ParGenFile;
-  if (!collector.Readable_Or_Reported(path)) return;
+  if (!collector.Readable_Or_Reported(path, kParGenFileName)) return;
   ParGenValues values;
   if (const Status read = Read_ParGen_For_Window(path, values); !read) {
-    collector.File_Problem(path, kNotWellFormed, read.message());
+    collector.File_Problem(kParGenFileName, kNotWellFormed, read.message());
     return;
   }
-  for (const ParGenProblem& problem : Check_ParGen_Values(values)) collector.Add(path, problem);
+  for (const ParGenProblem& problem : Check_ParGen_Values(values)) collector.Add(problem);
 }
 
 void Check_Dali(const image::ProjectFiles& files, const UiStrings& strings, Collector& collector) {
-  const bool readable = collector.Readable_Or_Reported(files.DaliAccessFile);
-  if (!collector.Readable_Or_Reported(files.Dali2AccessFile) || !readable) return;
+  const bool readable = collector.Readable_Or_Reported(files.DaliAccessFile, dali::kDeviceFileName);
+  if (!collector.Readable_Or_Reported(files.Dali2AccessFile, dali::kDali2FileName) || !readable) return;
   auto tables = std::make_unique<dali::DaliTables>();
   const dali::DaliFilesRead read =
       dali::Load_Dali_Tables(*tables, files.DaliAccessFile, files.Dali2AccessFile, strings);
-  if (!read.device_file) collector.File_Problem(files.DaliAccessFile, kNotWellFormed, read.device_file.message());
-  if (!read.dali2_file) collector.File_Problem(files.Dali2AccessFile, kNotWellFormed, read.dali2_file.message());
+  if (!read.device_file) collector.File_Problem(dali::kDeviceFileName, kNotWellFormed, read.device_file.message());
+  if (!read.dali2_file) collector.File_Problem(dali::kDali2FileName, kNotWellFormed, read.dali2_file.message());
   // The window refuses to open on either file, so its checks never see such tables.
   if (!read.device_file || !read.dali2_file) return;
-  const std::string device_file = files.DaliAccessFile.filename().string();
-  const std::string dali2_file = files.Dali2AccessFile.filename().string();
-  for (dali::CheckFailure& problem : dali::Check_Dali_Tables(*tables, strings)) {
-    collector.Add(device_file, dali2_file, std::move(problem));
-  }
+  dali::CheckProblems problems = dali::Check_Dali_Tables(*tables, strings);
+  collector.Reserve(problems.size());
+  for (dali::CheckFailure& problem : problems) collector.Add(std::move(problem));
 }
 
 bool Any_Of(const ProjectCheck& check, Severity severity) {
@@ -128,8 +126,10 @@ ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& st
 }
 
 std::string Problem_Line(const Problem& problem) {
-  return problem.file + ":" + problem.table + ":" + std::to_string(problem.row) + ":" + problem.column + ": " +
-         Severity_Name(problem.severity) + ": " + problem.text;
+  std::string line(problem.file);
+  line.append(":").append(problem.table).append(":").append(std::to_string(problem.row)).append(":");
+  line.append(problem.column).append(": ").append(Severity_Name(problem.severity)).append(": ").append(problem.text);
+  return line;
 }
 
 std::string Problems_Json(const ProjectCheck& check) {

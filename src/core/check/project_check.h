@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/severity.h"
@@ -9,12 +10,13 @@
 
 namespace qm::check {
 
-// One problem of a project, placed as the files hold it.
+// One problem of a project, placed as the files hold it. The names are those of the
+// files' schemas, which outlive every check.
 struct Problem {
-  std::string file;    // file name in the project folder: "ParGen.xml", "DALI2_Access.xml", ...
-  std::string table;   // root or section element ("Par_Gen", "DALI2_SetAccess_Rules", ...); empty for the whole file
-  int row = 0;         // row of the table from 1; 0 where the file has no rows, or for the whole file
-  std::string column;  // element or attribute name; empty for the whole file
+  std::string_view file;    // the file's name in the project folder: "ParGen.xml", "DALI2_Access.xml", ...
+  std::string_view table;   // root or section element ("Par_Gen", "DALI2_SetAccess_Rules", ...); empty for the whole file
+  int row = 0;              // row of the table from 1; 0 where the file has no rows, or for the whole file
+  std::string_view column;  // element or attribute name; empty for the whole file
   Severity severity = Severity::Error;
   int text_id = 0;     // the UI text
   std::string text;    // that text in the current language, filled
