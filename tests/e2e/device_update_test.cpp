@@ -207,22 +207,26 @@ void DeviceUpdateTest::Restore_Workspace() {
 }
 
 TEST_F(DeviceUpdateTest, ManyConvertersInOneRunEachWithItsOwnResult) {
-  // Addresses of this process's own, so that other runs of these tests may go on at once.
-  const std::string net = "127." + std::to_string(1 + ::getpid() % 250) + ".9.";
-  const std::string addresses[] = {net + "2", net + "3", net + "4"};
   fs::create_directories(workspace.Root() / "sim2");
   fs::create_directories(workspace.Root() / "sim3");
-  const auto clean = Start_Simulator(workspace.Root() / "sim2", addresses[0], 0);
-  const auto lossy = Start_Simulator(workspace.Root() / "sim3", addresses[1], 30);
-  ASSERT_TRUE(clean && lossy) << "no simulator could listen on " << addresses[0] << " or " << addresses[1];
-  // Nothing listens on the third address: it answers echo requests (all of 127/8 is this
-  // host's) but its updater gets no answer.
+  // 127.0.0.2 and 127.0.0.3, or, while another run of this test holds them, addresses of
+  // this process's own. Nothing listens on the third: it answers echo requests (all of
+  // 127/8 is this host's) but its updater gets no answer.
+  std::string net = "127.0.0.";
+  auto clean = Start_Simulator(workspace.Root() / "sim2", net + "2", 0, 4);
+  auto lossy = clean ? Start_Simulator(workspace.Root() / "sim3", net + "3", 30, 4) : nullptr;
+  if (!clean || !lossy) {
+    clean.reset();
+    net = "127." + std::to_string(2 + ::getpid() % 200) + ".0.";
+    clean = Start_Simulator(workspace.Root() / "sim2", net + "2", 0);
+    lossy = Start_Simulator(workspace.Root() / "sim3", net + "3", 30);
+  }
+  ASSERT_TRUE(clean && lossy) << "no simulator could listen on " << net << "2 or " << net << "3";
   const fs::path targets = workspace.Root() / "targets.csv";
   std::ofstream(targets) << "project,address,option,read-back\n"
                             "# the hall's three converters\n"
                             "PROJECTS/Hall,"
-                         << addresses[0] << ",0,1\nPROJECTS/Hall, " << addresses[1] << " ,0,1\nPROJECTS/Hall,"
-                         << addresses[2] << ",2,1\n";
+                         << net << "2,0,1\nPROJECTS/Hall, " << net << "3 ,0,1\nPROJECTS/Hall," << net << "4,2,1\n";
   const auto [said, exit_code] =
       test::Output_And_Exit(Spawn({(kBinDir / "quillmere-cli").string(), "update", "--targets", targets.string(),
                              "--workspace", workspace.Root().string(), "--jobs", "3", "--json"},
@@ -238,7 +242,7 @@ TEST_F(DeviceUpdateTest, ManyConvertersInOneRunEachWithItsOwnResult) {
   EXPECT_EQ(summary["updated"], 2);
   EXPECT_EQ(summary["failed"], 1);
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(summary["targets"][i]["address"], addresses[i]);
+    EXPECT_EQ(summary["targets"][i]["address"], net + std::to_string(i + 2));
     EXPECT_EQ(summary["targets"][i]["ok"], i < 2) << said;
   }
   EXPECT_EQ(summary["targets"][2]["exit_code"], 10) << "the updater got no answer";

@@ -112,8 +112,9 @@ class Simulator {
 };
 
 // Another run of these tests (another build folder) may hold the port a moment: try again.
-inline std::unique_ptr<Simulator> Start_Simulator(const fs::path& dir, const std::string& address, int drop_percent) {
-  for (int attempt = 0; attempt < 40; ++attempt) {
+inline std::unique_ptr<Simulator> Start_Simulator(const fs::path& dir, const std::string& address, int drop_percent,
+                                                  int attempts = 40) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     auto simulator = std::make_unique<Simulator>(dir, address, drop_percent);
     if (simulator->Ready()) return simulator;
     simulator.reset();
