@@ -299,7 +299,7 @@ TEST_F(BootDialogTest, LastSuccessfulUpdateOfTheProjectHasALineOfItsOwn) {
 
   ctx.launcher.exit_code = 0;
   Execute();
-  EXPECT_THAT(line->text().toStdString(), testing::MatchesRegex("T3151 127\\.0\\.0\\.1, 20[0-9-]+T[0-9:]+Z"));
+  EXPECT_THAT(line->text().toStdString(), testing::MatchesRegex("T3151 127\\.0\\.0\\.1, 20[0-9-]+ [0-9:]+ UTC"));
   EXPECT_EQ(Find<QLabel>("L_Progress")->text(), "T2952");
   Reopen();
   EXPECT_THAT(line->text().toStdString(), testing::StartsWith("T3151 127.0.0.1, "));

@@ -96,6 +96,12 @@ Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<BankFileSummary,
   return Status::Ok();
 }
 
+// "2026-12-21 08:15 UTC" of "2026-12-21T08:15:00Z"; any other text as it is.
+std::string Readable_Time(const std::string& iso) {
+  if (iso.size() != 20 || iso[10] != 'T' || iso[19] != 'Z') return iso;
+  return iso.substr(0, 10) + " " + iso.substr(11, 5) + " UTC";
+}
+
 }  // namespace
 
 std::string Utc_Time_Text(std::chrono::system_clock::time_point time) {
@@ -204,7 +210,7 @@ std::string Last_Update_Line(const fs::path& project_dir, const UiStrings& strin
   UpdateHistory history;
   if (!Read_Update_History(project_dir, history) || history.records.empty()) return strings[kNoUpdateRecordedText];
   const UpdateRecord& last = history.records.back();
-  return strings[kLastUpdateText] + " " + last.address + ", " + last.time;
+  return strings[kLastUpdateText] + " " + last.address + ", " + Readable_Time(last.time);
 }
 
 }  // namespace qm::report
