@@ -14,6 +14,7 @@
 #include "core/dali/dali_files.h"
 #include "core/dali/dali_test_support.h"
 #include "core/i18n/language_file.h"
+#include "core/vocabulary/dali_vocabulary.h"
 #include "support/file_bytes.h"
 #include "support/ui_context.h"
 #include "ui/dali_access_window.h"
@@ -146,6 +147,32 @@ TEST_F(DaliTableEditingTest, UndoAndRedoAcrossARowDelete) {
   Press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 2), "third");
   EXPECT_EQ(window->ASG->Cell(dl::kRuleDevSen, 12), "");
+}
+
+// Function 3 (named by rule 5 and by function 1's Next Function) moves up when
+// function row 2 is deleted, and its references with it: one step across both tables.
+TEST_F(DaliTableEditingTest, UndoAndRedoAcrossAFunctionRowDeleteThatRenumberedReferences) {
+  Show_Page(window->TS_Functions);
+  window->ACG->Set_Cell(dl::kFunMnemonic, 3, "third");
+  window->ACG->Set_Current(dl::kFunFunction, 2);
+  ui.boxes.answers.push_back(true);
+  window->Btn_DelRow->click();
+  const auto function_of_rule_5 = [&] {
+    return dl::Function_Rule_Number(window->ASG->Cell(dl::kRuleFunction, 5).toStdString());
+  };
+  ASSERT_EQ(window->ACG->Cell(dl::kFunMnemonic, 2), "third");
+  EXPECT_EQ(function_of_rule_5(), 2);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunNextFunction, 1), "2");
+  EXPECT_EQ(History().count(), 2);
+
+  History().undo();
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 3), "third");
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 2), "m");
+  EXPECT_EQ(function_of_rule_5(), 3);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunNextFunction, 1), "3");
+  History().redo();
+  EXPECT_EQ(function_of_rule_5(), 2);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunNextFunction, 1), "2");
 }
 
 TEST_F(DaliTableEditingTest, PickingAnEventAndTheConditionItSetsAreOneStep) {
