@@ -34,7 +34,9 @@ std::optional<std::string> Function_Choice(std::string_view text, std::span<cons
     if (index < choices.size()) return choices[index];
     return std::nullopt;
   }
-  if (!trimmed.substr(blank).starts_with(" - ")) return std::nullopt;
+  // An empty mnemonic leaves "n -" once the blanks at the end are trimmed.
+  const std::string_view rest = trimmed.substr(blank);
+  if (rest != " -" && !rest.starts_with(" - ")) return std::nullopt;
   return std::string(text);
 }
 

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{DaliPage::Rules, kRuleFunction, "", "7", "7 - fn 7 say \"hi\""},
         InputCase{DaliPage::Rules, kRuleFunction, "", "0", "0 - None"},
         InputCase{DaliPage::Rules, kRuleFunction, "", "7 - old name", "7 - old name"},
+        InputCase{DaliPage::Rules, kRuleFunction, "", "5 - ", "5 - "},
+        InputCase{DaliPage::Rules, kRuleFunction, "", "5 -x", std::nullopt},
         InputCase{DaliPage::Rules, kRuleFunction, "", "251", std::nullopt},
         InputCase{DaliPage::Rules, kRuleFunction, "", "seven", std::nullopt},
         // text columns keep every byte; fixed columns take nothing
