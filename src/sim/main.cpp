@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "core/base/text.h"
 #include "flash/udp_link.h"
 #include "sim/boot_loader.h"
 #include "sim/serve.h"
@@ -48,12 +49,10 @@ const qm::cli::CommandSpec& Sim_Spec() {
   return spec;
 }
 
+// A whole number from `low` to `high`, read as every other reader reads one.
 std::optional<long> Number(const std::string& text, long low, long high) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) return std::nullopt;
-  return value;
+  if (!qm::text::Whole_Number_Between(text, low, high)) return std::nullopt;
+  return static_cast<long>(*qm::text::Whole_Number(text));
 }
 
 // The options from the checked command line; the reason when a number is out of range.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <pugixml.hpp>
 
+#include "core/base/text.h"
 #include "core/platform/safe_file.h"
 #include "core/platform/xml_document.h"
 #include "core/update/flash_plan.h"
@@ -12,13 +13,19 @@
 namespace qm::updater {
 namespace {
 
-template <typename Number>
-std::optional<Number> Parse_Number(std::string_view digits, int base) {
-  Number value = 0;
+// Hex digits only; the base text module reads decimal numbers only.
+std::optional<std::uint32_t> Parse_Hex(std::string_view digits) {
+  std::uint32_t value = 0;
   const char* end = digits.data() + digits.size();
-  const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, value, 16);
   if (digits.empty() || ec != std::errc() || ptr != end) return std::nullopt;
   return value;
+}
+
+// A decimal whole number from 0 to `high`, read as every other reader reads one.
+std::optional<std::uint32_t> Parse_Decimal(std::string_view text, std::uint32_t high) {
+  if (!text::Whole_Number_Between(text, 0, high)) return std::nullopt;
+  return static_cast<std::uint32_t>(*text::Whole_Number(text));
 }
 
 std::string Text_Of(pugi::xml_node parent, const char* name) { return xml::Child_Text(parent, name).value_or(""); }
@@ -48,8 +55,8 @@ Status Read_Operations(pugi::xml_node list, flash::Target target, UpdatePlan& pl
 
 std::optional<std::uint32_t> Parse_Flash_Address(const std::string& text) {
   const std::string_view view = text;
-  if (view.starts_with("0x") || view.starts_with("0X")) return Parse_Number<std::uint32_t>(view.substr(2), 16);
-  return Parse_Number<std::uint32_t>(view, 10);
+  if (view.starts_with("0x") || view.starts_with("0X")) return Parse_Hex(view.substr(2));
+  return Parse_Decimal(view, UINT32_MAX);
 }
 
 Status Check_Plan(const UpdatePlan& plan) {
@@ -75,9 +82,9 @@ Status Read_Update_Plan(const std::filesystem::path& description, UpdatePlan& pl
     return Status::Failed("the device address '" + plan.device_address + "' is no dotted IPv4 address");
   }
   const std::string port = Text_Of(root, "Boot_Port");
-  const std::optional<std::uint16_t> boot_port = Parse_Number<std::uint16_t>(port, 10);
+  const std::optional<std::uint32_t> boot_port = Parse_Decimal(port, UINT16_MAX);
   if (!boot_port || *boot_port == 0) return Status::Failed("unreadable Boot_Port '" + port + "'");
-  plan.boot_port = *boot_port;
+  plan.boot_port = static_cast<std::uint16_t>(*boot_port);
 
   if (Status main = Read_Operations(xml::Child_Element(root, "Operations"), flash::Target::Main, plan); !main) {
     return main;
