@@ -57,8 +57,10 @@ const Command kCompileCommand = {
      .description = "Compiles the project in PROJECT_DIR (ParGen.xml, DALI_Access.xml, DALI2_Access.xml;\n"
                     "a missing file leaves its sections at their defaults) into PROJECT_DIR/bin/bank.bin,\n"
                     "bank_ESP32_1.bin and bank_ESP32_2.bin. The bin folder must exist (project creation\n"
-                    "makes it); nothing else is created. A file that is not well-formed XML stops the\n"
-                    "compile before any bank file is written.\n"
+                    "makes it); nothing else is created. A file that is not well-formed XML, no regular\n"
+                    "file or a symbolic link out of the project stops the compile before any bank file is\n"
+                    "written; so does a bin folder that links out of the project. The three files change\n"
+                    "together: the old set or the new one, never a mix.\n"
                     "\n"
                     "The project check (quillmere-cli check) runs first and its problems are printed on\n"
                     "stderr: warnings stop nothing, errors stop the compile before anything is written.",
