@@ -9,6 +9,7 @@
 #include "core/app/startup.h"
 #include "core/app/settings.h"
 #include "core/dali/dali_access.h"
+#include "core/vocabulary/dali_schema.h"
 #include "core/check/project_check.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/table_changes.h"
@@ -47,8 +48,8 @@ ProgramState Project_State(const fs::path& project_dir, const std::string& langu
     state.LanguageName = language;
   }
   Load_Language(state);
-  state.DaliAccessFile = project_dir / "DALI_Access.xml";
-  state.Dali2AccessFile = project_dir / "DALI2_Access.xml";
+  state.DaliAccessFile = project_dir / dali::kDeviceFileName;
+  state.Dali2AccessFile = project_dir / dali::kDali2FileName;
   return state;
 }
 

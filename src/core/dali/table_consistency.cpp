@@ -129,9 +129,9 @@ void Check_Duplicates(const Table& rules, const std::vector<int>& ticked, const 
 // The sensor type that sends the events of a class; empty for values.
 std::string_view Sending_Type(EventClass event_class) {
   switch (event_class) {
-    case EventClass::PushButton: return "Push Button";
+    case EventClass::PushButton: return kPushButtonType;
     case EventClass::NegativeOccupancy:
-    case EventClass::PositiveOccupancy: return "Occupancy Sensor";
+    case EventClass::PositiveOccupancy: return kOccupancySensorType;
     case EventClass::Number: break;
   }
   return {};

@@ -71,8 +71,11 @@ inline constexpr auto kDevSenItems = Texts_Of(kDevSenTable);
 // is blank (a row the window does not use), a sensor for every other text.
 std::uint8_t Dev_Sen_Code(std::string_view cell);
 
+// The sensor types that send the push-button and the occupancy events.
+inline constexpr std::string_view kPushButtonType = "Push Button";
+inline constexpr std::string_view kOccupancySensorType = "Occupancy Sensor";
 inline constexpr std::array<TextCode, 7> kSensorTypeTable{{
-    {"Generic Input", 0}, {"Push Button", 1},  {"Absolute Input", 2}, {"Occupancy Sensor", 3},
+    {"Generic Input", 0}, {kPushButtonType, 1},  {"Absolute Input", 2}, {kOccupancySensorType, 3},
     {"Light Sensor", 4},  {"Color Sensor", 5}, {"Relative Input", 6},
 }};
 inline constexpr std::array<TextCode, 10> kDeviceTypeTable{{
