@@ -74,6 +74,13 @@ std::vector<std::uint8_t> Compile_Values(const ParGenValues& values) {
   return {bytes.begin(), bytes.end()};
 }
 
+// The checks of the two tables' cells, as OK runs them (the tables' consistency aside,
+// which looks at every row and does not read a cell in another way).
+std::optional<dali::CheckFailure> Cell_Check(const DaliTables& tables) {
+  if (auto failure = dali::Validate_Functions(tables.functions, Strings())) return failure;
+  return dali::Validate_Rules(tables.rules, dali::Function_Rule_Count(tables.functions), Strings());
+}
+
 // One function rule and one ticked input rule that refers to it, every cell valid.
 DaliTables Valid_Tables() {
   DaliTables tables;
@@ -136,7 +143,7 @@ const DaliColumn kDaliColumns[] = {
      [](std::string_view text) { return text::Trim(text).empty() ? std::string() : Whole_Canonical(text); }},
     {"Type", dali::DaliPage::Rules, dali::kRuleType, {2530}, dali::kSensorTypes,
      [](std::string_view text) { return Matched_Item(dali::kSensorTypes, text); }},
-    {"Dev/Sen", dali::DaliPage::Rules, dali::kRuleDevSen, {2529, 2851}, dali::kDevSenItems,
+    {"Dev/Sen", dali::DaliPage::Rules, dali::kRuleDevSen, {2529}, dali::kDevSenItems,
      [](std::string_view text) {
        if (text::Trim(text).empty()) return std::string();
        return std::string(dali::Dev_Sen_Code(text) == dali::kSensorCode ? dali::kSensor : dali::kDevice);
@@ -219,7 +226,7 @@ class CellTexts {
   std::mt19937 random_;
 };
 
-constexpr int kTextsPerColumn = 200;
+constexpr int kTextsPerColumn = 600;
 
 TEST(OneReading, EveryDaliCellTheCheckAcceptsCompilesAsItsCanonicalForm) {
   CellTexts texts(20261221);
@@ -231,7 +238,7 @@ TEST(OneReading, EveryDaliCellTheCheckAcceptsCompilesAsItsCanonicalForm) {
     for (int i = 0; i < kTextsPerColumn; ++i) {
       const std::string text = texts.Next(column.items, column.items_only);
       table.Set_Text(1, column.column, text);
-      const std::optional<dali::CheckFailure> failure = dali::Controllo_dati(tables, Strings());
+      const std::optional<dali::CheckFailure> failure = Cell_Check(tables);
       if (failure) {
         EXPECT_TRUE(column.messages.contains(failure->text_index))
             << column.name << " \"" << text << "\" refused with " << failure->text_index;
