@@ -159,6 +159,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3215, "Enabled"},
     {3216, "Software code"},
     {3217, "Version"},
+    {3219, "Changed since the last update"},
 
     // 3250-3299: installation and the command line
 

@@ -72,6 +72,7 @@ enum Text : int {
   kSoftwareCodeText = 3216,
   kVersion = 3217,
   kNoUpdateRecorded = 3152,
+  kChangedSinceUpdate = 3219,
 };
 
 // Texts of the Set Communication window and the function table reused as they are.
@@ -270,7 +271,8 @@ class Builder {
     details.rows = {{T(kDate), last->time},
                     {T(kAddress), last->address},
                     {T(kOption), T(kFirstUpdateOptionText + last->option)},
-                    {T(kReadBack), Yes_No(last->read_back)}};
+                    {T(kReadBack), Yes_No(last->read_back)},
+                    {T(kChangedSinceUpdate), Yes_No(Summarise_Banks(input_.project.images) != last->files)}};
     ReportTable files{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
     for (const BankFileSummary& file : last->files) {
       files.rows.push_back({file.name, std::to_string(file.size), file.crc32, Block_Checksum_Text(file)});

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <fstream>
+
 #include "core/i18n/language_file.h"
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
@@ -96,6 +98,28 @@ TEST(ProjectReport, ProjectTextsAreEscapedAndAnEmptyProjectSaysSo) {
     EXPECT_NE(empty_html.find(said), std::string::npos) << said;
   }
   EXPECT_FALSE(Report_Of_Project(copies.Root() / "missing", English(), "2026-12-21"));
+}
+
+TEST(ProjectReport, LastUpdateSaysWhetherTheProjectChangedSince) {
+  test::ProjectCopies copies;
+  const fs::path project = copies.Copy("hall");
+  image::BankImages images;
+  ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(project), images));
+  UpdateRecord sent;
+  sent.time = "2026-12-21T08:15:00Z";
+  sent.address = "127.0.0.1";
+  sent.files = Summarise_Banks(images);
+  ASSERT_TRUE(Append_Update_Record(project, sent));
+  const auto changed_line = [&] {
+    const Result<ReportDocument> document = Report_Of_Project(project, English(), "2026-12-21");
+    EXPECT_TRUE(document);
+    const std::string html = Render_Html(*document);
+    const std::size_t at = html.find("<th>Changed since the last update</th><td>");
+    return at == std::string::npos ? std::string("missing") : html.substr(at + 42, 3);
+  };
+  EXPECT_EQ(changed_line(), "no<");
+  std::ofstream(project / "ParGen.xml") << "<Par_Gen><DALI_CONSOLE_PORT>10009</DALI_CONSOLE_PORT></Par_Gen>";
+  EXPECT_EQ(changed_line(), "yes");
 }
 
 }  // namespace
