@@ -30,9 +30,12 @@ bool Is_Known_Type(std::uint8_t type) {
 }  // namespace
 
 std::vector<std::uint8_t> Encode(const Packet& packet) {
-  std::vector<std::uint8_t> out = {
-      kMagic0, kMagic1, packet.type, static_cast<std::uint8_t>(packet.target), static_cast<std::uint8_t>(packet.status),
-      packet.window};
+  std::vector<std::uint8_t> out = {kMagic0,
+                                   kMagic1,
+                                   packet.type,
+                                   static_cast<std::uint8_t>(packet.target),
+                                   static_cast<std::uint8_t>(packet.status),
+                                   packet.window};
   out.reserve(kHeaderSize + packet.data.size());
   Put_Le(out, packet.sequence, 4);
   Put_Le(out, packet.address, 4);

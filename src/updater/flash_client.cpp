@@ -107,8 +107,8 @@ Outcome FlashClient::Exchange_All(std::vector<flash::Packet> requests, const Rep
   }
   const Outcome silent{Outcome::Kind::NoAnswer, "the device does not answer"};
   const Clock::time_point began = Clock::now();
-  std::size_t next = 0;      // the first request not sent yet
-  std::size_t oldest = 0;    // the first request without its reply
+  std::size_t next = 0;    // the first request not sent yet
+  std::size_t oldest = 0;  // the first request without its reply
   std::size_t in_flight = 0;
   while (oldest < pending.size()) {
     for (; next < pending.size() && in_flight < window_; ++next, ++in_flight) Send(pending[next], Clock::now());
@@ -129,7 +129,8 @@ Outcome FlashClient::Exchange_All(std::vector<flash::Packet> requests, const Rep
       --in_flight;
       if (Outcome outcome = check(answered.request, reply); !outcome.ok()) return outcome;
       for (std::size_t i = oldest; i < *index; ++i) {
-        if (!pending[i].answered && pending[i].sent < answered.sent && ++pending[i].later_replies == kLaterRepliesForLoss) {
+        if (!pending[i].answered && pending[i].sent < answered.sent &&
+            ++pending[i].later_replies == kLaterRepliesForLoss) {
           if (!Send(pending[i], now)) return silent;
         }
       }

@@ -65,7 +65,8 @@ Status Check_Plan(const UpdatePlan& plan) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(operation.file, ec);
     if (ec) return Status::Failed("Cannot read file " + operation.file.string() + ": " + ec.message());
-    writes.push_back({operation.target == flash::Target::Esp32, operation.file.string(), operation.start_address, size});
+    writes.push_back(
+        {operation.target == flash::Target::Esp32, operation.file.string(), operation.start_address, size});
   }
   return Check_Flash_Plan(writes);
 }

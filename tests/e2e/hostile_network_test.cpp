@@ -106,7 +106,8 @@ std::vector<std::uint16_t> Wildcard_Udp_Ports() {
     std::istringstream fields(line);
     std::string slot, local;
     fields >> slot >> local;
-    if (local.starts_with("00000000:")) ports.push_back(static_cast<std::uint16_t>(std::stoul(local.substr(9), nullptr, 16)));
+    if (local.starts_with("00000000:"))
+      ports.push_back(static_cast<std::uint16_t>(std::stoul(local.substr(9), nullptr, 16)));
   }
   return ports;
 }
@@ -149,8 +150,8 @@ class SpoofingSender {
 std::vector<Bytes> Counted_Forged_Replies(std::mt19937_64& random) {
   std::vector<Bytes> replies;
   for (std::uint32_t sequence = 1; sequence <= 48; ++sequence) {
-    for (const flash::Type type : {flash::Type::EnterBootLoader, flash::Type::Write, flash::Type::Read,
-                                   flash::Type::GoToApplication}) {
+    for (const flash::Type type :
+         {flash::Type::EnterBootLoader, flash::Type::Write, flash::Type::Read, flash::Type::GoToApplication}) {
       flash::Packet reply;
       reply.type = static_cast<std::uint8_t>(type) | flash::kReplyBit;
       reply.sequence = sequence;
@@ -232,11 +233,11 @@ updater::RetryRules Impatient() {
 }
 
 // Runs the scenario (a lambda returning its faults) in a namespace; skips where none is permitted.
-#define QM_RUN_IN_NAMESPACE(...)                                                               \
-  do {                                                                                         \
-    const std::optional<std::string> faults = test::Run_In_Network_Namespace(__VA_ARGS__);     \
-    if (!faults) GTEST_SKIP() << "this system permits no private network namespace";           \
-    EXPECT_EQ(*faults, "");                                                                    \
+#define QM_RUN_IN_NAMESPACE(...)                                                                      \
+  do {                                                                                                \
+    const std::optional<std::string> faults = test::Run_In_Network_Namespace(__VA_ARGS__);            \
+    if (!faults) GTEST_SKIP() << "this system permits no private network namespace with raw sockets"; \
+    EXPECT_EQ(*faults, "");                                                                           \
   } while (false)
 
 TEST(HostileNetwork, ForgedAnswersForAnAbsentDeviceNeverMakeASuccess) {
@@ -247,7 +248,7 @@ TEST(HostileNetwork, ForgedAnswersForAnAbsentDeviceNeverMakeASuccess) {
     flash::UdpSocket probe;
     probe.Open(Endpoint("127.0.0.1", 0));
     SpoofingSender sender("127.0.0.9", kBootPort);
-    if (!sender.Opened()) return std::string("no raw socket in the namespace");
+    if (!sender.Opened()) return std::string("no raw socket bound to the device's address");
     sender.Send(ntohs(probe.Local_Endpoint()->sin_port), {1, 2, 3});
     const auto forged = probe.Receive(1000);
     if (!forged || !flash::Same_Endpoint(forged->from, Endpoint("127.0.0.9", kBootPort))) {
@@ -274,7 +275,8 @@ TEST(HostileNetwork, AJunkFloodStopsNoResendAndOtherSendersWriteNothing) {
     if (!device.Listening()) return std::string("no device");
     NoReport report;
     const updater::UpdateResult result = updater::Run_Plan(plan, report);
-    if (result.exit_code != updater::kUpdated) return "exit " + std::to_string(result.exit_code) + ": " + result.message;
+    if (result.exit_code != updater::kUpdated)
+      return "exit " + std::to_string(result.exit_code) + ": " + result.message;
     return Flash_Faults(plan, device);
   });
 }
@@ -285,9 +287,8 @@ TEST(HostileNetwork, EveryExitZeroOfALossyLinkLeavesTheExactFlash) {
       test::RelayFaults faults;
       bool must_complete;
     } cases[] = {
-        {{0, 0, 0, 1}, true},   {{5, 0, 0, 2}, true},   {{30, 0, 0, 3}, true},
-        {{50, 0, 0, 4}, false}, {{5, 20, 0, 5}, true},  {{5, 0, 20, 6}, true},
-        {{10, 10, 10, 7}, true},
+        {{0, 0, 0, 1}, true},  {{5, 0, 0, 2}, true},  {{30, 0, 0, 3}, true},   {{50, 0, 0, 4}, false},
+        {{5, 20, 0, 5}, true}, {{5, 0, 20, 6}, true}, {{10, 10, 10, 7}, true},
     };
     std::string faults;
     for (const auto& c : cases) {

@@ -1,14 +1,14 @@
 // Any datagram may reach the updater or the simulator. Whatever decodes must encode to the
 // same bytes, and a decoded request served by the simulated boot loader must give a
 // well-formed reply that repeats its session and sequence.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <string>
-
-#include <unistd.h>
 
 #include "flash/flash_protocol.h"
 #include "flash/udp_link.h"

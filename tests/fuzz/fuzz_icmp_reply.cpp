@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expected.sequence = 7;
   expected.payload = "Quillmere";
   const std::span<const std::uint8_t> icmp = qm::Icmp_Message(datagram, raw);
-  if (!icmp.empty() && (icmp.data() < datagram.data() || icmp.data() + icmp.size() > datagram.data() + datagram.size())) {
+  if (!icmp.empty() &&
+      (icmp.data() < datagram.data() || icmp.data() + icmp.size() > datagram.data() + datagram.size())) {
     std::abort();
   }
   if (!qm::Is_Expected_Echo_Reply(icmp, expected.target, expected)) return 0;

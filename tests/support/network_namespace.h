@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -25,12 +26,14 @@ inline bool Write_Text(const char* path, const std::string& text) {
   return written;
 }
 
-// A new user namespace (this user as its root) with a new network namespace whose loopback is up.
+// A new user namespace (this user as its root) with a new network namespace whose loopback is
+// up and where raw sockets may be opened (the scenarios forge datagrams with them).
 inline bool Enter_Private_Network() {
   const uid_t uid = ::getuid();
   const gid_t gid = ::getgid();
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-  if (!Write_Text("/proc/self/setgroups", "deny") || !Write_Text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+  if (!Write_Text("/proc/self/setgroups", "deny") ||
+      !Write_Text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
       !Write_Text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
     return false;
   }
@@ -40,7 +43,9 @@ inline bool Enter_Private_Network() {
   const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags |= IFF_UP) &&
                   ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
   if (fd >= 0) ::close(fd);
-  return up;
+  const int raw = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (raw >= 0) ::close(raw);
+  return up && raw >= 0;
 }
 
 constexpr int kNotPermitted = 77;
@@ -67,8 +72,10 @@ inline std::optional<std::string> Run_In_Network_Namespace(const std::function<s
   std::string faults;
   char chunk[4096];
   for (ssize_t got; (got = ::read(result_pipe[0], chunk, sizeof chunk)) != 0;) {
-    if (got > 0) faults.append(chunk, static_cast<std::size_t>(got));
-    else if (errno != EINTR) break;
+    if (got > 0)
+      faults.append(chunk, static_cast<std::size_t>(got));
+    else if (errno != EINTR)
+      break;
   }
   ::close(result_pipe[0]);
   int status = 0;

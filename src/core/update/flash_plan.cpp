@@ -26,8 +26,8 @@ std::uintmax_t End_Of(const PlannedWrite& write) { return write.start_address + 
 Status Check_Flash_Plan(std::span<const PlannedWrite> writes) {
   for (const PlannedWrite& write : writes) {
     if (End_Of(write) > kFlashSize) {
-      return Status::Failed(Describe(write) + " ends past the end of the " + Flash_Name(write.esp32) +
-                            " flash at " + Hex(kFlashSize));
+      return Status::Failed(Describe(write) + " ends past the end of the " + Flash_Name(write.esp32) + " flash at " +
+                            Hex(kFlashSize));
     }
   }
   // Sorted by flash and start, each write only needs comparing with the one before it.

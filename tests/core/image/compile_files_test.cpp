@@ -69,7 +69,8 @@ TEST_F(CompileFilesTest, OnlyRegularFilesInsideTheProjectAreRead) {
       {"a link that loops", [&] { fs::create_symlink(par_gen, par_gen); }, "loops"},
       {"a link out of the project", [&] { fs::create_symlink(elsewhere / "ParGen.xml", par_gen); },
        "leads out of its folder"},
-      {"a 100 MB file", [&] {
+      {"a 100 MB file",
+       [&] {
          std::ofstream(par_gen).close();
          fs::resize_file(par_gen, 100u << 20);
        },
