@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <string>
 
 extern char** environ;
@@ -36,10 +37,23 @@ class CleanSignalAttributes {
   posix_spawnattr_t attr_;
 };
 
-// True when `pid` has ended (and is now reaped); `status` then holds its wait status.
-bool Has_Ended(pid_t pid, int& status) {
+// True when `pid` has ended (and is now reaped). `exit_code` then holds its exit code, or
+// nothing when it was killed or the system reaped it itself and kept no status.
+bool Has_Ended(pid_t pid, std::optional<int>& exit_code) {
+  int status = 0;
   const pid_t waited = ::waitpid(pid, &status, WNOHANG);
-  return waited == pid || waited < 0;
+  if (waited == 0) return false;
+  exit_code.reset();
+  if (waited == pid && WIFEXITED(status)) exit_code = WEXITSTATUS(status);
+  return true;
+}
+
+// With SIGCHLD ignored (a disposition inherited from whoever started the program) the system
+// reaps every child itself and its exit code is lost; the default action keeps it for waitpid.
+void Keep_Exit_Codes() {
+  struct sigaction current {};
+  if (::sigaction(SIGCHLD, nullptr, &current) != 0) return;
+  if (current.sa_handler == SIG_IGN || (current.sa_flags & SA_NOCLDWAIT) != 0) std::signal(SIGCHLD, SIG_DFL);
 }
 
 }  // namespace
@@ -55,6 +69,7 @@ bool PosixProcessLauncher::Start(const std::filesystem::path& program) {
   current_ = -1;
   exit_code_.reset();
 
+  Keep_Exit_Codes();
   std::string path = program.string();
   char* argv[] = {path.data(), nullptr};
   const CleanSignalAttributes attributes;
@@ -75,9 +90,7 @@ bool PosixProcessLauncher::Start(const std::filesystem::path& program) {
 bool PosixProcessLauncher::Is_Running() {
   Reap_Ended();
   if (current_ <= 0) return false;
-  int status = 0;
-  if (!Has_Ended(current_, status)) return true;
-  if (WIFEXITED(status)) exit_code_ = WEXITSTATUS(status);
+  if (!Has_Ended(current_, exit_code_)) return true;
   current_ = -1;
   return false;
 }
@@ -88,8 +101,8 @@ std::optional<int> PosixProcessLauncher::Exit_Code() {
 }
 
 void PosixProcessLauncher::Reap_Ended() {
-  int status = 0;
-  std::erase_if(left_running_, [&status](pid_t pid) { return Has_Ended(pid, status); });
+  std::optional<int> ignored;
+  std::erase_if(left_running_, [&ignored](pid_t pid) { return Has_Ended(pid, ignored); });
 }
 
 }  // namespace qm

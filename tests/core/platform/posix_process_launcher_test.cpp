@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,20 @@ TEST_F(StartProgramTest, WaitsForTheEndAndHandsBackTheExitCode) {
   EXPECT_GE(clock.Now_Us() - start_us, 250000) << "returns only once the program has ended";
   EXPECT_EQ(run.kind, ProgramRun::Kind::Ended);
   EXPECT_EQ(run.exit_code, 3);
+}
+
+// Started by a parent that ignores SIGCHLD, the system would reap the updater itself and its
+// end would read as success; its own exit code is what counts.
+TEST_F(StartProgramTest, ExitCodeSurvivesAnIgnoredChildSignal) {
+  const fs::path script = Write_Script(workspace.Root() / kUpdaterFileName, "exit 4");
+  std::signal(SIGCHLD, SIG_IGN);
+  const ProgramRun run = Run(script);
+  struct sigaction after {};
+  ::sigaction(SIGCHLD, nullptr, &after);
+  std::signal(SIGCHLD, SIG_DFL);
+  EXPECT_EQ(run.kind, ProgramRun::Kind::Ended);
+  EXPECT_EQ(run.exit_code, 4);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
 }
 
 TEST_F(StartProgramTest, StopsWaitingAtTheBoundAndLeavesTheProgramRunningWithoutAZombie) {
