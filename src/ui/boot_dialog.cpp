@@ -68,9 +68,9 @@ class InputDiscarder final : public QObject {
       case QEvent::TouchEnd:
       case QEvent::ContextMenu:
         return true;
-      case QEvent::Close:
-        // The title-bar close of any window; the program's own closing still works.
-        return event->spontaneous();
+      // No close is dropped here: a dropped close counts as done for whoever asked, so the
+      // program's own closing (at a termination signal) would never end. The busy dialog
+      // refuses closes itself, and the other windows are blocked behind it.
       default:
         return false;
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 
@@ -33,8 +34,8 @@ void Drain_Pipe() {
 }  // namespace
 
 bool Install_Termination_Handlers() {
-  if (signal_pipe[0] >= 0) return true;
-  if (::pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+  // The pipe is made once; the handlers are put (back) in place at every call.
+  if (signal_pipe[0] < 0 && ::pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     signal_pipe[0] = signal_pipe[1] = -1;
     return false;
   }
@@ -45,7 +46,10 @@ bool Install_Termination_Handlers() {
   return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
 }
 
-TerminationWatcher::TerminationWatcher(QWidget& window) : window_(&window) {
+TerminationWatcher::TerminationWatcher(QWidget& window) : window_(&window), retry_(new QTimer(this)) {
+  retry_->setSingleShot(true);
+  retry_->setInterval(kCloseRetryMs);
+  connect(retry_, &QTimer::timeout, this, &TerminationWatcher::Close_Window);
   if (signal_pipe[0] < 0) return;
   notifier_ = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
@@ -59,7 +63,10 @@ TerminationWatcher::TerminationWatcher(QWidget& window) : window_(&window) {
 void TerminationWatcher::Close_Window() {
   if (window_.isNull()) return;
   while (QWidget* modal = QApplication::activeModalWidget()) {
-    if (!modal->close()) return;
+    if (!modal->close()) {
+      retry_->start();
+      return;
+    }
   }
   window_->close();
 }

@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+class QTimer;
+
 namespace qm::ui {
 
 // SIGTERM and SIGINT close the main window the normal way, so that its close handler
@@ -18,17 +20,21 @@ namespace qm::ui {
 bool Install_Termination_Handlers();
 
 // Closes `window` when a termination signal has arrived. Open modal dialogs are
-// closed first, from the innermost out; when one of them refuses to close, the
-// window stays open.
+// closed first, from the innermost out. A dialog that refuses to close because it is
+// busy (the update dialog during its check or the updater's run) is asked again
+// every kCloseRetryMs until it closes, and then the window closes: the signal is
+// never lost.
 class TerminationWatcher : public QObject {
   Q_OBJECT
  public:
   explicit TerminationWatcher(QWidget& window);
+  static constexpr int kCloseRetryMs = 100;
 
  private:
   void Close_Window();
 
   QPointer<QWidget> window_;
+  QTimer* retry_;  // one pending retry, however many signals came
   QSocketNotifier* notifier_ = nullptr;
 };
 

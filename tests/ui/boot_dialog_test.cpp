@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "support/file_bytes.h"
 #include "support/ui_context.h"
 #include "support/update_files.h"
+#include "ui/termination_signals.h"
 #include "ui/update_device.h"
 
 namespace qm::ui {
@@ -448,6 +450,72 @@ TEST_F(BootDialogTest, UpdaterThatCannotStartOrOutlivesTheWaitIsSaidSo) {
   EXPECT_EQ(Find<QLabel>("L_Progress")->text(), "T2961");
   EXPECT_GE(ctx.clock.now_us, kUpdaterWaitMs * 1000) << "the wait keeps its bound";
   EXPECT_TRUE(ctx.boxes.shown.empty()) << ctx.boxes.Last_Text();
+}
+
+// SIGTERM (or SIGINT) while the dialog is busy: during the check it ends the update as Cancel
+// does, during the updater's run the program waits for the run's end; then the dialog and the
+// program's window close, and the signal is never lost.
+class BootDialogTerminationTest : public BootDialogTest {
+ protected:
+  BootDialogTerminationTest() {
+    EXPECT_TRUE(handlers_installed);
+    window.show();
+    dialog.setWindowModality(Qt::ApplicationModal);
+  }
+  ~BootDialogTerminationTest() override {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+  }
+  bool Window_Closes() {
+    return QTest::qWaitFor([this] { return !window.isVisible(); }, 5000);
+  }
+
+  const bool handlers_installed = Install_Termination_Handlers();  // before the watcher
+  QWidget window;                                                  // stands for the main window
+  TerminationWatcher watcher{window};
+};
+
+TEST_F(BootDialogTerminationTest, SignalDuringTheCheckCancelsItAndThenEndsTheProgram) {
+  ctx.state.LastIpAddress = "127.0.0.9";
+  Open();
+  Type_Address({"127", "0", "0", "1"});
+  During_Check_At(ctx, 1000, [] { std::raise(SIGTERM); });
+  Execute();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_LT(ctx.clock.now_us, 2000 * 1000) << "the check stopped before the device answered";
+  EXPECT_TRUE(Window_Closes());
+  EXPECT_TRUE(ctx.boxes.shown.empty()) << ctx.boxes.Last_Text();
+  EXPECT_FALSE(fs::exists(Description()));
+  EXPECT_TRUE(ctx.launcher.started.empty());
+  EXPECT_EQ(ctx.state.LastIpAddress, "127.0.0.9");
+}
+
+TEST_F(BootDialogTerminationTest, SignalDuringTheUpdaterRunEndsTheProgramOnceTheRunHasEnded) {
+  Device_Answers(true);
+  Open();
+  Type_Address({"127", "0", "0", "1"});
+  ctx.launcher.running = true;
+  std::optional<std::int64_t> started_us;
+  bool dialog_open_while_running = false;
+  ctx.launcher.while_running = [&] {
+    if (!started_us) started_us = ctx.clock.now_us;
+    const std::int64_t elapsed_ms = (ctx.clock.now_us - *started_us) / 1000;
+    if (elapsed_ms == 1000) std::raise(SIGINT);
+    if (elapsed_ms == 2000) {
+      // Long enough for the watcher's first try and a retry, in real time.
+      QTest::qWait(3 * TerminationWatcher::kCloseRetryMs);
+      dialog_open_while_running = dialog.isVisible() && window.isVisible();
+    }
+    if (elapsed_ms >= 3000) ctx.launcher.running = false;
+  };
+  Execute();
+  EXPECT_TRUE(ctx.boxes.shown.empty()) << ctx.boxes.Last_Text();
+  EXPECT_TRUE(dialog_open_while_running) << "the run is not cut short";
+  EXPECT_EQ(ctx.launcher.started.size(), 1u);
+  EXPECT_EQ(ctx.state.LastIpAddress, "127.0.0.1") << "the checked address is remembered before the end";
+  EXPECT_TRUE(Window_Closes());
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(ctx.launcher.started.size(), 1u) << "no second run on the way out";
 }
 
 // The whole command against loopback: the real echo client and a recording updater script.
