@@ -77,6 +77,20 @@ class DaliTableEditingTest : public ::testing::Test {
   std::unique_ptr<TFDALI_Access> window;
 };
 
+TEST_F(DaliTableEditingTest, ATickedBoxAndATypedCellAreOneStepEach) {
+  test::Click_Cell(*window->ACG_DALI_Device, dl::kDevEnable, 3);
+  ASSERT_TRUE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 3));
+  Show_Page(window->TS_Set_Access);
+  test::Type_Into(*window->ASG, dl::kRuleMnemonic, 1, "typed");
+  EXPECT_EQ(History().count(), 2);
+  Press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 1), "m");
+  EXPECT_TRUE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 3));
+  Press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EXPECT_FALSE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 3));
+  EXPECT_FALSE(window->Btn_Undo->isEnabled());
+}
+
 TEST_F(DaliTableEditingTest, ABlockIsPastedInOneStepAndUndoneInOne) {
   const std::string before = Saved_Files();
   Show_Page(window->TS_Set_Access);
