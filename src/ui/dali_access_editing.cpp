@@ -81,9 +81,12 @@ void TFDALI_Access::Lay_Out_Editing_Actions() {
       page_action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), nullptr,
                   [](TableEditing& editing, dali::DaliPage page) { editing.Fill_Down(page, true); });
 
-  const QList<QAction*> all{actions_.undo, actions_.redo, actions_.copy, actions_.paste, actions_.fill_down,
-                            actions_.fill_series};
-  addActions(all);
+  // Undo and redo work anywhere in the window; the cell actions only while a table
+  // (or a cell editor in it) has the focus, so that a search box keeps its keys.
+  const QList<QAction*> cell_actions{actions_.copy, actions_.paste, actions_.fill_down, actions_.fill_series};
+  for (QAction* action : cell_actions) action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addActions({actions_.undo, actions_.redo});
+  const QList<QAction*> all = QList<QAction*>{actions_.undo, actions_.redo} + cell_actions;
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) {
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions(all);

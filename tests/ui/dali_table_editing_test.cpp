@@ -59,9 +59,9 @@ class DaliTableEditingTest : public ::testing::Test {
     return test::Read_File(ui.state.DaliAccessFile) + test::Read_File(ui.state.Dali2AccessFile);
   }
   QUndoStack& History() { return window->Editing()->History(); }
-  // The window's action with this shortcut.
+  // The action with this shortcut, of the window or of its tables.
   QAction* Action(const QKeySequence& keys) {
-    for (QAction* action : window->actions()) {
+    for (QAction* action : window->actions() + window->ASG->actions()) {
       if (action->shortcuts().contains(keys)) return action;
     }
     return nullptr;
@@ -110,6 +110,27 @@ TEST_F(DaliTableEditingTest, ABlockIsPastedInOneStepAndUndoneInOne) {
   window->Btn_OK->click();
   EXPECT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
   EXPECT_EQ(Saved_Files(), before);
+}
+
+// The keys themselves: the cell actions follow the focus, undo works from anywhere.
+TEST_F(DaliTableEditingTest, TheKeysReachTheTableThatHasTheFocus) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Show_Page(window->TS_Functions);
+  QGuiApplication::clipboard()->setText("keyed\r\n");
+  window->ACG->setFocus();
+  window->ACG->Set_Current(dl::kFunMnemonic, 2);
+  QTest::keyClick(window->ACG, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 2), "keyed");
+
+  TableFilterBar& bar = *window->Filter_Bars[2];
+  bar.Search->setFocus();
+  QTest::keyClick(bar.Search, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(History().count(), 1);
+  // A search box keeps Ctrl+Z for its own text; elsewhere it undoes the last step.
+  window->PC_DALI->setFocus();
+  QTest::keyClick(window->PC_DALI, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window->ACG->Cell(dl::kFunMnemonic, 2), "m");
 }
 
 TEST_F(DaliTableEditingTest, ABlockPastTheTableIsRefusedAndRefusedCellsAreListed) {
