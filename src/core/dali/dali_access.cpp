@@ -1,5 +1,8 @@
 #include "core/dali/dali_access.h"
 
+#include <charconv>
+#include <iterator>
+
 #include "core/dali/dali_files.h"
 #include "core/dali/function_rules.h"
 
@@ -8,10 +11,16 @@ namespace {
 
 // Column 0 numbered, every other cell empty and editable; check boxes take `ticked`.
 void Reset_Numbered_Rows(Table& table, bool ticked) {
+  // In place, so that each cell keeps the room its text already has.
   for (int row = 1; row <= table.Row_Count(); ++row) {
-    table.At(row, 0) = Cell{std::to_string(row), false, true};
+    char number[16];
+    const std::to_chars_result written = std::to_chars(std::begin(number), std::end(number), row);
+    table.At(row, 0) = Cell{std::string(number, written.ptr), false, true};
     for (int column = 1; column < table.Column_Count(); ++column) {
-      table.At(row, column) = Cell{std::string(), ticked && table.Is_Check_Box(column), false};
+      Cell& cell = table.At(row, column);
+      cell.text.clear();
+      cell.checked = ticked && table.Is_Check_Box(column);
+      cell.read_only = false;
     }
   }
 }

@@ -1,8 +1,10 @@
 #include "core/dali/dali_files.h"
 
+#include <array>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 
 #include "core/base/build_identity.h"
 #include "core/platform/xml_document.h"
@@ -48,6 +50,17 @@ void Append_Rows(pugi::xml_node section, const Table& table, int key_column) {
   }
 }
 
+// The value of the attribute `name`, as xml::Attribute_Value finds it; the hint's own
+// name is compared here first, which is where the window's rows keep it.
+const char* Row_Attribute_Value(pugi::xml_node element, const char* name, pugi::xml_attribute& hint) {
+  if (hint && std::strcmp(hint.name(), name) == 0) {
+    const char* value = hint.value();
+    hint = hint.next_attribute();
+    return value;
+  }
+  return xml::Attribute_Value(element, name, hint);
+}
+
 // Every child element of the section in document order fills the next row.
 void Read_Rows(pugi::xml_node section, Table& table) {
   int row = 1;
@@ -58,36 +71,39 @@ void Read_Rows(pugi::xml_node section, Table& table) {
     // each one at once, and any other order still finds it.
     pugi::xml_attribute hint = element.first_attribute();
     for (int column = 1; column < table.Column_Count(); ++column) {
-      const char* value = xml::Attribute_Value(element, table.Columns()[static_cast<size_t>(column)].attribute, hint);
+      const char* value = Row_Attribute_Value(element, table.Columns()[static_cast<size_t>(column)].attribute, hint);
       Cell& cell = table.At(row, column);
       if (table.Is_Check_Box(column)) {
         cell.checked = Rule_Is_Enabled(value ? value : "");
       } else {
-        cell.text = value ? value : "";
+        cell.text.assign(value ? value : "");
       }
     }
     ++row;
   }
 }
 
-// The first child element of each name, so that the 192 device elements are found
-// without searching the root's children once for each of them.
-using FirstChildren = std::unordered_map<std::string_view, pugi::xml_node>;
-FirstChildren First_Children(pugi::xml_node root) {
-  FirstChildren children;
-  children.reserve(3 * kDeviceRowCount);
+// The first element of each device element name, found in one walk of the root's
+// children, so that the 192 device elements are not searched for one by one.
+using DeviceElements = std::array<std::array<pugi::xml_node, kDeviceElementCount>, kDeviceRowCount>;
+DeviceElements First_Device_Elements(pugi::xml_node root) {
+  DeviceElements elements{};
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element) children.emplace(child.name(), child);
+    if (child.type() != pugi::node_element) continue;
+    const std::optional<DeviceElementName> name = Parse_Device_Element_Name(child.name());
+    if (!name) continue;
+    pugi::xml_node& first = elements[static_cast<size_t>(name->device)][name->element];
+    if (!first) first = child;
   }
-  return children;
+  return elements;
 }
 
 // An element that exists but holds more than plain text counts as holding a text
 // that is none of the expected ones.
-std::optional<std::string> Device_Value(const FirstChildren& children, const std::string& name) {
-  const auto found = children.find(name);
-  if (found == children.end()) return std::nullopt;
-  return xml::Element_Text(found->second).value_or(std::string());
+std::optional<std::string> Device_Value(const DeviceElements& elements, int row, DeviceElement element) {
+  const pugi::xml_node found = elements[static_cast<size_t>(row - 1)][element];
+  if (!found) return std::nullopt;
+  return xml::Element_Text(found).value_or(std::string());
 }
 
 bool File_Exists(const std::filesystem::path& path) {
@@ -131,16 +147,14 @@ Status Write_Dali2_File(const Table& functions, const Table& rules, const std::f
 }
 
 void Read_Device_Document(const pugi::xml_document& doc, Table& devices) {
-  const FirstChildren children = First_Children(xml::First_Top_Level_Node(doc));
-  const auto& names = Device_Element_Names();
+  const DeviceElements elements = First_Device_Elements(xml::First_Top_Level_Node(doc));
   for (int row = 1; row <= kDeviceRowCount; ++row) {
-    const DeviceElementNames& device = names[static_cast<size_t>(row - 1)];
-    const std::optional<std::string> enable = Device_Value(children, device.enable);
+    const std::optional<std::string> enable = Device_Value(elements, row, kDeviceEnable);
     devices.Set_Text(row, kDevEnable, std::string(enable && Is_Stored_Set(*enable) ? kYes : kNo));
-    if (const std::optional<std::string> min_max = Device_Value(children, device.min_max)) {
+    if (const std::optional<std::string> min_max = Device_Value(elements, row, kDeviceMinMax)) {
       devices.Set_Text(row, kDevMinMax, std::string(Is_Stored_Set(*min_max) ? kYes : kNo));
     }
-    if (const std::optional<std::string> recall = Device_Value(children, device.recall)) {
+    if (const std::optional<std::string> recall = Device_Value(elements, row, kDeviceRecall)) {
       devices.Set_Text(row, kDevRecall, std::string(Recall_Level_Of(*recall)));
     }
   }

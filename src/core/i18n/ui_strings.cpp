@@ -1,5 +1,8 @@
 #include "core/i18n/ui_strings.h"
 
+#include <charconv>
+#include <iterator>
+
 namespace qm {
 
 std::string Fill_Numbers(const std::string& text, std::initializer_list<long long> numbers) {
@@ -11,7 +14,9 @@ std::string Fill_Numbers(const std::string& text, std::initializer_list<long lon
   for (size_t at = text.find(kPattern); at != std::string::npos && next != numbers.end();
        at = text.find(kPattern, from)) {
     out.append(text, from, at - from);
-    out += std::to_string(*next++);
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), *next++);
+    out.append(digits, written.ptr);
     from = at + kPattern.size();
   }
   out.append(text, from, std::string::npos);
