@@ -64,6 +64,10 @@ TEST_F(CheckCommand, EachFixtureListsExactlyItsSeededProblems) {
         functions + "3:Function:error", rules + "2:DeviceSensor:error", functions + "1:Condition:error", functions + "1:Value:error", functions + "1:Next_Function:error",
         rules + "1:Type:error", rules + "1:ChannelNumber:error", rules + "1:Function:error",
         rules + "1:Position:error", functions + "1:Function:warning", functions + "2:Function:warning"}},
+      {"list_cells",
+       2,
+       {functions + "2:Function:error", functions + "2:Condition:error", functions + "2:Channel:error",
+        functions + "2:Val:error", rules + "1:NumBytes:error"}},
       {"damaged", 2, {"ParGen.xml::0::error"}},
   };
   for (const auto& c : cases) {

@@ -10,11 +10,9 @@ namespace {
 
 // The item of `items` that `text` names, letter case and outer blanks ignored.
 std::optional<std::string_view> Matching_Item(std::span<const std::string_view> items, std::string_view text) {
-  const std::string_view trimmed = text::Trim(text);
-  for (std::string_view item : items) {
-    if (text::Equal_Ignoring_Case(item, trimmed)) return item;
-  }
-  return std::nullopt;
+  const std::optional<std::size_t> item = Find_Item(items, text);
+  if (!item) return std::nullopt;
+  return items[*item];
 }
 
 std::span<const std::string_view> List_Items(const Table& table, int row, CellList list) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "core/base/text.h"
+#include "core/dali/list_cells.h"
 #include "core/dali/table_consistency.h"
 
 namespace qm::dali {
@@ -82,6 +83,15 @@ void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStr
   }
 }
 
+// The checks of the window's OK: the gaps, the function table's, the rule table's.
+CheckProblems Check_Window_Cells(const DaliTables& tables, const UiStrings& strings) {
+  CheckProblems problems;
+  Check_Gaps(tables, strings, problems);
+  Check_Functions(tables.functions, strings, problems);
+  Check_Rules(tables.rules, Function_Rule_Count(tables.functions), strings, problems);
+  return problems;
+}
+
 }  // namespace
 
 CheckFailure Make_Problem(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
@@ -131,16 +141,14 @@ std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_coun
 }
 
 CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings) {
-  CheckProblems problems;
-  Check_Gaps(tables, strings, problems);
-  Check_Functions(tables.functions, strings, problems);
-  Check_Rules(tables.rules, Function_Rule_Count(tables.functions), strings, problems);
+  CheckProblems problems = Check_Window_Cells(tables, strings);
+  Check_List_Cells(tables, strings, problems);
   Check_Consistency(tables, strings, problems);
   return problems;
 }
 
 std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings) {
-  return First_Error(Check_Dali_Tables(tables, strings));
+  return First_Error(Check_Window_Cells(tables, strings));
 }
 
 }  // namespace qm::dali

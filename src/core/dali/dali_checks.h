@@ -60,10 +60,12 @@ std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiS
 std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_count, const UiStrings& strings);
 
 // Every problem of the two rule tables: the gaps (Check_Gaps), the function table's
-// checks, the rule table's, then the warnings on their consistency (Check_Consistency).
+// checks, the rule table's, the list cells that hold no item (Check_List_Cells), then
+// the warnings on their consistency (Check_Consistency).
 CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings);
 
-// `Controllo_dati`, the window's OK: the first error of Check_Dali_Tables; nothing
+// `Controllo_dati`, the window's OK: the first error of the gaps, the function table's
+// checks and the rule table's (the list cells are left to the project check); nothing
 // when there is none.
 std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings);
 

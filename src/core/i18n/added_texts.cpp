@@ -43,6 +43,11 @@ const std::vector<BuiltinText> kAddedTexts = {
     {2874, "Delete the function and clear these references?"},
     {2875, "Set Access row %d"},
     {2876, "Functions row %d"},
+    {2877, "Functions - Error Row %d!! Function names none of the list's functions: the bank files would hold another value than the window shows"},
+    {2878, "Functions - Error Row %d!! Condition names none of the list's conditions: the bank files would hold another value than the window shows"},
+    {2879, "Functions - Error Row %d!! Channel names none of the list's channels: the bank files would hold another value than the window shows"},
+    {2880, "Functions - Error Row %d!! Brightness is not a whole number: the bank files would hold another value than the window shows"},
+    {2881, "Set Access - Error Row %d!! Num Bytes is neither 1 nor 2: the bank files would hold another value than the window shows"},
 
     // 2950-2999: the device update dialog
     {2950, "Checking the device: attempt %d"},

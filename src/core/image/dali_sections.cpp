@@ -120,7 +120,7 @@ RuleRead Read_Rule(const RowAttributes& row) {
   fields.channel_number = static_cast<std::uint8_t>(row.Whole(dali::kRuleChannelNumberAttribute, 8));
   fields.instance = static_cast<std::uint8_t>(row.Whole(dali::kRuleInstanceAttribute, 8));
   fields.event_code = dali::Event_Code(row.Text(dali::kRuleEventAttribute));
-  if (fields.device_sensor == dali::kSensorCode && text::Whole_Number(row.Text(dali::kRuleNumBytesAttribute)) == 2) {
+  if (fields.device_sensor == dali::kSensorCode && dali::Is_Two_Bytes(row.Text(dali::kRuleNumBytesAttribute))) {
     fields.two_byte_flags = 1;
   }
 
@@ -148,7 +148,7 @@ FunctionRuleEntry Read_Function(const RowAttributes& row) {
       dali::Find_Code(dali::kConditionTable, row.Text(dali::kFunctionConditionAttribute)).value_or(0));
   entry.value = dali::Function_Value(row.Text(dali::kFunctionValueAttribute), kValueFallback);
   entry.channel_code = dali::Channel_Code(row.Text(dali::kFunctionChannelAttribute));
-  entry.brightness = static_cast<std::uint8_t>(row.Whole(dali::kFunctionBrightnessAttribute, 8));
+  entry.brightness = dali::Brightness_Code(row.Text(dali::kFunctionBrightnessAttribute));
   entry.next_function_rule = static_cast<std::uint8_t>(row.Whole(dali::kFunctionNextAttribute, 8));
   return entry;
 }

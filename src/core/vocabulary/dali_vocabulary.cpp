@@ -36,18 +36,30 @@ std::optional<std::string_view> Text_After(std::string_view text, std::string_vi
 static_assert(kConditionTable[1].text == "When Equal to Value" && kConditionTable[4].text == "AND Logic with Value" &&
               kConditionTable[7].text == "NAND Logic with Value");
 
-}  // namespace
-
-std::optional<std::uint16_t> Find_Code(std::span<const TextCode> table, std::string_view cell) {
+// The position of the row of `rows` whose text `text_of` gives that `cell` names.
+template <typename Row, typename TextOf>
+std::optional<std::size_t> Find_Row(std::span<const Row> rows, std::string_view cell, TextOf text_of) {
   const std::string_view text = text::Trim(cell);
   // The window writes the items exactly, so the exact match is tried first.
-  for (const TextCode& row : table) {
-    if (row.text == text) return row.code;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (text_of(rows[i]) == text) return i;
   }
-  for (const TextCode& row : table) {
-    if (text::Equal_Ignoring_Case(row.text, text)) return row.code;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (text::Equal_Ignoring_Case(text_of(rows[i]), text)) return i;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> Find_Item(std::span<const std::string_view> items, std::string_view cell) {
+  return Find_Row(items, cell, [](std::string_view item) { return item; });
+}
+
+std::optional<std::uint16_t> Find_Code(std::span<const TextCode> table, std::string_view cell) {
+  const std::optional<std::size_t> row = Find_Row(table, cell, [](const TextCode& entry) { return entry.text; });
+  if (!row) return std::nullopt;
+  return table[*row].code;
 }
 
 std::optional<std::string_view> Text_Of(std::span<const TextCode> table, std::uint16_t code) {
@@ -136,6 +148,7 @@ std::span<const std::string_view> Channel_Names() {
 }
 
 std::uint8_t Channel_Code(std::string_view cell) {
+  if (const auto item = Find_Item(Channel_Names(), cell)) return static_cast<std::uint8_t>(*item);
   if (const auto number = Text_After(cell, kChannelPrefix)) {
     return static_cast<std::uint8_t>(text::Low_Bits_Or(*number, 8, 0));
   }
@@ -144,6 +157,15 @@ std::uint8_t Channel_Code(std::string_view cell) {
   }
   if (cell.find(kBroadcastName) != std::string_view::npos) return kBroadcastChannel;
   return 0;
+}
+
+bool Is_Two_Bytes(std::string_view cell) {
+  const std::optional<std::size_t> item = Find_Item(kNumBytesItems, cell);
+  return item && kNumBytesItems[*item] == kTwoBytes;
+}
+
+std::uint8_t Brightness_Code(std::string_view cell) {
+  return static_cast<std::uint8_t>(text::Low_Bits_Or(text::Trim(cell), 8, 0));
 }
 
 std::string Channel_Name(std::uint8_t code) {

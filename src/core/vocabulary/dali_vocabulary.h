@@ -30,8 +30,13 @@ constexpr std::array<std::string_view, N> Texts_Of(const std::array<Row, N>& tab
   return texts;
 }
 
-// The code of `cell` in `table`: the cell trimmed, letter case ignored. Nothing when it
-// is none of the table's texts.
+// The position of the item of `items` that `cell` names, as a list reads a text: the
+// cell trimmed, the item spelled exactly first, else one that differs in letter case
+// only. Nothing when it names none of them.
+std::optional<std::size_t> Find_Item(std::span<const std::string_view> items, std::string_view cell);
+
+// The code of `cell` in `table`: its texts read as list items (Find_Item). Nothing when
+// it is none of the table's texts.
 std::optional<std::uint16_t> Find_Code(std::span<const TextCode> table, std::string_view cell);
 // The first text of `table` with that code; nothing when none has it.
 std::optional<std::string_view> Text_Of(std::span<const TextCode> table, std::uint16_t code);
@@ -91,7 +96,10 @@ std::span<const TextCode> Type_Table(std::uint8_t dev_sen_code);
 // (trimmed, letter case ignored) is none of that object's types.
 std::optional<std::uint8_t> Type_Code(std::uint8_t dev_sen_code, std::string_view cell);
 
-inline constexpr std::array<std::string_view, 2> kNumBytesItems{"1", "2"};
+inline constexpr std::string_view kTwoBytes = "2";
+inline constexpr std::array<std::string_view, 2> kNumBytesItems{"1", kTwoBytes};
+// Whether a Num Bytes cell names the item "2" (Find_Item).
+bool Is_Two_Bytes(std::string_view cell);
 
 // Function table: functions and conditions.
 inline constexpr std::array<TextCode, 11> kFunctionTable{{
@@ -173,11 +181,16 @@ float Function_Value(std::string_view cell, float fallback);
 inline constexpr std::uint8_t kBroadcastChannel = 80;
 // "DALI Channel 0" to "DALI Channel 63", "DALI Group 1" to "DALI Group 16", "DALI Broadcast".
 std::span<const std::string_view> Channel_Names();
-// The prefixes are searched anywhere in the text; the number after one runs to the end
-// and keeps its low 8 bits.
+// The code of a Channel cell: the position of the channel name it names (Find_Item);
+// for a text that names none, the prefixes are searched anywhere in the text and the
+// number after one runs to the end and keeps its low 8 bits.
 std::uint8_t Channel_Code(std::string_view cell);
 // The channel name of a code; "code n" for codes above 80.
 std::string Channel_Name(std::uint8_t code);
+
+// A function rule's brightness: the trimmed cell as a whole number, its low 8 bits; 0
+// when it is not a whole number.
+std::uint8_t Brightness_Code(std::string_view cell);
 
 // A rule's Function cell holds "0 - None" or "<k> - <mnemonic of function rule k>".
 inline constexpr std::string_view kNoFunctionChoice = "0 - None";

@@ -24,6 +24,7 @@
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/function_rules.h"
+#include "core/dali/list_cells.h"
 #include "core/i18n/language_file.h"
 #include "core/image/dali_sections.h"
 #include "core/image/image_test_support.h"
@@ -78,7 +79,13 @@ std::vector<std::uint8_t> Compile_Values(const ParGenValues& values) {
 // which looks at every row and does not read a cell in another way).
 std::optional<dali::CheckFailure> Cell_Check(const DaliTables& tables) {
   if (auto failure = dali::Validate_Functions(tables.functions, Strings())) return failure;
-  return dali::Validate_Rules(tables.rules, dali::Function_Rule_Count(tables.functions), Strings());
+  if (auto failure = dali::Validate_Rules(tables.rules, dali::Function_Rule_Count(tables.functions), Strings())) {
+    return failure;
+  }
+  // The list cells that the window's OK leaves to the project check.
+  dali::CheckProblems list_problems;
+  dali::Check_List_Cells(tables, Strings(), list_problems);
+  return dali::First_Error(list_problems);
 }
 
 // One function rule and one ticked input rule that refers to it, every cell valid.
@@ -124,12 +131,14 @@ struct DaliColumn {
   std::set<int> messages;
   std::span<const std::string_view> items;  // texts worth mixing into the generated ones
   std::string (*canonical)(std::string_view accepted);
-  // Only the list's items, in any letter case and with blanks: the check of a pick list
-  // that takes any other text as well is not this test's subject.
-  bool items_only = false;
 };
 
 std::string Whole_Canonical(std::string_view text) { return Plain_Number(*text::Whole_Number(text)); }
+
+// The item a list cell names; blank for a blank cell.
+std::string Item_Or_Blank(std::span<const std::string_view> items, std::string_view text) {
+  return text::Trim(text).empty() ? std::string() : Matched_Item(items, text);
+}
 
 const DaliColumn kDaliColumns[] = {
     {"Event / Value", dali::DaliPage::Functions, dali::kFunValue, {2551, 2564, 2565, 2566}, dali::kEventNames,
@@ -137,8 +146,19 @@ const DaliColumn kDaliColumns[] = {
        const dali::EventOrValue read = dali::Read_Event_Or_Value(text);
        return read.event != nullptr ? std::string(read.event->text) : Plain_Decimal(read.number.value);
      }},
-    {"Condition", dali::DaliPage::Functions, dali::kFunCondition, {2550, 2564}, dali::kConditionNames,
-     [](std::string_view text) { return Matched_Item(dali::kConditionNames, text); }, true},
+    {"Condition", dali::DaliPage::Functions, dali::kFunCondition, {2550, 2564, 2878}, dali::kConditionNames,
+     [](std::string_view text) { return Matched_Item(dali::kConditionNames, text); }},
+    // A blank Function leaves no function row for the rule's Function to name.
+    {"Function name", dali::DaliPage::Functions, dali::kFunFunction, {2877, 2553}, dali::kFunctionNames,
+     [](std::string_view text) { return Item_Or_Blank(dali::kFunctionNames, text); }},
+    {"Channel", dali::DaliPage::Functions, dali::kFunChannel, {2879}, dali::Channel_Names(),
+     [](std::string_view text) { return Item_Or_Blank(dali::Channel_Names(), text); }},
+    {"Brightness", dali::DaliPage::Functions, dali::kFunBrightness, {2880}, {},
+     [](std::string_view text) {
+       return text::Trim(text).empty() ? std::string() : Whole_Canonical(text::Trim(text));
+     }},
+    {"Num Bytes", dali::DaliPage::Rules, dali::kRuleNumBytes, {2881}, dali::kNumBytesItems,
+     [](std::string_view text) { return Item_Or_Blank(dali::kNumBytesItems, text); }},
     {"Next Function", dali::DaliPage::Functions, dali::kFunNextFunction, {2552}, {},
      [](std::string_view text) { return text::Trim(text).empty() ? std::string() : Whole_Canonical(text); }},
     {"Type", dali::DaliPage::Rules, dali::kRuleType, {2530}, dali::kSensorTypes,
@@ -168,10 +188,10 @@ class CellTexts {
  public:
   explicit CellTexts(std::uint32_t seed) : random_(seed) {}
 
-  std::string Next(std::span<const std::string_view> items, bool items_only = false) {
-    std::string text = items_only ? (Chance(8) ? "" : std::string(items[Below(items.size())])) : Base(items);
-    if (!items_only && Chance(5)) text = "+" + text;
-    if (!items_only && Chance(6)) text = "00" + text;
+  std::string Next(std::span<const std::string_view> items) {
+    std::string text = Base(items);
+    if (Chance(5)) text = "+" + text;
+    if (Chance(6)) text = "00" + text;
     if (Chance(4)) text = Upper(text);
     if (Chance(6)) text = Lower(text);
     if (Chance(4)) text = Pick({" ", "\t", "  "}) + text;
@@ -236,7 +256,7 @@ TEST(OneReading, EveryDaliCellTheCheckAcceptsCompilesAsItsCanonicalForm) {
     DaliTables tables = Valid_Tables();
     dali::Table& table = column.page == dali::DaliPage::Rules ? tables.rules : tables.functions;
     for (int i = 0; i < kTextsPerColumn; ++i) {
-      const std::string text = texts.Next(column.items, column.items_only);
+      const std::string text = texts.Next(column.items);
       table.Set_Text(1, column.column, text);
       const std::optional<dali::CheckFailure> failure = Cell_Check(tables);
       if (failure) {
@@ -336,6 +356,11 @@ struct ConcreteCase {
   std::optional<std::uint8_t> brightness;
   std::optional<std::uint8_t> next_function;
   std::optional<std::uint32_t> rules_in_image;
+  // The project check's error on a cell the window's OK leaves alone; nothing when none.
+  std::optional<int> list_error = {};
+  std::optional<std::uint8_t> function_code = {};
+  std::optional<std::uint8_t> channel = {};
+  std::optional<std::uint8_t> two_bytes = {};
 };
 
 const ConcreteCase kConcreteCases[] = {
@@ -354,6 +379,19 @@ const ConcreteCase kConcreteCases[] = {
     {"brightness wider than 32 bits", {{"Val", "4294967553"}}, {}, {}, {}, {}, {}, {}, 1, {}, {}},
     // Refused by the window; the compiler still keeps the low 8 bits of a file's number.
     {"next function wider than 32 bits", {{"Next_Function", "4294967297"}}, {}, 2552, {}, {}, {}, {}, {}, 1, {}},
+    // Cells the window's OK leaves alone: an item read as the lists read it, any other
+    // text reported by the project check.
+    {"brightness with a leading blank", {{"Val", " 5"}}, {}, {}, {}, {}, {}, {}, 5, {}, {}},
+    {"brightness that is no whole number", {{"Val", "half"}}, {}, {}, {}, {}, {}, {}, 0, {}, {}, 2880},
+    {"function in small letters with blanks", {{"Function", " dim down "}}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 19},
+    {"function naming no item", {{"Function", "Dim Sideways"}}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 2877, 0},
+    {"condition in small letters", {{"Condition", "when lower to value"}}, {}, {}, {}, 2, {}, {}, {}, {}, {}},
+    {"condition naming no item", {{"Condition", "Lower"}}, {}, {}, {}, 0, {}, {}, {}, {}, {}, 2878},
+    {"channel in small letters with a blank", {{"Channel", " dali group 2"}}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 65},
+    {"broadcast with a trailing blank", {{"Channel", "DALI Broadcast "}}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 80},
+    {"channel naming no item", {{"Channel", "Channel 3"}}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 2879, {}, 0},
+    {"num bytes with a leading blank", {}, {{"NumBytes", " 2"}}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 1},
+    {"num bytes naming no item", {}, {{"NumBytes", "3"}}, {}, {}, {}, {}, {}, {}, {}, {}, 2881, {}, {}, 0},
 };
 
 template <typename T, typename U>
@@ -372,6 +410,10 @@ TEST(OneReading, TheConcreteCasesReadAlikeInTheWindowAndTheCompiler) {
     dali::Read_Dali2_Document(*doc, tables.functions, tables.rules);
     const std::optional<dali::CheckFailure> failure = dali::Controllo_dati(tables, Strings());
     EXPECT_EQ(failure ? std::optional<int>(failure->text_index) : std::nullopt, c.message);
+    dali::CheckProblems list_problems;
+    dali::Check_List_Cells(tables, Strings(), list_problems);
+    const std::optional<dali::CheckFailure> list_failure = dali::First_Error(list_problems);
+    EXPECT_EQ(list_failure ? std::optional<int>(list_failure->text_index) : std::nullopt, c.list_error);
 
     image::DaliSections sections;
     image::ParameterBlock block;
@@ -386,6 +428,9 @@ TEST(OneReading, TheConcreteCasesReadAlikeInTheWindowAndTheCompiler) {
     Expect_Field(c.brightness, function.brightness, "brightness");
     Expect_Field(c.next_function, function.next_function_rule, "next function");
     Expect_Field(c.rules_in_image, block.Integer(image::kDali2RuleCount), "rules in the image");
+    Expect_Field(c.function_code, function.function_code, "function");
+    Expect_Field(c.channel, function.channel_code, "channel");
+    Expect_Field(c.two_bytes, rule.two_byte_flags, "num bytes");
   }
 }
 

@@ -213,7 +213,8 @@ TEST(DaliVocabulary, ChannelCode) {
       {"DALI Group x", 64},   {"DALI Group 2147483647", 62},  // 2^31 - 1 + 63 cut to 8 bits
       {"DALI Channel 4294967301", 5},
       {"DALI Broadcast", 80}, {"to DALI Broadcast now", 80}, {"Ch: DALI Channel 5", 5}, {"", 0},
-      {"DALI channel 5", 0},  {"DALI Channel 5 ", 0},
+      // A channel name is read as the list reads it: trimmed, letter case ignored.
+      {"DALI channel 5", 5},  {"DALI Channel 5 ", 5},       {" dali group 2", 65},     {"DALI BROADCAST ", 80},
   };
   for (const Case& c : cases) EXPECT_EQ(Channel_Code(c.text), c.code) << c.text;
 }

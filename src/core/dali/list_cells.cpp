@@ -1,0 +1,54 @@
+#include "core/dali/list_cells.h"
+
+#include "core/base/text.h"
+
+namespace qm::dali {
+namespace {
+
+bool Names_Function(std::string_view cell) { return Find_Code(kFunctionTable, cell).has_value(); }
+bool Names_Condition(std::string_view cell) { return Find_Code(kConditionTable, cell).has_value(); }
+bool Names_Channel(std::string_view cell) { return Find_Item(Channel_Names(), cell).has_value(); }
+bool Is_Whole_Number(std::string_view cell) { return text::Whole_Number(text::Trim(cell)).has_value(); }
+bool Names_Num_Bytes(std::string_view cell) { return Find_Item(kNumBytesItems, cell).has_value(); }
+
+// A column's test of a non-blank cell, with the UI text of the error it gives.
+struct CellRule {
+  int column;
+  bool (*accepts)(std::string_view cell);
+  int text_index;
+};
+constexpr CellRule kFunctionRules[] = {
+    {kFunFunction, Names_Function, 2877},
+    {kFunCondition, Names_Condition, 2878},
+    {kFunChannel, Names_Channel, 2879},
+    {kFunBrightness, Is_Whole_Number, 2880},
+};
+constexpr CellRule kRuleRules[] = {
+    {kRuleNumBytes, Names_Num_Bytes, 2881},
+};
+
+void Check_Row(const Table& table, int row, std::span<const CellRule> rules, DaliPage page, const UiStrings& strings,
+               CheckProblems& problems) {
+  for (const CellRule& rule : rules) {
+    const std::string& cell = table.Text(row, rule.column);
+    if (text::Trim(cell).empty() || rule.accepts(cell)) continue;
+    problems.push_back(Make_Problem(strings, rule.text_index, page, row, rule.column, {row}));
+  }
+}
+
+}  // namespace
+
+void Check_List_Cells(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
+  const int functions = Function_Rule_Count(tables.functions);
+  for (int row = 1; row <= functions; ++row) {
+    Check_Row(tables.functions, row, kFunctionRules, DaliPage::Functions, strings, problems);
+  }
+  const int rules = Rows_In_Use(tables.rules, kRuleDevSen);
+  for (int row = 1; row <= rules; ++row) {
+    if (tables.rules.At(row, kRuleEnable).checked) {
+      Check_Row(tables.rules, row, kRuleRules, DaliPage::Rules, strings, problems);
+    }
+  }
+}
+
+}  // namespace qm::dali
