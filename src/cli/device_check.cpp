@@ -17,7 +17,11 @@ const UiStrings& English_Strings() {
 
 std::string Outcome_Line(const DeviceUpdateOutcome& outcome, const std::string& host) {
   std::string text = Outcome_Message(outcome, English_Strings()).text;
-  for (std::size_t line_end; (line_end = text.find('\n')) != std::string::npos;) text.replace(line_end, 1, ": ");
+  // A line that ends in ":" already leads into the next one.
+  for (std::size_t line_end; (line_end = text.find('\n')) != std::string::npos;) {
+    const bool led_in = line_end > 0 && text[line_end - 1] == ':';
+    text.replace(line_end, 1, led_in ? " " : ": ");
+  }
   return host + ": " + text;
 }
 
