@@ -1,7 +1,9 @@
 #include "core/dali/table_consistency.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -70,23 +72,45 @@ void Check_Loops(const std::vector<int>& next, const UiStrings& strings, CheckPr
   }
 }
 
-// The ticked rules in use, in row order.
-std::vector<int> Ticked_Rules(const Table& rules) {
-  std::vector<int> ticked;
+// The cells of a ticked rule that the checks below compare, each read once.
+struct TickedRule {
+  int row;
+  int function;  // the function row it names among the rules in use; 0 for none
+  std::uint8_t dev_sen;
+  std::optional<std::uint8_t> type;  // its position in the Dev/Sen's list; nothing when the list lacks it
+  std::optional<std::int64_t> channel;
+  std::optional<std::int64_t> instance;
+  std::optional<std::int64_t> command;
+};
+
+TickedRule Read_Ticked_Rule(const Table& rules, int row, int function_count) {
+  const std::uint8_t dev_sen = Dev_Sen_Code(rules.Text(row, kRuleDevSen));
+  return {row,
+          Function_Row(Function_Rule_Number(rules.Text(row, kRuleFunction)), function_count),
+          dev_sen,
+          Type_Code(dev_sen, rules.Text(row, kRuleType)),
+          text::Whole_Number(rules.Text(row, kRuleChNumber)),
+          text::Whole_Number(rules.Text(row, kRuleInstance)),
+          text::Whole_Number(rules.Text(row, kRuleCommand))};
+}
+
+// The ticked rules in use, in row order. Their Dev/Sen cells are not blank, so the
+// Device code means the cell reads Device.
+std::vector<TickedRule> Ticked_Rules(const Table& rules, int function_count) {
+  std::vector<TickedRule> ticked;
   const int count = Rows_In_Use(rules, kRuleDevSen);
   for (int row = 1; row <= count; ++row) {
-    if (rules.At(row, kRuleEnable).checked) ticked.push_back(row);
+    if (rules.At(row, kRuleEnable).checked) ticked.push_back(Read_Ticked_Rule(rules, row, function_count));
   }
   return ticked;
 }
 
-void Check_Unreached(const Table& rules, const std::vector<int>& ticked, const std::vector<int>& next,
-                     const UiStrings& strings, CheckProblems& problems) {
+void Check_Unreached(const std::vector<TickedRule>& ticked, const std::vector<int>& next, const UiStrings& strings,
+                     CheckProblems& problems) {
   const int count = static_cast<int>(next.size()) - 1;
   std::vector<bool> reached(next.size(), false);
-  for (int rule : ticked) {
-    for (int row = Function_Row(Function_Rule_Number(rules.Text(rule, kRuleFunction)), count);
-         row != 0 && !reached[static_cast<size_t>(row)]; row = next[static_cast<size_t>(row)]) {
+  for (const TickedRule& rule : ticked) {
+    for (int row = rule.function; row != 0 && !reached[static_cast<size_t>(row)]; row = next[static_cast<size_t>(row)]) {
       reached[static_cast<size_t>(row)] = true;
     }
   }
@@ -98,30 +122,16 @@ void Check_Unreached(const Table& rules, const std::vector<int>& ticked, const s
   }
 }
 
-// The position of a rule's Type in the list of its Dev/Sen, as the check matches it;
-// nothing for a Type the list does not hold.
-std::optional<size_t> Type_Index(const Table& rules, int row) {
-  const std::optional<std::uint8_t> code = Type_Code(Dev_Sen_Code(rules.Text(row, kRuleDevSen)), rules.Text(row, kRuleType));
-  if (!code) return std::nullopt;
-  return *code;
-}
-
-void Check_Duplicates(const Table& rules, const std::vector<int>& ticked, const UiStrings& strings,
-                      CheckProblems& problems) {
-  using Key = std::tuple<bool, size_t, std::int64_t, std::int64_t, std::int64_t>;
+void Check_Duplicates(const std::vector<TickedRule>& ticked, const UiStrings& strings, CheckProblems& problems) {
+  using Key = std::tuple<bool, std::uint8_t, std::int64_t, std::int64_t, std::int64_t>;
   std::map<Key, int> first_rows;
-  for (int row : ticked) {
-    const auto channel = text::Whole_Number(rules.Text(row, kRuleChNumber));
-    const auto instance = text::Whole_Number(rules.Text(row, kRuleInstance));
-    const auto command = text::Whole_Number(rules.Text(row, kRuleCommand));
-    const auto type = Type_Index(rules, row);
-    if (!type || !channel || !instance || !command) continue;  // the window's checks report these
-    const bool is_device = text::Trim(rules.Text(row, kRuleDevSen)) == kDevice;
-    const Key key{is_device, *type, *channel, *instance, *command};
-    const auto [first, inserted] = first_rows.emplace(key, row);
+  for (const TickedRule& rule : ticked) {
+    if (!rule.type || !rule.channel || !rule.instance || !rule.command) continue;  // the window's checks report these
+    const Key key{rule.dev_sen == kDeviceCode, *rule.type, *rule.channel, *rule.instance, *rule.command};
+    const auto [first, inserted] = first_rows.emplace(key, rule.row);
     if (!inserted) {
-      problems.push_back(Make_Problem(strings, kDuplicateRule, DaliPage::Rules, row, kRuleDevSen,
-                                      {row, first->second}, Severity::Warning));
+      problems.push_back(Make_Problem(strings, kDuplicateRule, DaliPage::Rules, rule.row, kRuleDevSen,
+                                      {rule.row, first->second}, Severity::Warning));
     }
   }
 }
@@ -137,32 +147,31 @@ std::string_view Sending_Type(EventClass event_class) {
   return {};
 }
 
-void Check_Events(const DaliTables& tables, const std::vector<int>& ticked, int count, const UiStrings& strings,
+void Check_Events(const DaliTables& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
                   CheckProblems& problems) {
-  for (int row : ticked) {
-    const int function = Function_Row(Function_Rule_Number(tables.rules.Text(row, kRuleFunction)), count);
-    if (function == 0) continue;
-    const EventClass event_class = Event_Class(text::Trim(tables.functions.Text(function, kFunValue)));
+  for (const TickedRule& rule : ticked) {
+    if (rule.function == 0) continue;
+    const EventClass event_class = Event_Class(text::Trim(tables.functions.Text(rule.function, kFunValue)));
     const std::string_view sender = Sending_Type(event_class);
     if (sender.empty()) continue;
-    const bool sensor = Dev_Sen_Code(tables.rules.Text(row, kRuleDevSen)) == kSensorCode;
-    if (sensor && text::Equal_Ignoring_Case(text::Trim(tables.rules.Text(row, kRuleType)), sender)) continue;
+    const bool sensor = rule.dev_sen == kSensorCode;
+    if (sensor && text::Equal_Ignoring_Case(text::Trim(tables.rules.Text(rule.row, kRuleType)), sender)) continue;
     const int text = event_class == EventClass::PushButton ? kPushButtonEventOfType : kOccupancyEventOfType;
-    problems.push_back(Make_Problem(strings, text, DaliPage::Rules, row, kRuleFunction, {row, function},
+    problems.push_back(Make_Problem(strings, text, DaliPage::Rules, rule.row, kRuleFunction, {rule.row, rule.function},
                                     Severity::Warning));
   }
 }
 
-void Check_Device_Channels(const DaliTables& tables, const std::vector<int>& ticked, const UiStrings& strings,
+void Check_Device_Channels(const Table& devices, const std::vector<TickedRule>& ticked, const UiStrings& strings,
                            CheckProblems& problems) {
-  for (int row : ticked) {
-    if (text::Trim(tables.rules.Text(row, kRuleDevSen)) != kDevice) continue;
-    const auto channel = text::Whole_Number(tables.rules.Text(row, kRuleChNumber));
+  for (const TickedRule& rule : ticked) {
+    if (rule.dev_sen != kDeviceCode) continue;
+    const std::optional<std::int64_t> channel = rule.channel;
     if (!channel || *channel < 0 || *channel > kLastChannel) continue;  // the window's check reports it
     const int device_row = static_cast<int>(*channel) + 1;
-    if (Is_Yes(tables.devices.Text(device_row, kDevEnable))) continue;
-    problems.push_back(Make_Problem(strings, kDeviceNotEnabled, DaliPage::Rules, row, kRuleChNumber,
-                                    {row, *channel}, Severity::Warning));
+    if (Is_Yes(devices.Text(device_row, kDevEnable))) continue;
+    problems.push_back(Make_Problem(strings, kDeviceNotEnabled, DaliPage::Rules, rule.row, kRuleChNumber,
+                                    {rule.row, *channel}, Severity::Warning));
   }
 }
 
@@ -176,12 +185,12 @@ void Check_Gaps(const DaliTables& tables, const UiStrings& strings, CheckProblem
 void Check_Consistency(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
   const int count = Rows_In_Use(tables.functions, kFunFunction);
   const std::vector<int> next = Next_Rows(tables.functions, count);
-  const std::vector<int> ticked = Ticked_Rules(tables.rules);
+  const std::vector<TickedRule> ticked = Ticked_Rules(tables.rules, count);
   Check_Loops(next, strings, problems);
-  Check_Unreached(tables.rules, ticked, next, strings, problems);
-  Check_Duplicates(tables.rules, ticked, strings, problems);
-  Check_Events(tables, ticked, count, strings, problems);
-  Check_Device_Channels(tables, ticked, strings, problems);
+  Check_Unreached(ticked, next, strings, problems);
+  Check_Duplicates(ticked, strings, problems);
+  Check_Events(tables, ticked, strings, problems);
+  Check_Device_Channels(tables.devices, ticked, strings, problems);
 }
 
 }  // namespace qm::dali
