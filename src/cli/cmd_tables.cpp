@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 enum ExitCode { kWritten = 0, kNotWritten = 1, kWrongArguments = 2, kCheckFailed = 3 };
 
-OptionSpec Table_Option() {
+OptionSyntax Table_Option() {
   return {"--table", "TABLE", "devices, rules or functions", true, {"devices", "rules", "functions"}};
 }
 

@@ -31,7 +31,7 @@ void Wrong(ParseResult& result, std::string reason) {
 }
 
 // Stores one option; the reason when it cannot be taken.
-std::optional<std::string> Take_Option(const OptionSpec& option, std::optional<std::string> inline_value,
+std::optional<std::string> Take_Option(const OptionSyntax& option, std::optional<std::string> inline_value,
                                        const Args& args, std::size_t& i, std::map<std::string, std::string>& values) {
   std::string value;
   if (option.value_name.empty()) {
@@ -69,12 +69,12 @@ void Append_Indented(std::string& out, const std::string& first, std::size_t ind
   }
 }
 
-std::string Usage_Line(const CommandSpec& spec) {
-  std::string line = "usage: " + spec.program;
-  for (std::size_t i = 0; i < spec.positionals.size(); ++i) {
-    line += " " + (i < spec.required_positionals ? spec.positionals[i] : "[" + spec.positionals[i] + "]");
+std::string Usage_Line(const CommandSyntax& syntax) {
+  std::string line = "usage: " + syntax.program;
+  for (std::size_t i = 0; i < syntax.positionals.size(); ++i) {
+    line += " " + (i < syntax.required_positionals ? syntax.positionals[i] : "[" + syntax.positionals[i] + "]");
   }
-  for (const OptionSpec& option : spec.options) {
+  for (const OptionSyntax& option : syntax.options) {
     const std::string form = option.value_name.empty() ? option.name : option.name + " " + option.value_name;
     line += " " + (option.required ? form : "[" + form + "]");
   }
@@ -83,8 +83,8 @@ std::string Usage_Line(const CommandSpec& spec) {
 
 }  // namespace
 
-const OptionSpec* Find_Option(const CommandSpec& spec, std::string_view name) {
-  for (const OptionSpec& option : spec.options) {
+const OptionSyntax* Find_Option(const CommandSyntax& syntax, std::string_view name) {
+  for (const OptionSyntax& option : syntax.options) {
     if (option.name == name) return &option;
   }
   return nullptr;
@@ -95,7 +95,7 @@ std::string ParsedArgs::Value_Or(std::string_view name, std::string fallback) co
   return found == values_.end() ? fallback : found->second;
 }
 
-ParseResult Parse_Command_Line(const CommandSpec& spec, const Args& args) {
+ParseResult Parse_Command_Line(const CommandSyntax& syntax, const Args& args) {
   ParseResult result;
   if (Asks_For(args, {"--help", "-h"})) {
     result.kind = ParseResult::Kind::Help;
@@ -113,7 +113,7 @@ ParseResult Parse_Command_Line(const CommandSpec& spec, const Args& args) {
       continue;
     }
     if (options_ended || !arg.starts_with("-") || arg == "-") {
-      if (result.args.positionals_.size() == spec.positionals.size()) {
+      if (result.args.positionals_.size() == syntax.positionals.size()) {
         Wrong(result, "unexpected argument '" + arg + "'");
         return result;
       }
@@ -122,7 +122,7 @@ ParseResult Parse_Command_Line(const CommandSpec& spec, const Args& args) {
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const OptionSpec* option = Find_Option(spec, name);
+    const OptionSyntax* option = Find_Option(syntax, name);
     if (option == nullptr) {
       Wrong(result, "unknown option '" + name + "'");
       return result;
@@ -134,12 +134,12 @@ ParseResult Parse_Command_Line(const CommandSpec& spec, const Args& args) {
       return result;
     }
   }
-  if (result.args.positionals_.size() < spec.required_positionals) {
+  if (result.args.positionals_.size() < syntax.required_positionals) {
     Wrong(result, "expected " +
-                      Names_Of(spec.positionals, result.args.positionals_.size(), spec.required_positionals));
+                      Names_Of(syntax.positionals, result.args.positionals_.size(), syntax.required_positionals));
     return result;
   }
-  for (const OptionSpec& option : spec.options) {
+  for (const OptionSyntax& option : syntax.options) {
     if (option.required && !result.args.Has(option.name)) {
       Wrong(result, option.name + " is missing");
       return result;
@@ -148,22 +148,22 @@ ParseResult Parse_Command_Line(const CommandSpec& spec, const Args& args) {
   return result;
 }
 
-std::string Help_Text(const CommandSpec& spec) {
-  std::string out = Usage_Line(spec);
-  if (!spec.description.empty()) out += "\n" + spec.description + "\n";
-  std::vector<OptionSpec> options = spec.options;
+std::string Help_Text(const CommandSyntax& syntax) {
+  std::string out = Usage_Line(syntax);
+  if (!syntax.description.empty()) out += "\n" + syntax.description + "\n";
+  std::vector<OptionSyntax> options = syntax.options;
   options.push_back({"--help, -h", "", "show this help and exit"});
   options.push_back({"--version", "", "show the version, software code and web-server setting and exit"});
   std::size_t width = 0;
-  for (const OptionSpec& option : options) width = std::max(width, option.name.size() + option.value_name.size() + 1);
+  for (const OptionSyntax& option : options) width = std::max(width, option.name.size() + option.value_name.size() + 1);
   out += "\noptions:\n";
-  for (const OptionSpec& option : options) {
+  for (const OptionSyntax& option : options) {
     const std::string form = option.value_name.empty() ? option.name : option.name + " " + option.value_name;
     Append_Indented(out, "  " + form, width + 4, option.help);
   }
-  if (!spec.exit_codes.empty()) {
+  if (!syntax.exit_codes.empty()) {
     out += "\nexit codes:\n";
-    for (const ExitCodeSpec& exit : spec.exit_codes) {
+    for (const ExitCodeSyntax& exit : syntax.exit_codes) {
       Append_Indented(out, "  " + std::to_string(exit.code), 6, exit.meaning);
     }
   }
@@ -176,17 +176,17 @@ std::string Version_Text(std::string_view program) {
          "\nweb server: " + web_server + "\n";
 }
 
-std::optional<int> Exit_Before_Running(const CommandSpec& spec, const ParseResult& parsed) {
+std::optional<int> Exit_Before_Running(const CommandSyntax& syntax, const ParseResult& parsed) {
   switch (parsed.kind) {
     case ParseResult::Kind::Help:
-      std::fputs(Help_Text(spec).c_str(), stdout);
+      std::fputs(Help_Text(syntax).c_str(), stdout);
       return 0;
     case ParseResult::Kind::Version:
-      std::fputs(Version_Text(spec.program.substr(0, spec.program.find(' '))).c_str(), stdout);
+      std::fputs(Version_Text(syntax.program.substr(0, syntax.program.find(' '))).c_str(), stdout);
       return 0;
     case ParseResult::Kind::Wrong:
-      std::fprintf(stderr, "%s: %s (see --help)\n", spec.program.c_str(), parsed.error.c_str());
-      return spec.usage_error_code;
+      std::fprintf(stderr, "%s: %s (see --help)\n", syntax.program.c_str(), parsed.error.c_str());
+      return syntax.usage_error_code;
     case ParseResult::Kind::Run:
       break;
   }

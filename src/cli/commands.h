@@ -8,13 +8,13 @@
 namespace qm::cli {
 
 // One command of quillmere-cli. A new command is one such object in its own file and
-// one entry in the table of main.cpp: the table parses its command line against `spec`
+// one entry in the table of main.cpp: the table parses its command line against `syntax`
 // (answering --help and --version, refusing a wrong command line with the usage error
 // code, as JSON too when --json is among the arguments) and then calls `run`.
 struct Command {
   std::string_view name;
   std::string_view summary;  // one line of quillmere-cli --help
-  CommandSpec spec;          // spec.program is "quillmere-cli NAME"
+  CommandSyntax syntax;          // syntax.program is "quillmere-cli NAME"
   int (*run)(const ParsedArgs& args, Output& out);
 };
 

@@ -8,7 +8,7 @@
 
 namespace qm::cli {
 
-std::vector<OptionSpec> Language_Options() {
+std::vector<OptionSyntax> Language_Options() {
   return {{"--language", "NAME",
            "texts of DIR/NAME.lng (default: English); without that file\nEnglish is used, as the configurator does"},
           {"--language-dir", "DIR", "folder of the language files (default: LANGUAGE beside the program)"}};

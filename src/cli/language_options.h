@@ -9,7 +9,7 @@
 namespace qm::cli {
 
 // --language NAME and --language-dir DIR, for commands whose output is in a language.
-std::vector<OptionSpec> Language_Options();
+std::vector<OptionSyntax> Language_Options();
 
 // The texts of the language those options name (English by default). Without a readable
 // file for it English is used, as the configurator does, and a warning says so.

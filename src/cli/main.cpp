@@ -14,9 +14,9 @@ const Command* const kCommands[] = {
     &kHistoryCommand, &kReportCommand,
 };
 
-const CommandSpec& Tool_Spec() {
-  static const CommandSpec spec = [] {
-    CommandSpec tool;
+const CommandSyntax& Tool_Syntax() {
+  static const CommandSyntax syntax = [] {
+    CommandSyntax tool;
     tool.program = "quillmere-cli";
     tool.positionals = {"COMMAND", "ARGS..."};
     tool.required_positionals = 1;
@@ -30,7 +30,7 @@ const CommandSpec& Tool_Spec() {
     tool.exit_codes = {{0, "the command's own exit codes"}, {2, "no command, or an unknown one"}};
     return tool;
   }();
-  return spec;
+  return syntax;
 }
 
 // --json among the words before "--", also in a command line that is otherwise wrong.
@@ -43,15 +43,15 @@ bool Asks_For_Json(const Args& args) {
 }
 
 int Run(const Command& command, const Args& args) {
-  const ParseResult parsed = Parse_Command_Line(command.spec, args);
-  const bool has_json_option = Find_Option(command.spec, "--json") != nullptr;
+  const ParseResult parsed = Parse_Command_Line(command.syntax, args);
+  const bool has_json_option = Find_Option(command.syntax, "--json") != nullptr;
   Output out(command.name, has_json_option && Asks_For_Json(args));
   switch (parsed.kind) {
     case ParseResult::Kind::Help:
     case ParseResult::Kind::Version:
-      return *Exit_Before_Running(command.spec, parsed);
+      return *Exit_Before_Running(command.syntax, parsed);
     case ParseResult::Kind::Wrong:
-      return out.Fail(command.spec.usage_error_code, parsed.error + " (see --help)");
+      return out.Fail(command.syntax.usage_error_code, parsed.error + " (see --help)");
     case ParseResult::Kind::Run:
       break;
   }
@@ -63,7 +63,7 @@ int Run(const Command& command, const Args& args) {
 int main(int argc, char** argv) {
   const std::string_view name = argc >= 2 ? argv[1] : "";
   if (name == "--help" || name == "-h" || name == "help") {
-    std::fputs(Help_Text(Tool_Spec()).c_str(), stdout);
+    std::fputs(Help_Text(Tool_Syntax()).c_str(), stdout);
     return 0;
   }
   if (name == "--version") {

@@ -4,7 +4,7 @@
 
 namespace qm::cli {
 
-OptionSpec Json_Option() {
+OptionSyntax Json_Option() {
   return {"--json", "", "write the result, or the error, as one JSON document on stdout"};
 }
 

@@ -9,7 +9,7 @@
 namespace qm::cli {
 
 // The --json option, the same on every command that reports results.
-OptionSpec Json_Option();
+OptionSyntax Json_Option();
 
 // Where one command's results and errors go. Plain: results on stdout, an error as one
 // line "quillmere-cli COMMAND: message" on stderr. With --json the same error line goes

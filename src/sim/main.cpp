@@ -32,8 +32,8 @@ struct Options {
   std::optional<unsigned> seed;
 };
 
-const qm::cli::CommandSpec& Sim_Spec() {
-  static const qm::cli::CommandSpec spec = {
+const qm::cli::CommandSyntax& Sim_Syntax() {
+  static const qm::cli::CommandSyntax syntax = {
       .program = "converter-sim",
       .description = "Plays the converter's boot loader on UDP: serves the flash protocol on ADDRESS:PORT and\n"
                      "keeps the main processor's and the ESP32's flash in two 8 MiB files (created filled\n"
@@ -46,7 +46,7 @@ const qm::cli::CommandSpec& Sim_Spec() {
                   {"--seed", "N", "seed of the losses (default: a random one)"}},
       .exit_codes = {{1, "a flash file or the socket cannot be opened"}, {2, "wrong arguments"}},
   };
-  return spec;
+  return syntax;
 }
 
 // A whole number from `low` to `high`, read as every other reader reads one.
@@ -78,8 +78,8 @@ std::variant<Options, std::string> Read_Options(const qm::cli::ParsedArgs& args)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Sim_Spec(), {argv + 1, argv + argc});
-  if (const auto exit_code = qm::cli::Exit_Before_Running(Sim_Spec(), command_line)) return *exit_code;
+  const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Sim_Syntax(), {argv + 1, argv + argc});
+  if (const auto exit_code = qm::cli::Exit_Before_Running(Sim_Syntax(), command_line)) return *exit_code;
   const auto read = Read_Options(command_line.args);
   if (const auto* wrong = std::get_if<std::string>(&read)) {
     std::fprintf(stderr, "converter-sim: %s (see --help)\n", wrong->c_str());

@@ -26,7 +26,7 @@ std::filesystem::path Workspace_Folder() {
 
 // Only --help and --version are the program's own; every other argument is left to Qt.
 std::optional<int> Answer_Command_Line(int argc, char** argv) {
-  static const qm::cli::CommandSpec spec = {
+  static const qm::cli::CommandSyntax syntax = {
       .program = "quillmere",
       .description = "The configurator of the DALI / Serial - Converter (RX40516). Its workspace is the\n"
                      "folder of the program: it creates MASTER, PROJECTS and LANGUAGE there and keeps its\n"
@@ -34,11 +34,11 @@ std::optional<int> Answer_Command_Line(int argc, char** argv) {
                      "settings. Qt's own options (for example -platform offscreen) are accepted.",
       .exit_codes = {{0, "closed normally"}},
   };
-  const qm::cli::ParseResult parsed = qm::cli::Parse_Command_Line(spec, {argv + 1, argv + argc});
+  const qm::cli::ParseResult parsed = qm::cli::Parse_Command_Line(syntax, {argv + 1, argv + argc});
   if (parsed.kind != qm::cli::ParseResult::Kind::Help && parsed.kind != qm::cli::ParseResult::Kind::Version) {
     return std::nullopt;
   }
-  return qm::cli::Exit_Before_Running(spec, parsed);
+  return qm::cli::Exit_Before_Running(syntax, parsed);
 }
 
 }  // namespace

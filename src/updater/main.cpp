@@ -52,8 +52,8 @@ bool Has_Display() {
 }
 #endif
 
-const qm::cli::CommandSpec& Updater_Spec() {
-  static const qm::cli::CommandSpec spec = {
+const qm::cli::CommandSyntax& Updater_Syntax() {
+  static const qm::cli::CommandSyntax syntax = {
       .program = "Ethernet_Update.exe",
       .description = "Reads Ethernet_Update.xml beside itself and writes every file it names into the\n"
                      "converter's flash over UDP, reading back and comparing where the description\n"
@@ -68,14 +68,14 @@ const qm::cli::CommandSpec& Updater_Spec() {
                      {kNoSocket, "no UDP socket"}},
       .usage_error_code = kDescriptionWrong,
   };
-  return spec;
+  return syntax;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Updater_Spec(), {argv + 1, argv + argc});
-  if (const auto exit_code = qm::cli::Exit_Before_Running(Updater_Spec(), command_line)) return *exit_code;
+  const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Updater_Syntax(), {argv + 1, argv + argc});
+  if (const auto exit_code = qm::cli::Exit_Before_Running(Updater_Syntax(), command_line)) return *exit_code;
   [[maybe_unused]] const bool headless = command_line.args.Has("--headless");
   UpdatePlan plan;
   const qm::Status read = Read_Update_Plan(Own_Folder(argv[0]) / qm::kUpdateDescriptionFileName, plan);

@@ -9,7 +9,7 @@ namespace {
 using Kind = ParseResult::Kind;
 using testing::HasSubstr;
 
-CommandSpec Sample_Spec() {
+CommandSyntax Sample_Syntax() {
   return {.program = "tool run",
           .positionals = {"PROJECT_DIR", "EXTRA"},
           .required_positionals = 1,
@@ -21,15 +21,15 @@ CommandSpec Sample_Spec() {
 }
 
 TEST(CommandLine, ReadsOptionsInEveryFormAndPositionalsInOrder) {
-  const CommandSpec spec = Sample_Spec();
-  const ParseResult spaced = Parse_Command_Line(spec, {"Hall", "--ip", "127.0.0.1", "--json", "--option", "2"});
+  const CommandSyntax syntax = Sample_Syntax();
+  const ParseResult spaced = Parse_Command_Line(syntax, {"Hall", "--ip", "127.0.0.1", "--json", "--option", "2"});
   ASSERT_EQ(spaced.kind, Kind::Run) << spaced.error;
   EXPECT_EQ(spaced.args.positionals(), std::vector<std::string>{"Hall"});
   EXPECT_EQ(spaced.args.Value_Or("--ip", ""), "127.0.0.1");
   EXPECT_EQ(spaced.args.Value_Or("--option", "0"), "2");
   EXPECT_TRUE(spaced.args.Has("--json"));
 
-  const ParseResult joined = Parse_Command_Line(spec, {"--ip=10.0.0.1", "--", "--Hall", "-x"});
+  const ParseResult joined = Parse_Command_Line(syntax, {"--ip=10.0.0.1", "--", "--Hall", "-x"});
   ASSERT_EQ(joined.kind, Kind::Run) << joined.error;
   EXPECT_EQ(joined.args.positionals(), (std::vector<std::string>{"--Hall", "-x"}));
   EXPECT_EQ(joined.args.Value_Or("--ip", ""), "10.0.0.1");
@@ -37,7 +37,7 @@ TEST(CommandLine, ReadsOptionsInEveryFormAndPositionalsInOrder) {
   EXPECT_FALSE(joined.args.Has("--json"));
 
   // An empty value is a value; "-" alone is a positional (standard input by custom).
-  const ParseResult empty = Parse_Command_Line(spec, {"-", "--ip="});
+  const ParseResult empty = Parse_Command_Line(syntax, {"-", "--ip="});
   ASSERT_EQ(empty.kind, Kind::Run) << empty.error;
   EXPECT_TRUE(empty.args.Has("--ip"));
   EXPECT_EQ(empty.args.Value_Or("--ip", "x"), "");
@@ -60,23 +60,23 @@ TEST(CommandLine, RefusesAWrongCommandLineWithOneReason) {
       {{"a", "--ip", "1", "-v"}, "unknown option '-v'"},
   };
   for (const Case& c : cases) {
-    const ParseResult result = Parse_Command_Line(Sample_Spec(), c.args);
+    const ParseResult result = Parse_Command_Line(Sample_Syntax(), c.args);
     EXPECT_EQ(result.kind, Kind::Wrong) << c.reason;
     EXPECT_EQ(result.error, c.reason);
   }
 }
 
 TEST(CommandLine, HelpAndVersionWinOverAnythingWrongButNotAfterTheEndOfOptions) {
-  EXPECT_EQ(Parse_Command_Line(Sample_Spec(), {"--bogus", "--help"}).kind, Kind::Help);
-  EXPECT_EQ(Parse_Command_Line(Sample_Spec(), {"-h"}).kind, Kind::Help);
-  EXPECT_EQ(Parse_Command_Line(Sample_Spec(), {"--version", "x", "y", "z"}).kind, Kind::Version);
-  const ParseResult literal = Parse_Command_Line(Sample_Spec(), {"--ip", "1", "--", "--help"});
+  EXPECT_EQ(Parse_Command_Line(Sample_Syntax(), {"--bogus", "--help"}).kind, Kind::Help);
+  EXPECT_EQ(Parse_Command_Line(Sample_Syntax(), {"-h"}).kind, Kind::Help);
+  EXPECT_EQ(Parse_Command_Line(Sample_Syntax(), {"--version", "x", "y", "z"}).kind, Kind::Version);
+  const ParseResult literal = Parse_Command_Line(Sample_Syntax(), {"--ip", "1", "--", "--help"});
   EXPECT_EQ(literal.kind, Kind::Run);
   EXPECT_EQ(literal.args.positionals(), std::vector<std::string>{"--help"});
 }
 
 TEST(CommandLine, HelpListsUsageOptionsAndExitCodes) {
-  const std::string help = Help_Text(Sample_Spec());
+  const std::string help = Help_Text(Sample_Syntax());
   EXPECT_EQ(help.rfind("usage: tool run PROJECT_DIR [EXTRA] --ip A.B.C.D [--option N] [--json]\n\nRuns it.\n", 0), 0U)
       << help;
   EXPECT_THAT(help, HasSubstr("  --ip A.B.C.D  the address\n  --option N    one of three\n                second line\n"));
