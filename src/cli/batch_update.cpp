@@ -130,13 +130,8 @@ TargetResult Update_Target(const Target& target, const fs::path& workspace, cons
     result.end = {kUpdateUpdaterNotStarted, made.message()};
   } else {
     const int log = ::open((copy / kUpdaterLog).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    UpdateRequest request;
-    request.address = target.address;
-    request.option = *Update_Option_From_Index(target.option);
-    request.read_back = target.read_back;
-    request.exe_dir = copy;
-    request.master_dir = copy / "MASTER";
-    request.active_project_dir = target.project_dir;
+    const UpdateRequest request =
+        Request_In_Workspace(target.address, target.option, target.read_back, copy, target.project_dir);
     IcmpEchoClient echo;
     // The updater's lines go to its log, or to stderr when there is none: never to stdout,
     // which holds the progress and the summary.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/update_steps.h"
 #include "core/app/projects.h"
 #include "core/update/update_description.h"
 
@@ -56,13 +57,9 @@ int Describe_Update(const ParsedArgs& args, Output& out) {
     return out.Fail(kFailed, "no such project: " + project_dir.string());
   }
 
-  UpdateRequest request;
-  request.address = *address;
-  request.option = *Update_Option_From_Index(args.Value_Or("--option", "0")[0] - '0');
-  request.read_back = args.Value_Or("--read-back", "1") == "1";
-  request.exe_dir = workspace;
-  request.master_dir = workspace / "MASTER";
-  request.active_project_dir = project_dir;
+  const UpdateRequest request =
+      Request_In_Workspace(*address, args.Value_Or("--option", "0")[0] - '0', args.Value_Or("--read-back", "1") == "1",
+                           workspace, project_dir);
   if (const Status written = Compile_XML_Parameter(request); !written) return out.Fail(kFailed, written.message());
   const std::string description = Update_Description_Path(workspace).string();
   out.Line(description);

@@ -39,13 +39,9 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
     return out.Fail(refused->exit_code, refused->line);
   }
 
-  UpdateRequest request;
-  request.address = *address;
-  request.option = *Update_Option_From_Index(args.Value_Or("--option", "0")[0] - '0');
-  request.read_back = args.Value_Or("--read-back", "1") == "1";
-  request.exe_dir = workspace;
-  request.master_dir = workspace / "MASTER";
-  request.active_project_dir = fs::absolute(project_dir);
+  const UpdateRequest request =
+      Request_In_Workspace(*address, args.Value_Or("--option", "0")[0] - '0', args.Value_Or("--read-back", "1") == "1",
+                           workspace, fs::absolute(project_dir));
   IcmpEchoClient echo;
   // With --json the updater's own lines go to stderr, so that stdout holds the document alone.
   PosixProcessLauncher launcher(out.json() ? STDERR_FILENO : -1);

@@ -51,6 +51,18 @@ std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_di
   return std::nullopt;
 }
 
+UpdateRequest Request_In_Workspace(const std::array<std::string, 4>& address, int option_index, bool read_back,
+                                   const std::filesystem::path& workspace, const std::filesystem::path& project_dir) {
+  UpdateRequest request;
+  request.address = address;
+  request.option = *Update_Option_From_Index(option_index);
+  request.read_back = read_back;
+  request.exe_dir = workspace;
+  request.master_dir = workspace / "MASTER";
+  request.active_project_dir = project_dir;
+  return request;
+}
+
 UpdateEnd End_Of(const DeviceUpdateOutcome& outcome, const std::string& host) {
   return {Exit_Code_Of(outcome), Outcome_Line(outcome, host)};
 }

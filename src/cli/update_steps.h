@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ struct UpdateEnd {
 // The project check (unless `check` is false), the compile and the bank files of a
 // project before its update; nothing when the update may go on.
 std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command);
+
+// The request of one update run from `workspace`: the updater and its description there,
+// the files to send in its MASTER folder.
+UpdateRequest Request_In_Workspace(const std::array<std::string, 4>& address, int option_index, bool read_back,
+                                   const std::filesystem::path& workspace, const std::filesystem::path& project_dir);
 
 // The exit code and line of the composed device update's outcome for `host`.
 UpdateEnd End_Of(const DeviceUpdateOutcome& outcome, const std::string& host);
