@@ -6,11 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <string_view>
 
 #include "core/image/compile.h"
 #include "core/image/dump_tree.h"
+#include "core/platform/safe_file.h"
 #include "core/report/json_reader.h"
 #include "core/update/device_address.h"
 
@@ -87,11 +88,10 @@ bool Ends_Inside_A_Line(int fd) {
 Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<BankFileSummary, 3>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const fs::path path = bin_dir / kBankFileNames[i];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Status::Failed("cannot open " + path.string());
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Status::Failed("cannot read " + path.string());
-    files[i] = Summarise_Bank_File(kBankFileNames[i], bytes);
+    std::string bytes;
+    if (Status read = Read_Regular_File(path, image::kBankSize, bytes); !read) return read;
+    files[i] = Summarise_Bank_File(
+        kBankFileNames[i], std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   }
   return Status::Ok();
 }
@@ -168,12 +168,15 @@ Status Append_Update_Record(const fs::path& project_dir, const UpdateRecord& rec
 Status Read_Update_History(const fs::path& project_dir, UpdateHistory& history) {
   history = UpdateHistory();
   const fs::path path = project_dir / kHistoryFileName;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return Status::Ok();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Status::Failed("cannot open " + path.string());
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  bool present = false;
+  if (Status probed = Probe_Regular_File(path, present); !probed || !present) return probed;
+  std::string text;
+  if (Status read = Read_Regular_File(path, kMaxProjectFileSize, text); !read) return read;
+  std::string_view rest = text;
+  for (int number = 1; !rest.empty(); ++number) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
     if (line.empty()) continue;
     if (std::optional<UpdateRecord> record = Record_From_Line(line)) {
       history.records.push_back(std::move(*record));
@@ -181,7 +184,6 @@ Status Read_Update_History(const fs::path& project_dir, UpdateHistory& history) 
       history.warnings.push_back(path.string() + " line " + std::to_string(number) + ": not an update record, skipped");
     }
   }
-  if (in.bad()) return Status::Failed("cannot read " + path.string());
   return Status::Ok();
 }
 
