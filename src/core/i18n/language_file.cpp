@@ -1,9 +1,9 @@
 #include "core/i18n/language_file.h"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
+#include "core/base/text.h"
 #include "core/i18n/builtin_texts.h"
 #include "core/i18n/text_encoding.h"
 #include "core/platform/safe_file.h"
@@ -40,22 +40,12 @@ std::string_view Trim_Controls(std::string_view text) {
   return text;
 }
 
-// A decimal integer with an optional sign and nothing else; none on overflow.
-std::optional<long long> Parse_Decimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // The index of an entry line, read from between "STR" and the one character just
 // before the first "=" (that character is the separator, whatever it is).
 std::optional<int> Entry_Index(std::string_view line, size_t equals_at) {
   if (equals_at < kEntryStart.size() + 1) return std::nullopt;
   const std::string_view index_text = line.substr(kEntryStart.size(), equals_at - 1 - kEntryStart.size());
-  const std::optional<long long> index = Parse_Decimal(Trim_Controls(index_text));
+  const std::optional<std::int64_t> index = text::Whole_Number(Trim_Controls(index_text));
   if (!index || *index < 0 || *index >= UiStrings::Table_Size) return std::nullopt;
   return static_cast<int>(*index);
 }
