@@ -168,6 +168,33 @@ const std::vector<BuiltinText> kAddedTexts = {
 
     // 3250-3299: installation and the command line
 
+
+    // 3300-3349: keyboard, questions and focus in the windows
+
+
+    // 3350-3449: what the project files keep and what the check names
+
+
+    // 3450-3479: writers of a project and the bank set
+
+
+    // 3480-3529: outputs, project folders and the launcher
+
+
+    // 3530-3579: languages, locales and palettes
+
+
+    // 3580-3629: the scripting contract
+
+
+    // 3630-3679: Windows updaters
+
+
+    // 3680-3699: speed
+
+
+    // 3700-3799: the handover report
+
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace qm {
 class UiStrings {
  public:
   static constexpr int Lang_Str_Count = 2800;
-  static constexpr int Table_Size = 3300;
+  static constexpr int Table_Size = 4000;
 
   UiStrings() : texts_(Table_Size, " ") {}
 
