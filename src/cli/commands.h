@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cli/command_line.h"
+#include "command_line/command_line.h"
 #include "cli/output.h"
 
 namespace qm::cli {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/command_line.h"
+#include "command_line/command_line.h"
 #include "cli/output.h"
 #include "core/i18n/ui_strings.h"
 

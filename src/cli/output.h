@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_line.h"
+#include "command_line/command_line.h"
 #include "core/json/json_writer.h"
 
 namespace qm::cli {

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "command_line/command_line.h"
 #include "core/base/text.h"
 #include "flash/udp_link.h"
 #include "sim/boot_loader.h"

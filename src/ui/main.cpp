@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "cli/command_line.h"
+#include "command_line/command_line.h"
 #include "core/app/program_state.h"
 #include "core/app/startup.h"
 #include "core/platform/clock.h"

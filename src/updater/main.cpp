@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/command_line.h"
+#include "command_line/command_line.h"
 #include "core/update/update_description.h"
 #include "updater/update_run.h"
 #ifdef QM_UPDATER_WINDOW
