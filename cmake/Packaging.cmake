@@ -27,7 +27,8 @@ foreach(layout IN ITEMS debian portable)
   endif()
   install(TARGETS ${qm_installed_programs} RUNTIME DESTINATION ${destination} COMPONENT ${layout} ${exclude})
   if(QM_BUILD_UI)
-    install(TARGETS quillmere_http LIBRARY DESTINATION ${destination} COMPONENT ${layout} ${exclude})
+    install(TARGETS quillmere_http ethernet_update_window LIBRARY DESTINATION ${destination}
+      COMPONENT ${layout} ${exclude})
   endif()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/languages/ DESTINATION ${destination}/LANGUAGE
     COMPONENT ${layout} ${exclude})

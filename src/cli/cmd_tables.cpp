@@ -16,6 +16,7 @@
 #include "core/dali/table_csv.h"
 #include "core/i18n/language_file.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/own_program.h"
 
 namespace qm::cli {
 namespace {

@@ -9,6 +9,7 @@
 #include "cli/update_steps.h"
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
+#include "core/platform/own_program.h"
 #include "core/platform/posix_process_launcher.h"
 #include "core/update/device_address.h"
 #include "core/update/device_update.h"
@@ -19,9 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Own_Folder() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::current_path() : self.parent_path();
+  const fs::path folder = Executable_Folder();
+  return folder.empty() ? fs::current_path() : folder;
 }
 
 int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {

@@ -5,6 +5,7 @@
 
 #include "core/app/program_state.h"
 #include "core/app/startup.h"
+#include "core/platform/own_program.h"
 
 namespace qm::cli {
 

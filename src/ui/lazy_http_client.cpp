@@ -1,6 +1,6 @@
 #include "ui/lazy_http_client.h"
 
-#include <dlfcn.h>
+#include "core/platform/own_program.h"
 
 namespace qm::ui {
 
@@ -14,12 +14,8 @@ std::optional<std::string> LazyHttpClient::Get(const std::string& url) {
 
 void LazyHttpClient::Load() {
   tried_ = true;
-  // Only the module at its absolute place beside the executable; never a search path.
-  if (!module_.is_absolute()) return;
-  void* handle = ::dlopen(module_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return;
   using Factory = HttpClient* (*)();
-  const auto factory = reinterpret_cast<Factory>(::dlsym(handle, "qm_new_http_client"));
+  const auto factory = reinterpret_cast<Factory>(Module_Function(module_, "qm_new_http_client"));
   if (factory != nullptr) client_.reset(factory());
 }
 

@@ -7,6 +7,7 @@
 #include "core/app/startup.h"
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
+#include "core/platform/own_program.h"
 #include "core/platform/posix_process_launcher.h"
 #include "ui/app_context.h"
 #include "ui/lazy_http_client.h"

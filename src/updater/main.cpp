@@ -2,7 +2,8 @@
 // writes every file it names into the converter's flash over the flash protocol (see
 // flash_protocol.h), reading back and comparing where the description asks for it. With a
 // display it shows one progress bar per operation, unless started with --headless; the exit
-// codes are those of update_run.h either way.
+// codes are those of update_run.h either way. The window is a module loaded only then
+// (window_module.h): a headless run loads no Qt.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +11,10 @@
 #include <string>
 
 #include "command_line/command_line.h"
+#include "core/platform/own_program.h"
 #include "core/update/update_description.h"
 #include "updater/update_run.h"
-#ifdef QM_UPDATER_WINDOW
-#include "updater/progress_window.h"
-#endif
+#include "updater/window_module.h"
 
 namespace {
 
@@ -37,12 +37,10 @@ class PrintedReport final : public UpdateReport {
 };
 
 fs::path Own_Folder(const char* argv0) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::absolute(argv0).parent_path() : self.parent_path();
+  const fs::path folder = qm::Executable_Folder();
+  return folder.empty() ? fs::absolute(argv0).parent_path() : folder;
 }
 
-#ifdef QM_UPDATER_WINDOW
 bool Has_Display() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && (std::string(platform) == "offscreen" || std::string(platform) == "minimal")) return false;
@@ -50,7 +48,14 @@ bool Has_Display() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
-#endif
+
+UpdateResult Run_Plan_With_Default_Rules(const UpdatePlan& plan, UpdateReport& report) { return Run_Plan(plan, report); }
+
+// The progress window's module beside the updater; nothing when it is not there (a build
+// without windows) or cannot be loaded, and the update then runs without a window.
+RunWithWindowFunction Window_Module(const fs::path& folder) {
+  return reinterpret_cast<RunWithWindowFunction>(qm::Module_Function(folder / kWindowModuleFileName, kRunWithWindowSymbol));
+}
 
 const qm::cli::CommandSyntax& Updater_Syntax() {
   static const qm::cli::CommandSyntax syntax = {
@@ -76,12 +81,14 @@ const qm::cli::CommandSyntax& Updater_Syntax() {
 int main(int argc, char** argv) {
   const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Updater_Syntax(), {argv + 1, argv + argc});
   if (const auto exit_code = qm::cli::Exit_Before_Running(Updater_Syntax(), command_line)) return *exit_code;
-  [[maybe_unused]] const bool headless = command_line.args.Has("--headless");
+  const fs::path folder = Own_Folder(argv[0]);
   UpdatePlan plan;
-  const qm::Status read = Read_Update_Plan(Own_Folder(argv[0]) / qm::kUpdateDescriptionFileName, plan);
-#ifdef QM_UPDATER_WINDOW
-  if (!headless && Has_Display()) return Run_With_Window(argc, argv, read, plan);
-#endif
+  const qm::Status read = Read_Update_Plan(folder / qm::kUpdateDescriptionFileName, plan);
+  if (!command_line.args.Has("--headless") && Has_Display()) {
+    if (const RunWithWindowFunction run_with_window = Window_Module(folder)) {
+      return run_with_window(argc, argv, {&read, &plan, &Run_Plan_With_Default_Rules});
+    }
+  }
   if (!read) {
     std::fprintf(stderr, "Ethernet_Update: %s\n", read.message().c_str());
     return kDescriptionWrong;

@@ -1,4 +1,5 @@
-#include "updater/progress_window.h"
+// The updater's progress window, built as the module Ethernet_Update_window.so (see
+// window_module.h): one progress bar per operation.
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "updater/update_run.h"
+#include "updater/window_module.h"
 
 namespace qm::updater {
 namespace {
@@ -96,11 +98,13 @@ class QueuedReport final : public UpdateReport {
   UpdateWindow& window_;
 };
 
-}  // namespace
-
-int Run_With_Window(int argc, char** argv, const Status& read, const UpdatePlan& plan) {
+// Runs the plan while the window shows one progress bar per operation, and returns the exit
+// code. A description that could not be read is shown instead. The window closes by itself
+// after a complete update and stays open after a failure.
+int Run_With_Window(int argc, char** argv, const WindowRun& run) {
   QApplication application(argc, argv);
-  UpdateWindow window(read, plan);
+  const Status& read = *run.read;
+  UpdateWindow window(read, *run.plan);
   window.show();
   if (!read) {
     window.running_ = false;
@@ -110,7 +114,7 @@ int Run_With_Window(int argc, char** argv, const Status& read, const UpdatePlan&
   QueuedReport report(window);
   std::atomic<int> exit_code{kUpdated};
   std::thread worker([&] {
-    const UpdateResult result = Run_Plan(plan, report);
+    const UpdateResult result = run.run_plan(*run.plan, report);
     exit_code = result.exit_code;
     QMetaObject::invokeMethod(
         &window, [&window, result] { window.Show_Result(result); }, Qt::QueuedConnection);
@@ -120,4 +124,9 @@ int Run_With_Window(int argc, char** argv, const Status& read, const UpdatePlan&
   return exit_code;
 }
 
+}  // namespace
 }  // namespace qm::updater
+
+extern "C" int qm_updater_run_with_window(int argc, char** argv, const qm::updater::WindowRun& run) {
+  return qm::updater::Run_With_Window(argc, argv, run);
+}

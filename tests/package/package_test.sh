@@ -61,7 +61,7 @@ workspace=$HOME/.local/share/quillmere
 installed=$scratch/root/usr/libexec/quillmere
 start_and_close "$workspace" "$scratch/root/usr/bin/quillmere"
 [ -f "$workspace/Quillmere.xml" ] || fail "no settings file written on close"
-for file in quillmere quillmere-cli Ethernet_Update.exe converter-sim quillmere_http.so LANGUAGE/Italiano.lng; do
+for file in quillmere quillmere-cli Ethernet_Update.exe converter-sim quillmere_http.so Ethernet_Update_window.so LANGUAGE/Italiano.lng; do
   [ -f "$workspace/$file" ] && [ ! -L "$workspace/$file" ] || fail "workspace lacks its own $file"
   cmp -s "$installed/$file" "$workspace/$file" || fail "workspace $file differs from the installed one"
 done

@@ -28,12 +28,6 @@ void Create_Workspace_Folders(const ProgramState& state) {
 
 }  // namespace
 
-std::filesystem::path Executable_Folder() {
-  std::error_code ec;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : program.parent_path();
-}
-
 void Start_Up(ProgramState& state, const std::filesystem::path& exe_dir) {
   Set_Workspace_Folders(state, exe_dir);
   Create_Workspace_Folders(state);

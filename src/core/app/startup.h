@@ -6,9 +6,6 @@
 
 namespace qm {
 
-// The folder of the running program (read from /proc/self/exe); empty when unknown.
-std::filesystem::path Executable_Folder();
-
 // The start-up of the program's state, run once while the main window is built:
 // sets ExeDir and the three workspace folders, creating each one that is missing
 // (failures ignored); removes temporaries left by an interrupted settings save;
