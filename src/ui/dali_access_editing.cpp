@@ -32,6 +32,8 @@ constexpr int kReplaceTableText = 3060;
 constexpr int kNotImportedText = 3061;
 constexpr int kCellsRefusedText = 3062;
 constexpr int kCsvFilesText = 3075;
+constexpr int kCutText = 3302;
+constexpr int kClearText = 3303;
 
 QIcon Theme_Icon(const QWidget& widget, const char* name, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(name, widget.style()->standardIcon(fallback));
@@ -64,26 +66,32 @@ void TFDALI_Access::Lay_Out_Editing_Actions() {
   actions_.undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
   actions_.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
 
-  const auto page_action = [this](QKeySequence keys, const char* icon, auto run) {
+  const auto page_action = [this](QList<QKeySequence> keys, const char* icon, auto run) {
     auto* action = new QAction(this);
-    action->setShortcut(keys);
+    action->setShortcuts(keys);
     if (icon) action->setIcon(QIcon::fromTheme(icon));
     connect(action, &QAction::triggered, this, [this, run] { run(*editing_, Current_Page()); });
     return action;
   };
-  actions_.copy = page_action(QKeySequence::Copy, "edit-copy",
+  actions_.copy = page_action({QKeySequence::Copy}, "edit-copy",
                               [](TableEditing& editing, dali::DaliPage page) { editing.Copy_Block(page); });
-  actions_.paste = page_action(QKeySequence::Paste, "edit-paste",
+  actions_.cut = page_action({QKeySequence(Qt::CTRL | Qt::Key_X)}, "edit-cut",
+                             [](TableEditing& editing, dali::DaliPage page) { editing.Cut_Block(page); });
+  actions_.paste = page_action({QKeySequence::Paste}, "edit-paste",
                                [](TableEditing& editing, dali::DaliPage page) { editing.Paste_Block(page); });
-  actions_.fill_down = page_action(QKeySequence(Qt::CTRL | Qt::Key_D), nullptr,
+  actions_.clear = page_action({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)}, "edit-clear",
+                               [](TableEditing& editing, dali::DaliPage page) { editing.Clear_Block(page); });
+  actions_.fill_down = page_action({QKeySequence(Qt::CTRL | Qt::Key_D)}, nullptr,
                                    [](TableEditing& editing, dali::DaliPage page) { editing.Fill_Down(page, false); });
   actions_.fill_series =
-      page_action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), nullptr,
+      page_action({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)}, nullptr,
                   [](TableEditing& editing, dali::DaliPage page) { editing.Fill_Down(page, true); });
 
   // Undo and redo work anywhere in the window; the cell actions only while a table
-  // (or a cell editor in it) has the focus, so that a search box keeps its keys.
-  const QList<QAction*> cell_actions{actions_.copy, actions_.paste, actions_.fill_down, actions_.fill_series};
+  // (or a cell editor in it) has the focus, so that a search box keeps its keys. An
+  // open cell editor keeps Delete, Backspace and Ctrl+X for its own text.
+  const QList<QAction*> cell_actions{actions_.copy,  actions_.cut,       actions_.paste,
+                                     actions_.clear, actions_.fill_down, actions_.fill_series};
   for (QAction* action : cell_actions) action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addActions({actions_.undo, actions_.redo});
   const QList<QAction*> all = QList<QAction*>{actions_.undo, actions_.redo} + cell_actions;
@@ -132,6 +140,8 @@ void TFDALI_Access::Set_Editing_Texts() {
   actions_.redo->setText(Ui_Text(state, kRedoText));
   actions_.copy->setText(Ui_Text(state, kCopyText));
   actions_.paste->setText(Ui_Text(state, kPasteText));
+  actions_.cut->setText(Ui_Text(state, kCutText));
+  actions_.clear->setText(Ui_Text(state, kClearText));
   actions_.fill_down->setText(Ui_Text(state, kFillDownText));
   actions_.fill_series->setText(Ui_Text(state, kFillSeriesText));
   for (TableFilterBar* bar : Filter_Bars) bar->Set_Texts(state.Strings);

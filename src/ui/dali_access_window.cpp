@@ -373,8 +373,9 @@ void TFDALI_Access::Go_To_Problem(QTreeWidgetItem* item) {
 void TFDALI_Access::Show_Cell(dali::DaliPage page, int col, int row) {
   GridTable* grid = page == dali::DaliPage::Rules ? ASG : page == dali::DaliPage::Functions ? ACG : ACG_DALI_Device;
   PC_DALI->setCurrentIndex(static_cast<int>(page));
+  Filter_Bars[static_cast<size_t>(page)]->Reveal_Row(row);
   grid->Set_Current(col, row);
-  grid->setFocus();
+  grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TFDALI_Access::Btn_SelectAllClick() {

@@ -133,7 +133,7 @@ class TFDALI_Access : public FirstShowDialog {
   std::unique_ptr<dali::DaliTables> opened_;  // the tables as this showing opened them
   TableEditing* editing_ = nullptr;
   struct EditingActions {
-    QAction *undo, *redo, *copy, *paste, *fill_down, *fill_series;
+    QAction *undo, *redo, *copy, *cut, *paste, *clear, *fill_down, *fill_series;
   };
   EditingActions actions_{};
 };

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -327,6 +328,119 @@ TEST_F(DaliTableEditingTest, TheFilterKeepsRealRowsAndAnEditLandsInTheRowShown) 
   QCoreApplication::processEvents();
   EXPECT_EQ(Shown_Rows(*window->ASG).size(), 256U);
   EXPECT_TRUE(bar.Search->text().isEmpty());
+}
+
+// The <row .../> elements of the rule table in a DALI-2 file, in row order.
+std::vector<std::string> Rule_Row_Elements(const std::string& file) {
+  const size_t rules = file.find("<DALI2_SetAccess_Rules>");
+  std::vector<std::string> rows;
+  for (size_t at = file.find("<row ", rules); at != std::string::npos; at = file.find("<row ", at + 1)) {
+    rows.push_back(file.substr(at, file.find("/>", at) - at));
+  }
+  return rows;
+}
+
+// Search "lamp" shows rules 1 and 4: a paste, a fill series, a Delete and a Ctrl+X,
+// each by its keys, change those two rows only, and the saved file keeps every other
+// row byte for byte.
+TEST_F(DaliTableEditingTest, EditsUnderAFilterLeaveEveryHiddenRowAsItWasInTheFile) {
+  Show_Page(window->TS_Set_Access);
+  test::Type_Into(*window->ASG, dl::kRuleMnemonic, 1, "lamp hall");
+  test::Type_Into(*window->ASG, dl::kRuleMnemonic, 4, "lamp stairs");
+  window->Btn_OK->click();
+  const std::vector<std::string> before = Rule_Row_Elements(test::Read_File(ui.state.Dali2AccessFile));
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Show_Page(window->TS_Set_Access);
+  QTest::keyClicks(window->Filter_Bars[1]->Search, "lamp");
+  ASSERT_EQ(Shown_Rows(*window->ASG), (std::vector<int>{1, 4}));
+  GridTable& grid = *window->ASG;
+  grid.setFocus();
+  const auto select = [&](int col, int first, int last) {
+    grid.Set_Current(col, first);
+    grid.selectionModel()->select(QItemSelection(grid.Model().index(first - 1, col), grid.Model().index(last - 1, col)),
+                                  QItemSelectionModel::ClearAndSelect);
+  };
+
+  QGuiApplication::clipboard()->setText("7\r\n8\r\n");
+  grid.Set_Current(dl::kRuleChNumber, 1);
+  QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(grid.Cell(dl::kRuleChNumber, 4), "8");
+  select(dl::kRulePosition, 1, 4);
+  test::Type_Into(grid, dl::kRulePosition, 1, "20");
+  select(dl::kRulePosition, 1, 4);
+  QTest::keyClick(&grid, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(grid.Cell(dl::kRulePosition, 4), "21");
+  select(dl::kRuleMnemonic, 1, 4);
+  QTest::keyClick(&grid, Qt::Key_Delete);
+  EXPECT_EQ(grid.Cell(dl::kRuleMnemonic, 4), "");
+  grid.Set_Current(dl::kRuleInstance, 4);
+  QTest::keyClick(&grid, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "0\r\n");
+  // Two lines from row 4 need a second row shown below it: refused, nothing changes.
+  QGuiApplication::clipboard()->setText("1\r\n2\r\n");
+  QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(ui.boxes.Last_Text(), ui.state.Strings[3300]);
+  EXPECT_EQ(History().count(), 5);  // paste, typed Position, fill, Delete, cut
+
+  // Undo of the fill takes back its one cell, redo gives it again.
+  History().setIndex(2);
+  EXPECT_EQ(grid.Cell(dl::kRulePosition, 4), "0");
+  EXPECT_EQ(grid.Cell(dl::kRuleMnemonic, 4), "lamp stairs");
+  History().setIndex(5);
+  EXPECT_EQ(grid.Cell(dl::kRulePosition, 4), "21");
+
+  ui.boxes.shown.clear();
+  test::Type_Into(grid, dl::kRuleInstance, 4, "3");
+  window->Btn_OK->click();
+  ASSERT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
+  const std::vector<std::string> after = Rule_Row_Elements(test::Read_File(ui.state.Dali2AccessFile));
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t row = 1; row <= after.size(); ++row) {
+    if (row == 1 || row == 4) continue;
+    EXPECT_EQ(after[row - 1], before[row - 1]) << "row " << row;
+  }
+  EXPECT_NE(after[3], before[3]);
+  EXPECT_NE(after[3].find("Mnemonic=\"\""), std::string::npos) << after[3];
+}
+
+// The problem list and OK's refusal move to a cell that the filter hides: the filter
+// goes, the bar says so, and what is typed lands in that row.
+TEST_F(DaliTableEditingTest, AJumpToAHiddenRowClearsTheFilterAndTheBarSaysSo) {
+  Show_Page(window->TS_Set_Access);
+  test::Type_Into(*window->ASG, dl::kRuleChNumber, 9, "99");
+  test::Type_Into(*window->ASG, dl::kRuleMnemonic, 2, "lamp");
+  TableFilterBar& bar = *window->Filter_Bars[1];
+  QTest::keyClicks(bar.Search, "lamp");
+  ASSERT_EQ(Shown_Rows(*window->ASG), std::vector<int>{2});
+  window->Update_Problems();
+  QCoreApplication::processEvents();
+  QTreeWidgetItem* problem = window->LV_Problems->topLevelItem(0);
+  ASSERT_NE(problem, nullptr);
+  const QRect place = window->LV_Problems->visualItemRect(problem);
+  // A view takes a double-click on the item it was pressed on.
+  QTest::mouseClick(window->LV_Problems->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+  QTest::mouseDClick(window->LV_Problems->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+
+  EXPECT_TRUE(bar.Search->text().isEmpty());
+  EXPECT_EQ(bar.Note->text(), "Filter cleared to show row 9.");
+  EXPECT_FALSE(window->ASG->isRowHidden(8));
+  EXPECT_EQ(window->ASG->Current_Row(), 9);
+  EXPECT_EQ(window->ASG->Current_Col(), dl::kRuleChNumber);
+  test::Type_Into(*window->ASG, window->ASG->Current_Col(), window->ASG->Current_Row(), "9");
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleChNumber, 9), "9");
+
+  // OK refusing a cell hidden again.
+  test::Type_Into(*window->ASG, dl::kRuleInstance, 11, "300");
+  QTest::keyClicks(bar.Search, "lamp");
+  window->Btn_OK->click();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(bar.Note->text(), "Filter cleared to show row 11.");
+  EXPECT_EQ(window->ASG->Current_Row(), 11);
+  // Changing the filter again drops the note.
+  QTest::keyClicks(bar.Search, "x");
+  EXPECT_TRUE(bar.Note->text().isEmpty());
 }
 
 }  // namespace

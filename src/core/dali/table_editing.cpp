@@ -1,6 +1,7 @@
 #include "core/dali/table_editing.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "core/base/text.h"
@@ -16,10 +17,27 @@ constexpr int kFunctionUnreachedText = 2853;
 
 bool Is_Function_Table(const Table& table) { return table.Columns().data() == kFunctionColumns.data(); }
 
-// A series counts on from the number of a function rule.
+// The columns of whole numbers, where a series counts up.
+constexpr std::array kRuleSeriesColumns{kRuleChNumber, kRuleInstance, kRuleCommand, kRuleTimeSend, kRuleTimeOut,
+                                        kRulePosition};
+constexpr std::array kFunctionSeriesColumns{kFunBrightness, kFunNextFunction};
+
 bool Is_Series_Column(const Table& table, int column) {
-  const CellList list = table.Columns()[static_cast<size_t>(column)].list;
-  return list == CellList::FunctionChoices || (Is_Function_Table(table) && column == kFunNextFunction);
+  if (table.Columns()[static_cast<size_t>(column)].list == CellList::FunctionChoices) return true;
+  if (Is_Function_Table(table)) {
+    return std::find(kFunctionSeriesColumns.begin(), kFunctionSeriesColumns.end(), column) !=
+           kFunctionSeriesColumns.end();
+  }
+  return table.Columns().data() == kRuleColumns.data() &&
+         std::find(kRuleSeriesColumns.begin(), kRuleSeriesColumns.end(), column) != kRuleSeriesColumns.end();
+}
+
+// The number a series starts from: a function choice's number, or the whole number of the cell.
+std::optional<std::int64_t> Series_Start(const Table& table, int column, std::string_view source) {
+  if (table.Columns()[static_cast<size_t>(column)].list == CellList::FunctionChoices) {
+    return Function_Rule_Number(source);
+  }
+  return text::Whole_Number(text::Trim(source));
 }
 
 bool Is_Continuation_Byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -45,29 +63,31 @@ bool Passes_Quick_Filter(const Table& table, int row, const RowFilter& filter) {
 
 }  // namespace
 
-TextBlock Block_Of(const Table& table, int first_row, int last_row, int first_column, int last_column) {
+TextBlock Block_Of(const Table& table, std::span<const int> rows, int first_column, int last_column) {
   TextBlock block;
-  for (int row = first_row; row <= last_row; ++row) {
+  for (int row : rows) {
     std::vector<std::string>& texts = block.emplace_back();
     for (int column = first_column; column <= last_column; ++column) texts.push_back(Cell_Text_Out(table, row, column));
   }
   return block;
 }
 
-BlockPaste Paste_Block(Table& table, int row, int column, const TextBlock& block,
+BlockPaste Paste_Block(Table& table, std::span<const int> rows, int column, const TextBlock& block,
                        std::span<const std::string> function_choices) {
   BlockPaste result;
   size_t width = 0;
   for (const auto& texts : block) width = std::max(width, texts.size());
-  const int last_row = row + static_cast<int>(block.size()) - 1;
   const int last_column = column + static_cast<int>(width) - 1;
-  if (!table.Has_Row(row) || !table.Has_Row(last_row) || column < 0 || last_column >= table.Column_Count()) {
+  const bool rows_fit = block.size() <= rows.size() &&
+                        std::all_of(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(block.size()),
+                                    [&](int row) { return table.Has_Row(row); });
+  if (!rows_fit || column < 0 || last_column >= table.Column_Count()) {
     result.fits = false;
     return result;
   }
   for (size_t r = 0; r < block.size(); ++r) {
     for (size_t c = 0; c < block[r].size(); ++c) {
-      const CellAt at{row + static_cast<int>(r), column + static_cast<int>(c)};
+      const CellAt at{rows[r], column + static_cast<int>(c)};
       if (auto cell = Cell_From_Text(table, at.row, at.column, block[r][c], function_choices)) {
         table.At(at.row, at.column) = std::move(*cell);
       } else {
@@ -82,14 +102,17 @@ bool Fills_Series(const Table& table, int column) {
   return column >= 0 && column < table.Column_Count() && Is_Series_Column(table, column);
 }
 
-std::vector<CellAt> Fill_Down(Table& table, int column, int first_row, int last_row, bool series,
+std::vector<CellAt> Fill_Down(Table& table, int column, std::span<const int> rows, bool series,
                               std::span<const std::string> function_choices) {
   std::vector<CellAt> refused;
-  if (!table.Has_Row(first_row) || column < 0 || column >= table.Column_Count()) return refused;
-  const std::string source = Cell_Text_Out(table, first_row, column);
-  const std::optional<std::int64_t> start = series && Fills_Series(table, column) ? Function_Rule_Number(source) : std::nullopt;
-  for (int row = first_row + 1; row <= std::min(last_row, table.Row_Count()); ++row) {
-    const std::string text = start ? std::to_string(*start + (row - first_row)) : source;
+  if (rows.empty() || !table.Has_Row(rows.front()) || column < 0 || column >= table.Column_Count()) return refused;
+  const std::string source = Cell_Text_Out(table, rows.front(), column);
+  const std::optional<std::int64_t> start =
+      series && Fills_Series(table, column) ? Series_Start(table, column, source) : std::nullopt;
+  for (size_t step = 1; step < rows.size(); ++step) {
+    const int row = rows[step];
+    if (!table.Has_Row(row)) continue;
+    const std::string text = start ? std::to_string(*start + static_cast<std::int64_t>(step)) : source;
     if (auto cell = Cell_From_Text(table, row, column, text, function_choices)) {
       table.At(row, column) = std::move(*cell);
     } else {
@@ -97,6 +120,18 @@ std::vector<CellAt> Fill_Down(Table& table, int column, int first_row, int last_
     }
   }
   return refused;
+}
+
+void Clear_Cells(Table& table, std::span<const int> rows, int first_column, int last_column) {
+  for (int row : rows) {
+    if (!table.Has_Row(row)) continue;
+    for (int column = std::max(first_column, 0); column <= std::min(last_column, table.Column_Count() - 1); ++column) {
+      const CellEditor editor = table.Columns()[static_cast<size_t>(column)].editor;
+      const bool box = editor == CellEditor::CheckBox || editor == CellEditor::TextCheckBox;
+      const std::string_view empty = box ? std::string_view(kNo) : std::string_view();
+      if (auto cell = Cell_From_Text(table, row, column, empty, {})) table.At(row, column) = std::move(*cell);
+    }
+  }
 }
 
 std::vector<int> Unreached_Functions(const DaliTables& tables, const UiStrings& strings) {

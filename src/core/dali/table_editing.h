@@ -22,28 +22,37 @@ struct CellAt {
   friend bool operator==(const CellAt&, const CellAt&) = default;
 };
 
-// The texts of rows `first_row` to `last_row` and columns `first_column` to
-// `last_column` (check boxes as "Y"/"N").
-TextBlock Block_Of(const Table& table, int first_row, int last_row, int first_column, int last_column);
+// The texts of `rows` from `first_column` to `last_column` (check boxes as "Y"/"N").
+TextBlock Block_Of(const Table& table, std::span<const int> rows, int first_column, int last_column);
 
 struct BlockPaste {
-  bool fits = true;             // false: the block runs past the last row or column; nothing changed
+  bool fits = true;             // false: the block needs more rows or columns than there are; nothing changed
   std::vector<CellAt> refused;  // cells the column could not take, left as they were
 };
 
-// Pastes `block` with its first text at (`row`, `column`).
-BlockPaste Paste_Block(Table& table, int row, int column, const TextBlock& block,
+// Pastes `block` from column `column`, line i of the block into row `rows[i]`: the
+// rows are the ones shown from the current row down, so a block passes over the rows
+// a filter hides, as a spreadsheet does. A block with more lines than `rows` or wider
+// than the columns from `column` is refused whole.
+BlockPaste Paste_Block(Table& table, std::span<const int> rows, int column, const TextBlock& block,
                        std::span<const std::string> function_choices);
 
-// Whether fill down can count up in `column`: the rule table's Function column and
-// the function table's Next Function.
+// Whether fill series counts up in `column`: the columns of whole numbers (Ch. Number,
+// Instance, Command, Time Send, TimeOut, Position, Brightness, Next Function) and the
+// rule table's Function list, which counts through its choices.
 bool Fills_Series(const Table& table, int column);
 
-// The cell at (`first_row`, `column`) into the rows below it down to `last_row`. With
-// `series` in a column that fills series, a cell whose number is n gives n + 1, n + 2,
-// ... below it. Returns the cells refused.
-std::vector<CellAt> Fill_Down(Table& table, int column, int first_row, int last_row, bool series,
+// The cell at (`rows[0]`, `column`) into the other rows of `rows` (the rows shown in
+// the selection). With `series` in a column that fills series and a first cell whose
+// number is n, the following rows get n + 1, n + 2, ...; otherwise the first cell is
+// copied. Returns the cells refused.
+std::vector<CellAt> Fill_Down(Table& table, int column, std::span<const int> rows, bool series,
                               std::span<const std::string> function_choices);
+
+// Empties the cells of `rows` from `first_column` to `last_column` that can be edited:
+// a text or list cell becomes empty, a check box unticked; row numbers and read-only
+// cells stay as they are.
+void Clear_Cells(Table& table, std::span<const int> rows, int first_column, int last_column);
 
 // Quick filters: rules of a channel, rules calling a function, or the rows of a list
 // (the function rows nothing reaches); Everything passes every row.

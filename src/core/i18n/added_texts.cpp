@@ -170,6 +170,10 @@ const std::vector<BuiltinText> kAddedTexts = {
 
 
     // 3300-3349: keyboard, questions and focus in the windows
+    {3300, "The block needs more rows than the filter shows from the current row: clear the filter or start higher up."},
+    {3301, "Filter cleared to show row %d."},
+    {3302, "Cut"},
+    {3303, "Clear cells"},
 
 
     // 3350-3449: what the project files keep and what the check names

@@ -107,6 +107,16 @@ GridTable::Block GridTable::Selected_Block() const {
   return block;
 }
 
+std::vector<int> GridTable::Shown_Rows(int first, int last) const {
+  std::vector<int> rows;
+  for (int row = std::max(first, 1); row <= std::min(last, Row_Count()); ++row) {
+    if (!isRowHidden(row - 1)) rows.push_back(row);
+  }
+  return rows;
+}
+
+bool GridTable::Any_Row_Hidden() const { return Shown_Rows(1, Row_Count()).size() < static_cast<size_t>(Row_Count()); }
+
 void GridTable::Commit_Edit() {
   if (state() != QAbstractItemView::EditingState) return;
   if (QWidget* editor = indexWidget(currentIndex())) {

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "core/app/program_state.h"
 #include "ui/grid/grid_model.h"
@@ -71,6 +72,9 @@ class GridTable final : public QTableView {
     int first_col, last_col, first_row, last_row;
   };
   Block Selected_Block() const;
+  // The rows from `first` to `last` that no filter hides, in order.
+  std::vector<int> Shown_Rows(int first, int last) const;
+  bool Any_Row_Hidden() const;
   // Stores the text of an open editor in its cell and closes the editor.
   void Commit_Edit();
   // Selects every cell of `row` and makes its first cell current.

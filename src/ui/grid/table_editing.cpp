@@ -15,6 +15,7 @@ constexpr int kRefusedCells = 3063;
 constexpr int kRefusedCell = 3064;
 constexpr int kBlockDoesNotFit = 3065;
 constexpr int kMoreCells = 3077;
+constexpr int kBlockNeedsShownRows = 3300;
 constexpr size_t kMostLinesListed = 20;
 
 void Show_Cell(GridModel& model, const dali::Table& table, int row, int col) {
@@ -132,8 +133,9 @@ void TableEditing::Show_Change(const dali::TableChange& change, bool after) {
 
 void TableEditing::Copy_Block(dali::DaliPage page) {
   const GridTable::Block block = Grid(page).Selected_Block();
-  const dali::TextBlock texts =
-      dali::Block_Of(dali::Table_Of(tables_, page), block.first_row, block.last_row, block.first_col, block.last_col);
+  const dali::TextBlock texts = dali::Block_Of(dali::Table_Of(tables_, page),
+                                               Grid(page).Shown_Rows(block.first_row, block.last_row),
+                                               block.first_col, block.last_col);
   auto* data = new QMimeData;
   data->setText(QString::fromStdString(dali::Delimited_Text(texts, '\t')));
   data->setData("text/csv", QByteArray::fromStdString(dali::Delimited_Text(texts, ',')));
@@ -148,13 +150,16 @@ void TableEditing::Paste_Block(dali::DaliPage page) {
   }
   if (read.rows.empty()) return;
   const GridTable& grid = Grid(page);
+  const std::vector<int> rows = grid.Shown_Rows(grid.Current_Row(), grid.Row_Count());
   dali::BlockPaste pasted;
   Apply([&](dali::DaliTables& tables) {
-    pasted = dali::Paste_Block(dali::Table_Of(tables, page), grid.Current_Row(), grid.Current_Col(), read.rows,
-                               tables.SelFunct);
+    pasted = dali::Paste_Block(dali::Table_Of(tables, page), rows, grid.Current_Col(), read.rows, tables.SelFunct);
   });
   if (!pasted.fits) {
-    boxes_.Error(strings_[kBlockDoesNotFit]);
+    // Only the filter keeps a block that the whole table would take.
+    const bool filtered = grid.Any_Row_Hidden() &&
+                          grid.Current_Row() + static_cast<int>(read.rows.size()) - 1 <= grid.Row_Count();
+    boxes_.Error(strings_[filtered ? kBlockNeedsShownRows : kBlockDoesNotFit]);
     return;
   }
   Report_Refused(page, pasted.refused);
@@ -162,15 +167,30 @@ void TableEditing::Paste_Block(dali::DaliPage page) {
 
 void TableEditing::Fill_Down(dali::DaliPage page, bool series) {
   const GridTable::Block block = Grid(page).Selected_Block();
+  const std::vector<int> rows = Grid(page).Shown_Rows(block.first_row, block.last_row);
   std::vector<dali::CellAt> refused;
   Apply([&](dali::DaliTables& tables) {
     for (int col = block.first_col; col <= block.last_col; ++col) {
-      const auto some = dali::Fill_Down(dali::Table_Of(tables, page), col, block.first_row, block.last_row, series,
-                                        tables.SelFunct);
+      const auto some = dali::Fill_Down(dali::Table_Of(tables, page), col, rows, series, tables.SelFunct);
       refused.insert(refused.end(), some.begin(), some.end());
     }
   });
   Report_Refused(page, refused);
+}
+
+void TableEditing::Clear_Block(dali::DaliPage page) {
+  GridTable& grid = Grid(page);
+  grid.Commit_Edit();
+  const GridTable::Block block = grid.Selected_Block();
+  const std::vector<int> rows = grid.Shown_Rows(block.first_row, block.last_row);
+  Apply([&](dali::DaliTables& tables) {
+    dali::Clear_Cells(dali::Table_Of(tables, page), rows, block.first_col, block.last_col);
+  });
+}
+
+void TableEditing::Cut_Block(dali::DaliPage page) {
+  Copy_Block(page);
+  Clear_Block(page);
 }
 
 // One line per cell: the row and the column's header.

@@ -39,15 +39,21 @@ class TableEditing final : public QObject {
   // it (a condition set by picking an event belongs to the pick).
   void Apply(const std::function<void(dali::DaliTables&)>& change, bool with_last = false);
 
+  // Every operation below works on the rows shown: rows a filter hides are passed
+  // over and never change. Each change is one step.
   // The selected block of a page's grid as tab-separated text, and as CSV beside it.
   void Copy_Block(dali::DaliPage page);
-  // The clipboard's tab-separated block at the current cell, as one step. A block
-  // that runs past the table is refused before anything changes; cells the columns
-  // cannot take stay as they were and are listed in one message.
+  // The clipboard's tab-separated block at the current cell, its lines into the rows
+  // shown from there down. A block that needs more rows or columns than there are is
+  // refused before anything changes; cells the columns cannot take stay as they were
+  // and are listed in one message.
   void Paste_Block(dali::DaliPage page);
   // The first selected cell of each selected column into the selected cells below
   // it; with `series`, counting up where the column allows it.
   void Fill_Down(dali::DaliPage page, bool series);
+  // Empties the selected cells (Delete, Backspace); cut copies them first.
+  void Clear_Block(dali::DaliPage page);
+  void Cut_Block(dali::DaliPage page);
 
   // Shows a step's cells, before or after it; used by the undo commands.
   void Show_Change(const dali::TableChange& change, bool after);

@@ -8,6 +8,7 @@ namespace {
 constexpr int kSearchText = 3068;
 constexpr int kAllRowsText = 3069;
 constexpr int kShownText = 3076;
+constexpr int kFilterClearedText = 3301;
 
 QString Text_Of(const UiStrings& strings, int index) { return QString::fromStdString(strings[index]); }
 
@@ -20,6 +21,7 @@ TableFilterBar::TableFilterBar(GridTable& grid, const dali::Table& table, std::v
       Quick(new QComboBox),
       Number(new QSpinBox),
       Shown(new QLabel),
+      Note(new QLabel),
       grid_(grid),
       table_(table),
       choices_(std::move(choices)),
@@ -36,10 +38,12 @@ TableFilterBar::TableFilterBar(GridTable& grid, const dali::Table& table, std::v
   layout->addWidget(Quick);
   layout->addWidget(Number);
   layout->addWidget(Shown);
+  layout->addWidget(Note);
   layout->addStretch();
-  connect(Search, &QLineEdit::textChanged, this, &TableFilterBar::Apply);
+  connect(Search, &QLineEdit::textChanged, this, &TableFilterBar::Filter_Changed);
+  connect(Search, &QLineEdit::returnPressed, this, &TableFilterBar::Go_To_First_Shown);
   connect(Quick, &QComboBox::currentIndexChanged, this, &TableFilterBar::Quick_Changed);
-  connect(Number, &QSpinBox::valueChanged, this, &TableFilterBar::Apply);
+  connect(Number, &QSpinBox::valueChanged, this, &TableFilterBar::Filter_Changed);
 }
 
 void TableFilterBar::Set_Texts(const UiStrings& strings) {
@@ -56,7 +60,27 @@ void TableFilterBar::Clear() {
   Search->clear();
   Quick->setCurrentIndex(0);
   Number->setVisible(false);
+  Note->clear();
   Apply();
+}
+
+void TableFilterBar::Reveal_Row(int row) {
+  if (row < 1 || row > grid_.Row_Count() || !grid_.isRowHidden(row - 1)) return;
+  Clear();
+  if (strings_) Note->setText(QString::fromStdString(Fill_Numbers((*strings_)[kFilterClearedText], {row})));
+}
+
+void TableFilterBar::Filter_Changed() {
+  Note->clear();
+  Apply();
+}
+
+// Enter in the search box: on to the table, at the first row found.
+void TableFilterBar::Go_To_First_Shown() {
+  const std::vector<int> shown = grid_.Shown_Rows(1, grid_.Row_Count());
+  if (shown.empty()) return;
+  grid_.Set_Current(grid_.Current_Col(), shown.front());
+  grid_.setFocus(Qt::OtherFocusReason);
 }
 
 dali::RowFilter TableFilterBar::Filter() const {
@@ -76,7 +100,7 @@ void TableFilterBar::Quick_Changed() {
   const QSignalBlocker number(Number);
   Number->setRange(0, highest);
   Number->setVisible(highest > 0);
-  Apply();
+  Filter_Changed();
 }
 
 void TableFilterBar::Apply() {
@@ -86,6 +110,14 @@ void TableFilterBar::Apply() {
     const bool passes = dali::Row_Passes(table_, row, filter);
     grid_.setRowHidden(row - 1, !passes);
     shown += passes;
+  }
+  if (const int current = grid_.Current_Row(); grid_.isRowHidden(current - 1)) {
+    const std::vector<int> rows = grid_.Shown_Rows(1, grid_.Row_Count());
+    if (rows.empty()) {
+      grid_.selectionModel()->clearCurrentIndex();
+    } else {
+      grid_.Set_Current(grid_.Current_Col(), rows.front());
+    }
   }
   if (strings_) Shown->setText(QString::fromStdString(Fill_Numbers((*strings_)[kShownText], {shown, table_.Row_Count()})));
 }

@@ -36,17 +36,24 @@ class TableFilterBar final : public QWidget {
   void Set_Texts(const UiStrings& strings);
   // Every row shown again, the search box and the quick filter emptied.
   void Clear();
-  // Hides the rows that do not pass and counts the others.
+  // Hides the rows that do not pass and counts the others. A current cell the filter
+  // hides moves to the first row shown, so that typing never edits a row out of sight.
   void Apply();
+  // Before the window moves the current cell to `row` for the user: a filter that
+  // hides it is cleared, and Note says so.
+  void Reveal_Row(int row);
 
   QLineEdit* Search;
   QComboBox* Quick;  // "All rows" first, then the choices; hidden when there are none
   QSpinBox* Number;  // the channel or function of a quick filter that takes one
   QLabel* Shown;
+  QLabel* Note;  // "Filter cleared to show row n." until the filter changes again
 
  private:
   dali::RowFilter Filter() const;
   void Quick_Changed();
+  void Filter_Changed();
+  void Go_To_First_Shown();
 
   GridTable& grid_;
   const dali::Table& table_;

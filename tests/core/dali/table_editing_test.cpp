@@ -8,6 +8,13 @@
 namespace qm::dali {
 namespace {
 
+// The rows from `first` to `last`, as an unfiltered table shows them.
+std::vector<int> Rows(int first, int last) {
+  std::vector<int> rows;
+  for (int row = first; row <= last; ++row) rows.push_back(row);
+  return rows;
+}
+
 class TableEditingTest : public ::testing::Test {
  protected:
   TableEditingTest() : tables_(test::Full_Tables(test::Dali_Strings())) {}
@@ -17,7 +24,7 @@ class TableEditingTest : public ::testing::Test {
 TEST_F(TableEditingTest, ABlockIsPastedThroughTheEditorsAndRefusedCellsAreLeft) {
   const DaliTables before = tables_;
   const TextBlock block = Read_Delimited("n\tsensor\tlight sensor\t7\r\nmaybe\tDevice\tPush Button\r\n", '\t').rows;
-  const BlockPaste pasted = Paste_Block(tables_.rules, 10, kRuleEnable, block, tables_.SelFunct);
+  const BlockPaste pasted = Paste_Block(tables_.rules, Rows(10, 11), kRuleEnable, block, tables_.SelFunct);
   ASSERT_TRUE(pasted.fits);
   EXPECT_EQ(pasted.refused, (std::vector<CellAt>{{11, kRuleEnable}, {11, kRuleType}}));
   EXPECT_FALSE(tables_.rules.At(10, kRuleEnable).checked);
@@ -30,14 +37,40 @@ TEST_F(TableEditingTest, ABlockIsPastedThroughTheEditorsAndRefusedCellsAreLeft) 
 TEST_F(TableEditingTest, ABlockPastTheLastRowOrColumnChangesNothing) {
   const DaliTables before = tables_;
   const TextBlock two_by_two{{"a", "b"}, {"c", "d"}};
-  EXPECT_FALSE(Paste_Block(tables_.functions, kFunctionRowCount, kFunMnemonic - 1, two_by_two, tables_.SelFunct).fits);
-  EXPECT_FALSE(Paste_Block(tables_.functions, 1, kFunMnemonic, two_by_two, tables_.SelFunct).fits);
+  const auto paste = [&](std::vector<int> rows, int column) {
+    return Paste_Block(tables_.functions, rows, column, two_by_two, tables_.SelFunct).fits;
+  };
+  EXPECT_FALSE(paste(Rows(kFunctionRowCount, kFunctionRowCount), kFunMnemonic - 1));
+  EXPECT_FALSE(paste(Rows(1, kFunctionRowCount), kFunMnemonic));
+  EXPECT_FALSE(paste(Rows(7, 7), kFunMnemonic - 1));  // a filter shows one row from the current one
   EXPECT_TRUE(Differences(before, tables_).Empty());
-  EXPECT_TRUE(Paste_Block(tables_.functions, kFunctionRowCount - 1, kFunMnemonic - 1, two_by_two, tables_.SelFunct).fits);
+  EXPECT_TRUE(paste(Rows(kFunctionRowCount - 1, kFunctionRowCount), kFunMnemonic - 1));
+}
+
+// Rows a filter hides are passed over by every edit: the lines of a block go into the
+// rows shown, a fill and a clear skip the hidden ones.
+TEST_F(TableEditingTest, EditsGoIntoTheRowsShownOnly) {
+  const DaliTables before = tables_;
+  const std::vector<int> shown{1, 4, 9};
+  ASSERT_TRUE(Paste_Block(tables_.rules, shown, kRuleMnemonic, {{"a"}, {"b"}, {"c"}}, tables_.SelFunct).fits);
+  tables_.rules.Set_Text(1, kRulePosition, "10");
+  EXPECT_TRUE(Fill_Down(tables_.rules, kRulePosition, shown, true, tables_.SelFunct).empty());
+  Clear_Cells(tables_.rules, Rows(4, 4), kRuleNumber, kRuleTimeOut);
+
+  TableChange change = Differences(before, tables_);
+  std::vector<int> rows = Changed_Rows(change, DaliPage::Rules);
+  EXPECT_EQ(rows, shown);
+  EXPECT_EQ(tables_.rules.Text(4, kRuleMnemonic), "b");
+  EXPECT_EQ(tables_.rules.Text(9, kRulePosition), "12");
+  EXPECT_EQ(tables_.rules.Text(4, kRulePosition), "11");
+  EXPECT_EQ(tables_.rules.Text(4, kRuleNumber), "4");
+  EXPECT_FALSE(tables_.rules.At(4, kRuleEnable).checked);
+  EXPECT_EQ(tables_.rules.Text(4, kRuleDevSen), "");
+  EXPECT_EQ(tables_.rules.Text(4, kRuleChNumber), "");
 }
 
 TEST_F(TableEditingTest, CopiedBlockGoesOutAsTabSeparatedTextAndComesBack) {
-  const TextBlock block = Block_Of(tables_.functions, 1, 6, kFunFunction, kFunMnemonic);
+  const TextBlock block = Block_Of(tables_.functions, Rows(1, 6), kFunFunction, kFunMnemonic);
   const std::string text = Delimited_Text(block, '\t');
   EXPECT_EQ(text.substr(0, text.find('\r')), "Multiplication\tWhen Equal to Value\tButton Pressed\tDALI Channel 1\t1\t2\t\"fn 1 say \"\"hi\"\"\"");
   EXPECT_EQ(Read_Delimited(text, '\t').rows, block);
@@ -45,21 +78,43 @@ TEST_F(TableEditingTest, CopiedBlockGoesOutAsTabSeparatedTextAndComesBack) {
 
 TEST_F(TableEditingTest, FillDownCopiesOrCountsUp) {
   tables_.rules.Set_Text(1, kRuleFunction, "3 - old");
-  EXPECT_TRUE(Fill_Down(tables_.rules, kRuleFunction, 1, 3, true, tables_.SelFunct).empty());
+  EXPECT_TRUE(Fill_Down(tables_.rules, kRuleFunction, Rows(1, 3), true, tables_.SelFunct).empty());
   EXPECT_EQ(tables_.rules.Text(2, kRuleFunction), tables_.SelFunct[4]);
   EXPECT_EQ(tables_.rules.Text(3, kRuleFunction), tables_.SelFunct[5]);
 
   tables_.functions.Set_Text(248, kFunNextFunction, "249");
-  EXPECT_TRUE(Fill_Down(tables_.functions, kFunNextFunction, 248, 250, true, tables_.SelFunct).empty());
+  EXPECT_TRUE(Fill_Down(tables_.functions, kFunNextFunction, Rows(248, 250), true, tables_.SelFunct).empty());
   EXPECT_EQ(tables_.functions.Text(250, kFunNextFunction), "251");
 
-  // Without a series, or in a column that has none, the first cell is copied.
-  EXPECT_TRUE(Fill_Down(tables_.rules, kRuleChNumber, 1, 3, true, tables_.SelFunct).empty());
+  // Every column of whole numbers counts up; a list keeps its items.
+  struct Series {
+    Table* table;
+    int column;
+    const char* first;
+    const char* third;
+  };
+  for (const Series& series : {Series{&tables_.rules, kRuleChNumber, "5", "7"},
+                               Series{&tables_.rules, kRuleInstance, "0", "2"},
+                               Series{&tables_.rules, kRuleCommand, "30", "32"},
+                               Series{&tables_.rules, kRuleTimeSend, "100", "102"},
+                               Series{&tables_.rules, kRuleTimeOut, "1", "3"},
+                               Series{&tables_.rules, kRulePosition, "10", "12"},
+                               Series{&tables_.rules, kRuleNumBytes, "2", "2"},
+                               Series{&tables_.rules, kRuleMnemonic, "7", "7"},
+                               Series{&tables_.functions, kFunBrightness, "100", "102"},
+                               Series{&tables_.functions, kFunChannel, "DALI Channel 1", "DALI Channel 1"}}) {
+    series.table->Set_Text(20, series.column, series.first);
+    EXPECT_TRUE(Fill_Down(*series.table, series.column, Rows(20, 22), true, tables_.SelFunct).empty());
+    EXPECT_EQ(series.table->Text(22, series.column), series.third) << series.column;
+  }
+
+  // Without a series the first cell is copied.
+  EXPECT_TRUE(Fill_Down(tables_.rules, kRuleChNumber, Rows(1, 3), false, tables_.SelFunct).empty());
   EXPECT_EQ(tables_.rules.Text(3, kRuleChNumber), tables_.rules.Text(1, kRuleChNumber));
   tables_.rules.Set_Text(249, kRuleFunction, "249");
-  EXPECT_EQ(Fill_Down(tables_.rules, kRuleFunction, 249, 252, true, tables_.SelFunct),
+  EXPECT_EQ(Fill_Down(tables_.rules, kRuleFunction, Rows(249, 252), true, tables_.SelFunct),
             (std::vector<CellAt>{{251, kRuleFunction}, {252, kRuleFunction}}));
-  EXPECT_FALSE(Fills_Series(tables_.rules, kRuleChNumber));
+  EXPECT_FALSE(Fills_Series(tables_.rules, kRuleMnemonic));
 }
 
 TEST_F(TableEditingTest, FiltersMatchLettersInAnyCaseAndTheQuickFilters) {
