@@ -47,7 +47,7 @@ int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
   if (last == nullptr) return out.Fail(kError, "no configuration update recorded in " + project_dir + "/" + report::kHistoryFileName);
   report::ProjectContent project;
   if (Status loaded = report::Load_Project(project_dir, project); !loaded) return out.Fail(kError, loaded.message());
-  const auto now = report::Summarise_Banks(project.images);
+  const auto now = image::Summarise_Banks(project.images);
   const bool changed = now != last->files;
 
   image::DumpNode tree = image::DumpNode::Object();
@@ -55,7 +55,7 @@ int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
   std::string text = "last update: " + last->time + " to " + last->address + "\n";
   image::DumpNode files = image::DumpNode::Array();
   for (std::size_t i = 0; i < now.size(); ++i) {
-    const report::BankFileSummary& sent = last->files[i];
+    const image::BankFileSummary& sent = last->files[i];
     const bool same = now[i] == sent;
     text += "  " + now[i].name + ": crc32 " + sent.crc32 + " -> " + now[i].crc32 + (same ? " (same)" : " (differ)") + "\n";
     image::DumpNode file = image::DumpNode::Object();

@@ -13,7 +13,7 @@ enum ExitCode { kPrinted = 0, kUnreadable = 1, kWrongArguments = 2 };
 std::string Record_Text(const report::UpdateRecord& record) {
   std::string text = record.time + "  " + record.address + "  option " + std::to_string(record.option) +
                      "  read-back " + (record.read_back ? "1" : "0") + "  exit " + std::to_string(record.exit_code);
-  for (const report::BankFileSummary& file : record.files) {
+  for (const image::BankFileSummary& file : record.files) {
     text += "  " + file.name + " " + std::to_string(file.size) + " " + file.crc32;
   }
   return text + "\n";

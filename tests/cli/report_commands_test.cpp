@@ -71,9 +71,9 @@ TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
   report::UpdateRecord record;
   record.time = "2026-12-21T08:15:00Z";
   record.address = "127.0.0.1";
-  record.files = {report::BankFileSummary{"bank.bin", 10496, "0123ABCD", 1},
-                  report::BankFileSummary{"bank_ESP32_1.bin", 2048, "89ABCDEF", 2},
-                  report::BankFileSummary{"bank_ESP32_2.bin", 8448, "00000000", std::nullopt}};
+  record.files = {image::BankFileSummary{"bank.bin", 10496, "0123ABCD", 1},
+                  image::BankFileSummary{"bank_ESP32_1.bin", 2048, "89ABCDEF", 2},
+                  image::BankFileSummary{"bank_ESP32_2.bin", 8448, "00000000", std::nullopt}};
   ASSERT_TRUE(report::Append_Update_Record(project, record));
   std::ofstream(project / report::kHistoryFileName, std::ios::app) << "{broken\n";
 

@@ -118,7 +118,7 @@ TEST_F(DeviceUpdateTest, WritesFirmwareWebPagesAndBankFilesIntoBothFlashes) {
                                                 std::span(esp32_flash).subspan(0x09000, 2048),
                                                 std::span(esp32_flash).subspan(0x310000, 8448)};
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(record.files[i], report::Summarise_Bank_File(record.files[i].name, sent[i])) << record.files[i].name;
+    EXPECT_EQ(record.files[i], image::Summarise_Bank_File(record.files[i].name, sent[i])) << record.files[i].name;
   }
 
   // The project compiles to what was sent until it is changed.

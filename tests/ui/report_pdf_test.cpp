@@ -47,7 +47,7 @@ TEST(ReportPdf, FullProjectReadsBackWithEveryDeviceRuleChecksumAndPageNumber) {
   }
   image::BankImages images;
   ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(project), images));
-  for (const report::BankFileSummary& file : report::Summarise_Banks(images)) {
+  for (const image::BankFileSummary& file : image::Summarise_Banks(images)) {
     EXPECT_NE(text.find(file.crc32), std::string::npos) << file.name;
   }
   EXPECT_NE(text.find("Commissioning Report \u2014 Full"), std::string::npos) << "the header";

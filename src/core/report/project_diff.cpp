@@ -88,7 +88,7 @@ void Diff_Bank_Pair(const std::string& name, std::span<const std::uint8_t> a, st
                     const std::string& prefix, DiffResult& result) {
   // Both sides have a known size here, so both decode.
   Diff_Trees(image::Describe_Bank_File(a)->tree, image::Describe_Bank_File(b)->tree, prefix, result.image);
-  result.checksums.push_back({Summarise_Bank_File(name, a), Summarise_Bank_File(name, b)});
+  result.checksums.push_back({image::Summarise_Bank_File(name, a), image::Summarise_Bank_File(name, b)});
 }
 
 std::string Side_Text(const std::optional<std::string>& side) { return side ? *side : "(none)"; }
@@ -99,7 +99,7 @@ void Render_Part(const char* heading, const std::vector<Difference>& differences
   for (const Difference& d : differences) out += "  " + d.path + ": " + Side_Text(d.before) + " -> " + Side_Text(d.after) + "\n";
 }
 
-std::string Block_Checksum_Text(const BankFileSummary& summary) {
+std::string Block_Checksum_Text(const image::BankFileSummary& summary) {
   return summary.block_checksum ? std::to_string(*summary.block_checksum) : "-";
 }
 

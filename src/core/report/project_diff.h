@@ -10,7 +10,7 @@
 
 #include "core/image/dump_tree.h"
 #include "core/platform/status.h"
-#include "core/report/bank_summary.h"
+#include "core/image/bank_summary.h"
 
 namespace qm::report {
 
@@ -38,7 +38,7 @@ struct DiffResult {
   bool of_projects = false;
   std::vector<Difference> image;
   std::vector<Difference> files;
-  std::vector<std::array<BankFileSummary, 2>> checksums;  // per bank file, the two sides
+  std::vector<std::array<image::BankFileSummary, 2>> checksums;  // per bank file, the two sides
 
   bool Equal() const { return image.empty() && files.empty(); }
 };

@@ -251,14 +251,14 @@ class Builder {
     return {T(kPicture), {Lay_Out_Graph(tables_, {T(kInputs), T(kFunctionsColumn), T(kTargets)})}};
   }
 
-  std::string Block_Checksum_Text(const BankFileSummary& file) const {
+  std::string Block_Checksum_Text(const image::BankFileSummary& file) const {
     if (!file.block_checksum) return "-";
     return std::to_string(*file.block_checksum);
   }
 
   ReportSection Bank_Files() const {
     ReportTable table{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
-    for (const BankFileSummary& file : Summarise_Banks(input_.project.images)) {
+    for (const image::BankFileSummary& file : image::Summarise_Banks(input_.project.images)) {
       table.rows.push_back({file.name, std::to_string(file.size), file.crc32, Block_Checksum_Text(file)});
     }
     return {T(kBankFiles), {table}};
@@ -272,9 +272,9 @@ class Builder {
                     {T(kAddress), last->address},
                     {T(kOption), T(kFirstUpdateOptionText + last->option)},
                     {T(kReadBack), Yes_No(last->read_back)},
-                    {T(kChangedSinceUpdate), Yes_No(Summarise_Banks(input_.project.images) != last->files)}};
+                    {T(kChangedSinceUpdate), Yes_No(image::Summarise_Banks(input_.project.images) != last->files)}};
     ReportTable files{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
-    for (const BankFileSummary& file : last->files) {
+    for (const image::BankFileSummary& file : last->files) {
       files.rows.push_back({file.name, std::to_string(file.size), file.crc32, Block_Checksum_Text(file)});
     }
     return {T(kLastUpdate), {details, files}};

@@ -26,7 +26,7 @@ constexpr int kNoUpdateRecordedText = 3152;
 
 constexpr const char* kBankFileNames[] = {image::kBankFileName, image::kEsp32_1FileName, image::kEsp32_2FileName};
 
-DumpNode File_Node(const BankFileSummary& file) {
+DumpNode File_Node(const image::BankFileSummary& file) {
   DumpNode node = DumpNode::Object();
   node.Add("name", DumpNode::Text(file.name))
       .Add("size", DumpNode::Number(std::uint64_t{file.size}))
@@ -48,12 +48,12 @@ const std::string* Text(const DumpNode* node) {
   return node != nullptr && node->kind() == DumpNode::Kind::Text ? &node->scalar() : nullptr;
 }
 
-std::optional<BankFileSummary> File_From_Node(const DumpNode& node) {
+std::optional<image::BankFileSummary> File_From_Node(const DumpNode& node) {
   const std::string* name = Text(node.Find("name"));
   const std::string* crc32 = Text(node.Find("crc32"));
   const std::optional<std::uint64_t> size = Whole(node.Find("size"));
   if (name == nullptr || crc32 == nullptr || !size) return std::nullopt;
-  BankFileSummary file{*name, *size, *crc32, std::nullopt};
+  image::BankFileSummary file{*name, *size, *crc32, std::nullopt};
   if (const DumpNode* block = node.Find("block_checksum")) {
     const std::optional<std::uint64_t> checksum = Whole(block);
     if (!checksum || *checksum > 0xFFFFFFFFu) return std::nullopt;
@@ -85,12 +85,12 @@ bool Ends_Inside_A_Line(int fd) {
 }
 
 
-Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<BankFileSummary, 3>& files) {
+Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<image::BankFileSummary, 3>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const fs::path path = bin_dir / kBankFileNames[i];
     std::string bytes;
     if (Status read = Read_Regular_File(path, image::kBankSize, bytes); !read) return read;
-    files[i] = Summarise_Bank_File(
+    files[i] = image::Summarise_Bank_File(
         kBankFileNames[i], std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   }
   return Status::Ok();
@@ -115,7 +115,7 @@ std::string Utc_Time_Text(std::chrono::system_clock::time_point time) {
 
 std::string History_Line(const UpdateRecord& record) {
   DumpNode files = DumpNode::Array();
-  for (const BankFileSummary& file : record.files) files.Push(File_Node(file));
+  for (const image::BankFileSummary& file : record.files) files.Push(File_Node(file));
   DumpNode line = DumpNode::Object();
   line.Add("time", DumpNode::Text(record.time))
       .Add("address", DumpNode::Text(record.address))
@@ -147,7 +147,7 @@ std::optional<UpdateRecord> Record_From_Line(std::string_view line) {
   record.read_back = read_back->scalar() == "true";
   record.exit_code = static_cast<int>(*exit_code);
   for (std::size_t i = 0; i < 3; ++i) {
-    std::optional<BankFileSummary> file = File_From_Node(files->items()[i]);
+    std::optional<image::BankFileSummary> file = File_From_Node(files->items()[i]);
     if (!file) return std::nullopt;
     record.files[i] = std::move(*file);
   }

@@ -11,7 +11,7 @@
 #include "core/i18n/ui_strings.h"
 #include "core/platform/result.h"
 #include "core/platform/status.h"
-#include "core/report/bank_summary.h"
+#include "core/image/bank_summary.h"
 #include "core/update/update_description.h"
 
 namespace qm::report {
@@ -25,7 +25,7 @@ struct UpdateRecord {
   int option = 0;       // index of the update options list
   bool read_back = true;
   int exit_code = 0;    // the updater's
-  std::array<BankFileSummary, 3> files;  // bank.bin, bank_ESP32_1.bin, bank_ESP32_2.bin as sent
+  std::array<image::BankFileSummary, 3> files;  // bank.bin, bank_ESP32_1.bin, bank_ESP32_2.bin as sent
 
   bool operator==(const UpdateRecord&) const = default;
 };

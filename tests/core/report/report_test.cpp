@@ -65,7 +65,7 @@ TEST_F(FullProjectReport, IsWellFormedAndHoldsEveryDeviceRuleAndChecksum) {
 
   image::BankImages images;
   ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(dir_->Root() / "Full"), images));
-  for (const BankFileSummary& file : Summarise_Banks(images)) {
+  for (const image::BankFileSummary& file : image::Summarise_Banks(images)) {
     EXPECT_NE(text.find(file.crc32 + "\n"), std::string::npos) << file.name;
     if (file.block_checksum) {
       EXPECT_NE(text.find(std::to_string(*file.block_checksum) + "\n"), std::string::npos) << file.name;
@@ -108,7 +108,7 @@ TEST(ProjectReport, LastUpdateSaysWhetherTheProjectChangedSince) {
   UpdateRecord sent;
   sent.time = "2026-12-21T08:15:00Z";
   sent.address = "127.0.0.1";
-  sent.files = Summarise_Banks(images);
+  sent.files = image::Summarise_Banks(images);
   ASSERT_TRUE(Append_Update_Record(project, sent));
   const auto changed_line = [&] {
     const Result<ReportDocument> document = Report_Of_Project(project, English(), "2026-12-21");

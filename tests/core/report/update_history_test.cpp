@@ -18,8 +18,8 @@ UpdateRecord Sample_Record(const std::string& time, int option = 0) {
   record.address = "127.0.0.1";
   record.option = option;
   record.read_back = false;
-  record.files = {BankFileSummary{"bank.bin", 10496, "0123ABCD", 3951}, BankFileSummary{"bank_ESP32_1.bin", 2048, "FFFFFFFF", 0},
-                  BankFileSummary{"bank_ESP32_2.bin", 8448, "00000000", std::nullopt}};
+  record.files = {image::BankFileSummary{"bank.bin", 10496, "0123ABCD", 3951}, image::BankFileSummary{"bank_ESP32_1.bin", 2048, "FFFFFFFF", 0},
+                  image::BankFileSummary{"bank_ESP32_2.bin", 8448, "00000000", std::nullopt}};
   return record;
 }
 
@@ -74,7 +74,7 @@ class RecordAfterRun : public ::testing::Test {
     image::BankImages images;
     ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(project_), images));
     ASSERT_TRUE(image::Write_Bank_Files(project_, images));
-    expected_ = Summarise_Banks(images);
+    expected_ = image::Summarise_Banks(images);
     request_.address = {"127", "0", "0", "1"};
     request_.option = UpdateOption::Configuration;
     request_.read_back = true;
@@ -84,7 +84,7 @@ class RecordAfterRun : public ::testing::Test {
   test::ProjectCopies copies_;
   fs::path project_;
   UpdateRequest request_;
-  std::array<BankFileSummary, 3> expected_;
+  std::array<image::BankFileSummary, 3> expected_;
   const std::chrono::system_clock::time_point time_{std::chrono::seconds(1798445700)};
 };
 

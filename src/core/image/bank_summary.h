@@ -8,7 +8,7 @@
 
 #include "core/image/compile.h"
 
-namespace qm::report {
+namespace qm::image {
 
 // What identifies one bank file: its size, the CRC-32 of all its bytes (as eight
 // upper-case hex digits) and, for a file that holds a parameter block, the block's
@@ -32,4 +32,4 @@ BankFileSummary Summarise_Bank_File(std::string name, std::span<const std::uint8
 // bank.bin, bank_ESP32_1.bin, bank_ESP32_2.bin in this order.
 std::array<BankFileSummary, 3> Summarise_Banks(const image::BankImages& images);
 
-}  // namespace qm::report
+}  // namespace qm::image

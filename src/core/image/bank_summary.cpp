@@ -1,4 +1,4 @@
-#include "core/report/bank_summary.h"
+#include "core/image/bank_summary.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "core/image/byte_order.h"
 #include "core/image/parameter_block.h"
 
-namespace qm::report {
+namespace qm::image {
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -36,4 +36,4 @@ std::array<BankFileSummary, 3> Summarise_Banks(const image::BankImages& images) 
           Summarise_Bank_File(image::kEsp32_2FileName, images.Esp32_2)};
 }
 
-}  // namespace qm::report
+}  // namespace qm::image
