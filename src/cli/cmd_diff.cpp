@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/read_file.h"
 #include "core/image/compile.h"
-#include "core/image/dump_tree.h"
+#include "core/json/dump_tree.h"
 #include "core/report/project_content.h"
 #include "core/report/project_diff.h"
 #include "core/report/update_history.h"
@@ -35,7 +35,7 @@ int Diff_Two(const std::string& a, const std::string& b, Output& out) {
     if (!bytes_b) return out.Fail(kError, bytes_b.message());
     if (Status diffed = report::Diff_Bank_Files(*bytes_a, *bytes_b, result); !diffed) return out.Fail(kError, diffed.message());
   }
-  Print(out.json() ? image::Render_Json(report::Diff_As_Tree(result)) : report::Render_Diff_Text(result));
+  Print(out.json() ? json::Render_Json(report::Diff_As_Tree(result)) : report::Render_Diff_Text(result));
   return result.Equal() ? kEqual : kDifferent;
 }
 
@@ -50,24 +50,24 @@ int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
   const auto now = image::Summarise_Banks(project.images);
   const bool changed = now != last->files;
 
-  image::DumpNode tree = image::DumpNode::Object();
-  tree.Add("last_update", image::DumpNode::Text(last->time)).Add("address", image::DumpNode::Text(last->address));
+  json::DumpNode tree = json::DumpNode::Object();
+  tree.Add("last_update", json::DumpNode::Text(last->time)).Add("address", json::DumpNode::Text(last->address));
   std::string text = "last update: " + last->time + " to " + last->address + "\n";
-  image::DumpNode files = image::DumpNode::Array();
+  json::DumpNode files = json::DumpNode::Array();
   for (std::size_t i = 0; i < now.size(); ++i) {
     const image::BankFileSummary& sent = last->files[i];
     const bool same = now[i] == sent;
     text += "  " + now[i].name + ": crc32 " + sent.crc32 + " -> " + now[i].crc32 + (same ? " (same)" : " (differ)") + "\n";
-    image::DumpNode file = image::DumpNode::Object();
-    file.Add("file", image::DumpNode::Text(now[i].name))
-        .Add("sent_crc32", image::DumpNode::Text(sent.crc32))
-        .Add("now_crc32", image::DumpNode::Text(now[i].crc32))
-        .Add("same", image::DumpNode::Bool(same));
+    json::DumpNode file = json::DumpNode::Object();
+    file.Add("file", json::DumpNode::Text(now[i].name))
+        .Add("sent_crc32", json::DumpNode::Text(sent.crc32))
+        .Add("now_crc32", json::DumpNode::Text(now[i].crc32))
+        .Add("same", json::DumpNode::Bool(same));
     files.Push(std::move(file));
   }
-  tree.Add("files", std::move(files)).Add("changed", image::DumpNode::Bool(changed));
+  tree.Add("files", std::move(files)).Add("changed", json::DumpNode::Bool(changed));
   text += std::string("changed since the last update: ") + (changed ? "yes" : "no") + "\n";
-  Print(out.json() ? image::Render_Json(tree) : text);
+  Print(out.json() ? json::Render_Json(tree) : text);
   return changed ? kDifferent : kEqual;
 }
 

@@ -25,7 +25,7 @@ int Dump(const ParsedArgs& args, Output& out) {
                                  " bytes, expected 10496, 2048 or 8448");
   }
   const std::string rendered =
-      out.json() ? image::Render_Json(description->tree) : image::Render_Text(description->tree);
+      out.json() ? json::Render_Json(description->tree) : json::Render_Text(description->tree);
   std::fwrite(rendered.data(), 1, rendered.size(), stdout);
   // The decoded content says MISMATCH itself; the error line goes beside it.
   if (!description->checksum_ok) {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "core/image/dump_tree.h"
+#include "core/json/dump_tree.h"
 #include "core/report/update_history.h"
 
 namespace qm::cli {

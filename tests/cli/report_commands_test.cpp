@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/report/json_reader.h"
+#include "core/json/json_reader.h"
 #include "core/report/update_history.h"
 #include "support/cli_run.h"
 #include "support/project_copies.h"
@@ -15,7 +15,7 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-using image::DumpNode;
+using json::DumpNode;
 
 using test::CliRun;
 
@@ -50,7 +50,7 @@ TEST_F(ReportCommands, DiffJsonReadsBackWithBothPartsAndTheChecksums) {
                                         {"DALI2_Access.xml", "Mnemonic=\"Lamp\"", "Mnemonic=\"Lamp \""}});
   const CliRun run = Cli({"diff", a.string(), b.string(), "--json"});
   ASSERT_EQ(run.exit_code, 1) << run.err;
-  const std::optional<DumpNode> tree = report::Parse_Json(run.out);
+  const std::optional<DumpNode> tree = json::Parse_Json(run.out);
   ASSERT_TRUE(tree) << run.out;
   EXPECT_EQ(tree->Find("equal")->scalar(), "false");
   const DumpNode& image_differences = *tree->Find("image")->Find("differences");
@@ -85,10 +85,10 @@ TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
   EXPECT_NE(text.err.find("line 2"), std::string::npos) << text.err;
 
   const CliRun json = Cli({"history", project.string(), "--json"});
-  const std::optional<DumpNode> tree = report::Parse_Json(json.out);
+  const std::optional<DumpNode> tree = json::Parse_Json(json.out);
   ASSERT_TRUE(tree) << json.out;
   ASSERT_EQ(tree->items().size(), 1U);
-  EXPECT_EQ(report::Record_From_Line(image::Render_Json_Line(tree->items()[0])), record);
+  EXPECT_EQ(report::Record_From_Line(json::Render_Json_Line(tree->items()[0])), record);
 }
 
 TEST_F(ReportCommands, ReportWritesHtmlInTheLanguageAsked) {

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto description = qm::image::Describe_Bank_File(file);
   if (!description) std::abort();
-  const std::string json = qm::image::Render_Json(description->tree);
-  const std::string text = qm::image::Render_Text(description->tree);
+  const std::string json = qm::json::Render_Json(description->tree);
+  const std::string text = qm::json::Render_Text(description->tree);
   if (json.empty() || text.empty()) std::abort();
   for (const char c : json) {
     if (static_cast<unsigned char>(c) >= 0x80) std::abort();

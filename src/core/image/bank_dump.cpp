@@ -13,6 +13,9 @@
 #include "core/vocabulary/dali_vocabulary.h"
 
 namespace qm::image {
+
+using json::DumpNode;
+
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;

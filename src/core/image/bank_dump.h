@@ -4,12 +4,12 @@
 #include <optional>
 #include <span>
 
-#include "core/image/dump_tree.h"
+#include "core/json/dump_tree.h"
 
 namespace qm::image {
 
 struct BankDescription {
-  DumpNode tree = DumpNode::Object();
+  json::DumpNode tree = json::DumpNode::Object();
   // False when the file holds a parameter block whose stored checksum is not the sum.
   bool checksum_ok = true;
 };

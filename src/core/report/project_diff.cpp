@@ -8,7 +8,7 @@
 namespace qm::report {
 namespace {
 
-using image::DumpNode;
+using json::DumpNode;
 
 void Report(std::vector<Difference>& out, const std::string& path, std::optional<std::string> before,
             std::optional<std::string> after) {
@@ -47,8 +47,8 @@ void Diff_Keyed_Arrays(const DumpNode& a, const DumpNode& b, const std::string& 
     if (sides.first && sides.second) {
       Diff_Trees(*sides.first, *sides.second, item_path, out);
     } else {
-      Report(out, item_path, sides.first ? std::optional(image::Render_Inline(*sides.first)) : std::nullopt,
-             sides.second ? std::optional(image::Render_Inline(*sides.second)) : std::nullopt);
+      Report(out, item_path, sides.first ? std::optional(json::Render_Inline(*sides.first)) : std::nullopt,
+             sides.second ? std::optional(json::Render_Inline(*sides.second)) : std::nullopt);
     }
   }
 }
@@ -61,8 +61,8 @@ void Diff_Positional_Arrays(const DumpNode& a, const DumpNode& b, const std::str
     if (i < a.items().size() && i < b.items().size()) {
       Diff_Trees(a.items()[i], b.items()[i], item_path, out);
     } else {
-      Report(out, item_path, i < a.items().size() ? std::optional(image::Render_Inline(a.items()[i])) : std::nullopt,
-             i < b.items().size() ? std::optional(image::Render_Inline(b.items()[i])) : std::nullopt);
+      Report(out, item_path, i < a.items().size() ? std::optional(json::Render_Inline(a.items()[i])) : std::nullopt,
+             i < b.items().size() ? std::optional(json::Render_Inline(b.items()[i])) : std::nullopt);
     }
   }
 }
@@ -76,11 +76,11 @@ void Diff_Objects(const DumpNode& a, const DumpNode& b, const std::string& path,
     if (const DumpNode* other = b.Find(name)) {
       Diff_Trees(value, *other, Member_Path(path, name), out);
     } else {
-      Report(out, Member_Path(path, name), image::Render_Inline(value), std::nullopt);
+      Report(out, Member_Path(path, name), json::Render_Inline(value), std::nullopt);
     }
   }
   for (const auto& [name, value] : b.members()) {
-    if (a.Find(name) == nullptr) Report(out, Member_Path(path, name), std::nullopt, image::Render_Inline(value));
+    if (a.Find(name) == nullptr) Report(out, Member_Path(path, name), std::nullopt, json::Render_Inline(value));
   }
 }
 
@@ -130,8 +130,8 @@ void Diff_Trees(const DumpNode& a, const DumpNode& b, const std::string& path, s
     } else {
       Diff_Positional_Arrays(a, b, path, out);
     }
-  } else if (a.kind() != b.kind() || image::Render_Inline(a) != image::Render_Inline(b)) {
-    Report(out, path, image::Render_Inline(a), image::Render_Inline(b));
+  } else if (a.kind() != b.kind() || json::Render_Inline(a) != json::Render_Inline(b)) {
+    Report(out, path, json::Render_Inline(a), json::Render_Inline(b));
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/image/dump_tree.h"
+#include "core/json/dump_tree.h"
 #include "core/platform/status.h"
 #include "core/image/bank_summary.h"
 
@@ -28,7 +28,7 @@ struct Difference {
 // matched by that member's value (so a rule that moved shows as one entry gone and
 // another one come, not as every entry after it changed), an array of values (a flag
 // list) as one value, any other array by position.
-void Diff_Trees(const image::DumpNode& a, const image::DumpNode& b, const std::string& path,
+void Diff_Trees(const json::DumpNode& a, const json::DumpNode& b, const std::string& path,
                 std::vector<Difference>& out);
 
 // What a comparison found. Image differences are those of the decoded bank files;
@@ -55,6 +55,6 @@ Status Diff_Projects(const std::filesystem::path& a, const std::filesystem::path
 std::string Render_Diff_Text(const DiffResult& result);
 
 // The same content as a tree, for JSON.
-image::DumpNode Diff_As_Tree(const DiffResult& result);
+json::DumpNode Diff_As_Tree(const DiffResult& result);
 
 }  // namespace qm::report

@@ -10,16 +10,16 @@
 #include <string_view>
 
 #include "core/image/compile.h"
-#include "core/image/dump_tree.h"
+#include "core/json/dump_tree.h"
 #include "core/platform/safe_file.h"
-#include "core/report/json_reader.h"
+#include "core/json/json_reader.h"
 #include "core/update/device_address.h"
 
 namespace qm::report {
 namespace {
 
 namespace fs = std::filesystem;
-using image::DumpNode;
+using json::DumpNode;
 
 constexpr int kLastUpdateText = 3151;
 constexpr int kNoUpdateRecordedText = 3152;
@@ -123,11 +123,11 @@ std::string History_Line(const UpdateRecord& record) {
       .Add("read_back", DumpNode::Bool(record.read_back))
       .Add("exit_code", DumpNode::Number(std::uint64_t(record.exit_code)))
       .Add("files", std::move(files));
-  return image::Render_Json_Line(line);
+  return json::Render_Json_Line(line);
 }
 
 std::optional<UpdateRecord> Record_From_Line(std::string_view line) {
-  const std::optional<DumpNode> root = Parse_Json(line);
+  const std::optional<DumpNode> root = json::Parse_Json(line);
   if (!root || root->kind() != DumpNode::Kind::Object) return std::nullopt;
   const std::string* time = Text(root->Find("time"));
   const std::string* address = Text(root->Find("address"));

@@ -11,6 +11,9 @@
 #include "core/image/parameter_block.h"
 
 namespace qm::image {
+
+using json::DumpNode;
+
 namespace {
 
 const std::filesystem::path kSample = std::filesystem::path(QM_TEST_DATA_DIR) / "image" / "sample_project";

@@ -1,11 +1,11 @@
-#include "core/image/dump_tree.h"
+#include "core/json/dump_tree.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "core/json/json_writer.h"
 
-namespace qm::image {
+namespace qm::json {
 namespace {
 
 // Decoded texts are bytes of the converter's 8-bit character set, read as Latin-1.
@@ -23,7 +23,7 @@ std::string Latin1_To_Utf8(const std::string& bytes) {
   return out;
 }
 
-void Write_Json(const DumpNode& node, json::Writer& out) {
+void Write_Json(const DumpNode& node, Writer& out) {
   switch (node.kind()) {
     case DumpNode::Kind::Object:
       out.Begin_Object();
@@ -125,17 +125,17 @@ std::string Render_Text(const DumpNode& root) {
 }
 
 std::string Render_Json(const DumpNode& root) {
-  json::Writer out;
+  Writer out;
   Write_Json(root, out);
   return out.Finish();
 }
 
 std::string Render_Json_Line(const DumpNode& root) {
-  json::Writer out(json::Writer::Layout::Line);
+  Writer out(Writer::Layout::Line);
   Write_Json(root, out);
   return out.Document();
 }
 
 std::string Render_Inline(const DumpNode& node) { return Inline_Text(node); }
 
-}  // namespace qm::image
+}  // namespace qm::json

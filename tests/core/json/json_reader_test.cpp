@@ -1,11 +1,9 @@
-#include "core/report/json_reader.h"
+#include "core/json/json_reader.h"
 
 #include <gtest/gtest.h>
 
-namespace qm::report {
+namespace qm::json {
 namespace {
-
-using image::DumpNode;
 
 TEST(JsonReader, ReadsWhatRenderJsonWrites) {
   DumpNode tree = DumpNode::Object();
@@ -14,12 +12,12 @@ TEST(JsonReader, ReadsWhatRenderJsonWrites) {
   tree.Add("text", DumpNode::Text("quote \" slash \\ tab \t byte \xE9 end"))
       .Add("list", std::move(list))
       .Add("empty", DumpNode::Object());
-  for (const std::string& json : {image::Render_Json(tree), image::Render_Json_Line(tree)}) {
+  for (const std::string& json : {Render_Json(tree), Render_Json_Line(tree)}) {
     const std::optional<DumpNode> read = Parse_Json(json);
     ASSERT_TRUE(read) << json;
-    EXPECT_EQ(image::Render_Json(*read), image::Render_Json(tree));
+    EXPECT_EQ(Render_Json(*read), Render_Json(tree));
   }
-  EXPECT_EQ(image::Render_Json_Line(tree).find('\n'), std::string::npos);
+  EXPECT_EQ(Render_Json_Line(tree).find('\n'), std::string::npos);
 }
 
 TEST(JsonReader, RefusesWhatIsNotOneValue) {
@@ -41,4 +39,4 @@ TEST(JsonReader, ReadsNumbersAndEscapes) {
 }
 
 }  // namespace
-}  // namespace qm::report
+}  // namespace qm::json

@@ -1,12 +1,10 @@
-#include "core/report/json_reader.h"
+#include "core/json/json_reader.h"
 
 #include <cctype>
 #include <string>
 
-namespace qm::report {
+namespace qm::json {
 namespace {
-
-using image::DumpNode;
 
 constexpr int kMaxDepth = 64;
 
@@ -182,6 +180,6 @@ class JsonReader {
 
 }  // namespace
 
-std::optional<image::DumpNode> Parse_Json(std::string_view text) { return JsonReader(text).Read_Document(); }
+std::optional<DumpNode> Parse_Json(std::string_view text) { return JsonReader(text).Read_Document(); }
 
-}  // namespace qm::report
+}  // namespace qm::json

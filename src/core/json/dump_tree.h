@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace qm::image {
+namespace qm::json {
 
 // A small tree of decoded values that renders both as indented text and as JSON, so the
 // two forms of a dump always carry the same content.
@@ -59,4 +59,4 @@ std::string Render_Json(const DumpNode& root);
 // The same JSON on one line without blanks between tokens and without a line end.
 std::string Render_Json_Line(const DumpNode& root);
 
-}  // namespace qm::image
+}  // namespace qm::json
