@@ -9,7 +9,7 @@
 #include "core/json/dump_tree.h"
 #include "core/report/project_content.h"
 #include "core/report/project_diff.h"
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 
 namespace qm::cli {
 namespace {
@@ -40,11 +40,11 @@ int Diff_Two(const std::string& a, const std::string& b, Output& out) {
 }
 
 int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
-  report::UpdateHistory history;
-  if (Status read = report::Read_Update_History(project_dir, history); !read) return out.Fail(kError, read.message());
+  UpdateHistory history;
+  if (Status read = Read_Update_History(project_dir, history); !read) return out.Fail(kError, read.message());
   for (const std::string& warning : history.warnings) out.Warn(warning);
-  const report::UpdateRecord* last = report::Last_Configuration_Update(history);
-  if (last == nullptr) return out.Fail(kError, "no configuration update recorded in " + project_dir + "/" + report::kHistoryFileName);
+  const UpdateRecord* last = Last_Configuration_Update(history);
+  if (last == nullptr) return out.Fail(kError, "no configuration update recorded in " + project_dir + "/" + kHistoryFileName);
   report::ProjectContent project;
   if (Status loaded = report::Load_Project(project_dir, project); !loaded) return out.Fail(kError, loaded.message());
   const auto now = image::Summarise_Banks(project.images);

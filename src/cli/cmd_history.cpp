@@ -3,14 +3,14 @@
 
 #include "cli/commands.h"
 #include "core/json/dump_tree.h"
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 
 namespace qm::cli {
 namespace {
 
 enum ExitCode { kPrinted = 0, kUnreadable = 1, kWrongArguments = 2 };
 
-std::string Record_Text(const report::UpdateRecord& record) {
+std::string Record_Text(const UpdateRecord& record) {
   std::string text = record.time + "  " + record.address + "  option " + std::to_string(record.option) +
                      "  read-back " + (record.read_back ? "1" : "0") + "  exit " + std::to_string(record.exit_code);
   for (const image::BankFileSummary& file : record.files) {
@@ -21,15 +21,15 @@ std::string Record_Text(const report::UpdateRecord& record) {
 
 int History(const ParsedArgs& args, Output& out) {
   const std::string& project_dir = args.positionals()[0];
-  report::UpdateHistory history;
-  if (Status read = report::Read_Update_History(project_dir, history); !read) {
+  UpdateHistory history;
+  if (Status read = Read_Update_History(project_dir, history); !read) {
     return out.Fail(kUnreadable, read.message());
   }
   for (const std::string& warning : history.warnings) out.Warn(warning);
   const bool json = out.json();
   std::string text = json ? "[" : "";
   for (std::size_t i = 0; i < history.records.size(); ++i) {
-    text += json ? (i == 0 ? "\n  " : ",\n  ") + report::History_Line(history.records[i]) : Record_Text(history.records[i]);
+    text += json ? (i == 0 ? "\n  " : ",\n  ") + History_Line(history.records[i]) : Record_Text(history.records[i]);
   }
   if (json) text += history.records.empty() ? "]\n" : "\n]\n";
   std::fwrite(text.data(), 1, text.size(), stdout);

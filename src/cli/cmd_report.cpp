@@ -8,7 +8,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 
 namespace qm::cli {
 namespace {
@@ -17,7 +17,7 @@ enum ExitCode { kWritten = 0, kFailed = 1, kWrongArguments = 2 };
 
 int Report(const ParsedArgs& args, Output& out) {
   const UiStrings strings = Chosen_Language(args, out);
-  const std::string date = report::Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
+  const std::string date = Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
   const Result<report::ReportDocument> document = report::Report_Of_Project(args.positionals()[0], strings, date);
   if (!document) return out.Fail(kFailed, document.message());
   const std::string html = report::Render_Html(*document);

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 #include "core/update/device_address.h"
 
 namespace qm::ui {
@@ -313,7 +313,7 @@ void TFBoot::Remember_Update(const UpdateRequest& request) {
 }
 
 void TFBoot::Show_Last_Update() {
-  L_Last_Update->setText(Q(report::Last_Update_Line(context_.State.ActiveProjectDir, context_.State.Strings)));
+  L_Last_Update->setText(Q(Last_Update_Line(context_.State.ActiveProjectDir, context_.State.Strings)));
 }
 
 void TFBoot::Show_Outcome(const DeviceUpdateOutcome& outcome) {

@@ -17,7 +17,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
 #include "ui/dali_access_window.h"
@@ -402,7 +402,7 @@ void TFQuillmereFirmWare::Save_Report() {
   const std::string path =
       Choose_Report_File((state.ActiveProjectDir / (state.ActiveProjectName + "_report.html")).string());
   if (path.empty()) return;
-  const std::string date = report::Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
+  const std::string date = Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
   const Result<report::ReportDocument> document = report::Report_Of_Project(state.ActiveProjectDir, state.Strings, date);
   Status saved = document.status();
   if (document && path.ends_with(".pdf")) {

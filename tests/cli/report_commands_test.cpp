@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/json/json_reader.h"
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 #include "support/cli_run.h"
 #include "support/project_copies.h"
 
@@ -68,14 +68,14 @@ TEST_F(ReportCommands, DiffJsonReadsBackWithBothPartsAndTheChecksums) {
 TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
   const fs::path project = copies_.Copy("a");
   EXPECT_EQ(Cli({"history", project.string()}).out, "");
-  report::UpdateRecord record;
+  UpdateRecord record;
   record.time = "2026-12-21T08:15:00Z";
   record.address = "127.0.0.1";
   record.files = {image::BankFileSummary{"bank.bin", 10496, "0123ABCD", 1},
                   image::BankFileSummary{"bank_ESP32_1.bin", 2048, "89ABCDEF", 2},
                   image::BankFileSummary{"bank_ESP32_2.bin", 8448, "00000000", std::nullopt}};
-  ASSERT_TRUE(report::Append_Update_Record(project, record));
-  std::ofstream(project / report::kHistoryFileName, std::ios::app) << "{broken\n";
+  ASSERT_TRUE(Append_Update_Record(project, record));
+  std::ofstream(project / kHistoryFileName, std::ios::app) << "{broken\n";
 
   const CliRun text = Cli({"history", project.string()});
   EXPECT_EQ(text.exit_code, 0);
@@ -88,7 +88,7 @@ TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
   const std::optional<DumpNode> tree = json::Parse_Json(json.out);
   ASSERT_TRUE(tree) << json.out;
   ASSERT_EQ(tree->items().size(), 1U);
-  EXPECT_EQ(report::Record_From_Line(json::Render_Json_Line(tree->items()[0])), record);
+  EXPECT_EQ(Record_From_Line(json::Render_Json_Line(tree->items()[0])), record);
 }
 
 TEST_F(ReportCommands, ReportWritesHtmlInTheLanguageAsked) {

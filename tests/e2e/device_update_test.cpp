@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 #include "support/converter_sim.h"
 #include "support/temp_workspace.h"
 
@@ -103,11 +103,11 @@ TEST_F(DeviceUpdateTest, WritesFirmwareWebPagesAndBankFilesIntoBothFlashes) {
   Expect_Everything_Written(simulator);
 
   // One history line, with the checksums of the files the flash now holds.
-  report::UpdateHistory history;
-  ASSERT_TRUE(report::Read_Update_History(project, history));
+  UpdateHistory history;
+  ASSERT_TRUE(Read_Update_History(project, history));
   ASSERT_EQ(history.records.size(), 1U);
   EXPECT_TRUE(history.warnings.empty());
-  const report::UpdateRecord& record = history.records[0];
+  const UpdateRecord& record = history.records[0];
   EXPECT_EQ(record.address, "127.0.0.1");
   EXPECT_EQ(record.option, 0);
   EXPECT_TRUE(record.read_back);
@@ -193,7 +193,7 @@ TEST_F(DeviceUpdateTest, EachFailureHasItsOwnExitCode) {
     EXPECT_EQ(Update("127.0.0.1", c.args), c.code);
     Restore_Workspace();
   }
-  EXPECT_FALSE(fs::exists(project / report::kHistoryFileName)) << "a failed update was recorded";
+  EXPECT_FALSE(fs::exists(project / kHistoryFileName)) << "a failed update was recorded";
 }
 
 // Undoes what a failure case broke.
@@ -253,8 +253,8 @@ TEST_F(DeviceUpdateTest, ManyConvertersInOneRunEachWithItsOwnResult) {
   Expect_Everything_Written(*lossy);
   EXPECT_FALSE(fs::exists(workspace.Root() / "Ethernet_Update.xml")) << "each target has its own workspace";
 
-  report::UpdateHistory history;
-  ASSERT_TRUE(report::Read_Update_History(project, history));
+  UpdateHistory history;
+  ASSERT_TRUE(Read_Update_History(project, history));
   EXPECT_EQ(history.records.size(), 2U) << "one line per updated converter";
   EXPECT_TRUE(history.warnings.empty());
 }

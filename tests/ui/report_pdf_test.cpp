@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/i18n/language_file.h"
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 #include "support/file_bytes.h"
 #include "support/full_project.h"
 #include "support/temp_workspace.h"

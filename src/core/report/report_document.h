@@ -9,7 +9,7 @@
 #include "core/platform/result.h"
 #include "core/report/project_content.h"
 #include "core/report/report_graph.h"
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 
 namespace qm::report {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <chrono>
 
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 #include "core/update/device_address.h"
 
 namespace qm {
@@ -44,7 +44,7 @@ std::string Updater_End_Text(const std::optional<int>& exit_code, const UiString
 void Record_History(const UpdateRequest& request, DeviceUpdateOutcome& outcome) {
   const std::optional<int> exit_code = outcome.kind == Kind::UpdaterEnded ? outcome.exit_code : std::nullopt;
   const Result<bool> recorded =
-      report::Record_Update_If_Successful(request, exit_code, std::chrono::system_clock::now());
+      Record_Update_If_Successful(request, exit_code, std::chrono::system_clock::now());
   if (!recorded) outcome.history_problem = recorded.message();
 }
 
@@ -119,7 +119,7 @@ UpdateMessage Outcome_Message(const DeviceUpdateOutcome& outcome, const UiString
               With_Detail(Updater_End_Text(outcome.exit_code, strings),
                           outcome.history_problem.empty()
                               ? ""
-                              : strings[report::kHistoryNotWrittenText] + " " + outcome.history_problem)};
+                              : strings[kHistoryNotWrittenText] + " " + outcome.history_problem)};
   }
   return {};
 }

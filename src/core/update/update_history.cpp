@@ -1,4 +1,4 @@
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "core/json/json_reader.h"
 #include "core/update/device_address.h"
 
-namespace qm::report {
+namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
@@ -215,4 +215,4 @@ std::string Last_Update_Line(const fs::path& project_dir, const UiStrings& strin
   return strings[kLastUpdateText] + " " + last.address + ", " + Readable_Time(last.time);
 }
 
-}  // namespace qm::report
+}  // namespace qm

@@ -14,7 +14,7 @@
 #include "core/image/bank_summary.h"
 #include "core/update/update_description.h"
 
-namespace qm::report {
+namespace qm {
 
 inline constexpr const char* kHistoryFileName = "history.jsonl";
 
@@ -71,4 +71,4 @@ std::string Last_Update_Line(const std::filesystem::path& project_dir, const UiS
 // The UI text put before the reason when a successful update's record cannot be written.
 inline constexpr int kHistoryNotWrittenText = 3150;
 
-}  // namespace qm::report
+}  // namespace qm

@@ -1,4 +1,4 @@
-#include "core/report/update_history.h"
+#include "core/update/update_history.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "core/image/compile.h"
 #include "support/project_copies.h"
 
-namespace qm::report {
+namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,4 +120,4 @@ TEST_F(RecordAfterRun, MissingBankFilesFailWithoutARecord) {
 }
 
 }  // namespace
-}  // namespace qm::report
+}  // namespace qm
