@@ -91,8 +91,10 @@ std::optional<int> First_Unsaved_Row(const dali::Table& table, dali::DaliPage pa
 }
 
 Status Write_Table_File(const dali::DaliTables& tables, dali::DaliPage page, const ProgramState& state) {
-  if (page == dali::DaliPage::Devices) return dali::Write_Device_File(tables.devices, state.DaliAccessFile);
-  return dali::Write_Dali2_File(tables.functions, tables.rules, state.Dali2AccessFile);
+  if (page == dali::DaliPage::Devices) {
+    return dali::Write_Device_File(tables.devices, state.DaliAccessFile, tables.device_document.get());
+  }
+  return dali::Write_Dali2_File(tables.functions, tables.rules, state.Dali2AccessFile, tables.dali2_document.get());
 }
 
 // The project check after an import: every problem on stderr; kCheckFailed when one is an error.

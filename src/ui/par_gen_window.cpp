@@ -352,7 +352,7 @@ void TFParGen::Set_Values(const ParGenValues& values) {
 // the fallbacks shown in its place.
 void TFParGen::FormShow() {
   ParGenValues values;
-  const Status read = Read_ParGen_For_Window(context_.State.ParGenFile, values);
+  const Status read = Read_ParGen_For_Window(context_.State.ParGenFile, values, &kept_);
   Set_Values(values);
   Is_Change = false;
   Move_GroupBoxs();
@@ -370,7 +370,8 @@ bool TFParGen::Controllo_Dati() {
 
 void TFParGen::Btn_OKClick() {
   if (!Controllo_Dati()) return;
-  if (const Status saved = Write_ParGen_File(Values(), context_.State.ParGenFile); !saved) {
+  if (const Status saved = Write_ParGen_File(Values(), context_.State.ParGenFile, kept_.get());
+      !saved) {
     context_.Boxes.Error(saved.message());
     return;
   }

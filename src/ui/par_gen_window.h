@@ -126,6 +126,7 @@ class TFParGen : public FirstShowDialog {
   QString Text(int index) const;
 
   AppContext& context_;
+  xml::KeptDocument kept_;  // the file as this opening read it: OK keeps what the window does not show
   std::array<Group, 3> groups_{};
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dali/dali_files.h"
@@ -72,6 +74,38 @@ TEST_F(TableCommands, OwnExportsImportWithoutLoss) {
   ASSERT_EQ(Cli({"compile", project_.string(), "--no-check"}).exit_code, 0);
   EXPECT_EQ(test::Read_File(project_ / "bin" / "bank.bin") + test::Read_File(project_ / "bin" / "bank_ESP32_2.bin"),
             banks);
+}
+
+// An import rewrites the file keeping what the table does not show: the rules' Event
+// and other tools' attributes and elements stay, so the bank files do not change.
+TEST_F(TableCommands, ImportKeepsWhatTheTableDoesNotShow) {
+  const fs::path fixture = fs::path(QM_TEST_DATA_DIR) / "dali" / "kept_project";
+  for (const char* file : {"DALI_Access.xml", "DALI2_Access.xml", "ParGen.xml"}) {
+    fs::copy_file(fixture / file, project_ / file, fs::copy_options::overwrite_existing);
+  }
+  ASSERT_EQ(Cli({"compile", project_.string(), "--no-check"}).exit_code, 0);
+  const std::string banks = test::Read_File(project_ / "bin" / "bank.bin");
+  // Each table imported with one cell changed, then as exported: two writes of each file.
+  const std::pair<std::string, std::string> changes[] = {
+      {"DALI ID Device 63,N", "DALI ID Device 63,Y"}, {"Hall button", "Hall button 2"}, {"Hall up", "Hall up 2"}};
+  for (size_t i = 0; i < std::size(kTables); ++i) {
+    const std::string exported = Export(kTables[i]);
+    std::string changed = exported;
+    const size_t at = changed.find(changes[i].first);
+    ASSERT_NE(at, std::string::npos) << exported;
+    changed.replace(at, changes[i].first.size(), changes[i].second);
+    for (const std::string& bytes : {changed, exported}) {
+      const test::CliRun run =
+          Cli({"import", project_.string(), "--table", kTables[i], Csv_File("table.csv", bytes).string()});
+      EXPECT_NE(run.exit_code, 1) << run.err;
+      EXPECT_NE(run.out.find("1 cells changed"), std::string::npos) << run.out;
+    }
+  }
+  const std::string written = test::Read_File(project_ / "DALI2_Access.xml");
+  EXPECT_NE(written.find("Event=\"Short Press\""), std::string::npos) << written;
+  EXPECT_NE(written.find("<Maker_Notes>"), std::string::npos) << written;
+  ASSERT_EQ(Cli({"compile", project_.string(), "--no-check"}).exit_code, 0);
+  EXPECT_EQ(test::Read_File(project_ / "bin" / "bank.bin"), banks);
 }
 
 TEST_F(TableCommands, MalformedFileIsRefusedWithLineAndColumnAndNothingChanges) {

@@ -167,6 +167,28 @@ TEST_F(DaliAccessWindowTest, EditsSurviveOkAndReopeningAndCompileIntoTheBank) {
               ElementsAreArray<std::uint8_t>({0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x14, 0x80}));
 }
 
+// Files holding what the window does not show (a device's _DIMMING_MODE, rules'
+// Event, other tools' elements and attributes), opened and confirmed with OK: the
+// bank files compiled before and after are the same.
+TEST_F(DaliAccessWindowTest, OkWithoutEditsKeepsWhatTheWindowDoesNotShow) {
+  const ProgramState& state = ui.state;
+  const std::filesystem::path fixture = std::filesystem::path(QM_TEST_DATA_DIR) / "dali" / "kept_project";
+  for (const auto& file : {state.DaliAccessFile, state.Dali2AccessFile}) {
+    std::filesystem::copy_file(fixture / file.filename(), file, std::filesystem::copy_options::overwrite_existing);
+  }
+  const image::ProjectFiles files{state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile};
+  image::BankImages before;
+  ASSERT_TRUE(image::Compile_Configuration(files, before));
+
+  Open();
+  Press(window->Btn_OK);
+  ASSERT_EQ(window->result(), QDialog::Accepted) << ::testing::PrintToString(Shown_Texts());
+  image::BankImages after;
+  ASSERT_TRUE(image::Compile_Configuration(files, after));
+  EXPECT_EQ(after.Bank, before.Bank);
+  EXPECT_EQ(after.Esp32_2, before.Esp32_2);
+}
+
 TEST_F(DaliAccessWindowTest, OpeningANewProjectShowsDisabledDevicesTickedEmptyRulesAndEmptyFunctions) {
   Open();
   const GridTable& devices = *window->ACG_DALI_Device;

@@ -254,6 +254,20 @@ TEST_F(ParGenWindowTest, TitleBarCloseDiscardsWithoutAsking) {
   EXPECT_FALSE(std::filesystem::exists(ctx.state.ParGenFile));
 }
 
+// OK rewrites the twenty values in place and keeps what the window does not show.
+TEST_F(ParGenWindowTest, OkKeepsElementsAndAttributesTheWindowDoesNotShow) {
+  Write_File("<Par_Gen Profile=\"site\"><MODBUS_TIMEOUT>300</MODBUS_TIMEOUT><MTCPs_IP1 Note=\"n\">10</MTCPs_IP1>"
+             "</Par_Gen><!--SW_VERSION = 1.0-->");
+  Open();
+  QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
+  ASSERT_FALSE(window.isVisible()) << ctx.boxes.Last_Text();
+  const std::string saved = test::Read_File(ctx.state.ParGenFile);
+  EXPECT_TRUE(saved.starts_with("<Par_Gen Profile=\"site\"><MODBUS_TIMEOUT>300</MODBUS_TIMEOUT>"
+                                "<MTCPs_IP1 Note=\"n\">10</MTCPs_IP1><MTCPs_IP2>168</MTCPs_IP2>"))
+      << saved;
+  EXPECT_TRUE(saved.ends_with("</Par_Gen><!--SW_VERSION = 1.105-->")) << saved;
+}
+
 TEST_F(ParGenWindowTest, SavedValuesAreShownAtTheNextOpening) {
   Open();
   ParGenValues typed;

@@ -43,27 +43,34 @@ int Position_Or_None(int position, int item_count) {
 
 }  // namespace
 
-void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc) {
-  doc.reset();
-  pugi::xml_node root = doc.append_child(kParGenRoot);
-  xml::Append_Top_Level_Comment(doc, std::string(kVersionCommentPrefix) + kSoftwareVersion);
+void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc, const pugi::xml_document* kept) {
+  const bool keep = kept && xml::First_Top_Level_Node(*kept).type() == pugi::node_element;
+  if (keep) {
+    doc.reset(*kept);
+  } else {
+    doc.reset();
+    doc.append_child(kParGenRoot);
+  }
+  pugi::xml_node root = xml::First_Top_Level_Node(doc);
+  pugi::xml_node previous;
+  const auto put = [&](const char* name, const std::string& text) {
+    previous = keep ? xml::Set_Child_Text(root, name, text, previous) : xml::Append_Text_Element(root, name, text);
+  };
   ParGenValues fields = values;
-  For_Each_Field(fields,
-                 Overloaded{
-                     [&](const char* name, std::string& text) { xml::Append_Text_Element(root, name, text); },
-                     [&](const char* name, bool& flag) {
-                       xml::Append_Text_Element(root, name, flag ? kFlagSet : kFlagClear);
-                     },
-                     [&](const char* name, ListField list) {
-                       const int position = Position_Or_None(list.position, list.item_count);
-                       xml::Append_Text_Element(root, name, std::to_string(position));
-                     },
-                 });
+  For_Each_Field(fields, Overloaded{
+                             [&](const char* name, std::string& text) { put(name, text); },
+                             [&](const char* name, bool& flag) { put(name, flag ? kFlagSet : kFlagClear); },
+                             [&](const char* name, ListField list) {
+                               put(name, std::to_string(Position_Or_None(list.position, list.item_count)));
+                             },
+                         });
+  xml::Set_Top_Level_Comment(doc, kVersionCommentPrefix, std::string(kVersionCommentPrefix) + kSoftwareVersion);
 }
 
-Status Write_ParGen_File(const ParGenValues& values, const std::filesystem::path& path) {
+Status Write_ParGen_File(const ParGenValues& values, const std::filesystem::path& path,
+                         const pugi::xml_document* kept) {
   pugi::xml_document doc;
-  Build_ParGen_Document(values, doc);
+  Build_ParGen_Document(values, doc, kept);
   return xml::Save_File(doc, path);
 }
 
@@ -101,13 +108,15 @@ const char* ParGen_Element_Of(const ParGenValues& values, const void* field) {
   return element;
 }
 
-Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& values) {
+Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& values, xml::KeptDocument* kept) {
   values = ParGenValues();
+  if (kept) kept->reset();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return Status::Ok();
-  pugi::xml_document doc;
-  if (Status loaded = xml::Load_File(doc, path); !loaded) return loaded;
-  values = ParGen_Values_For_Window(doc);
+  xml::KeptDocument doc;
+  if (Status loaded = xml::Load_Kept_File(doc, path); !loaded) return loaded;
+  values = ParGen_Values_For_Window(*doc);
+  if (kept) *kept = std::move(doc);
   return Status::Ok();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/platform/status.h"
+#include "core/platform/xml_document.h"
 #include "core/vocabulary/par_gen_schema.h"
 
 namespace qm {
@@ -36,10 +37,16 @@ struct ParGenValues {
 // Replaces the content of `doc` with the file's exact form: root Par_Gen with the
 // twenty values in their fixed order, then the top-level comment "SW_VERSION = "
 // followed by the program's version. A list without selection is written as "-1".
-void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc);
+// With `kept`, the file the values were read from, whose first top-level node is an
+// element: that document with the twenty values set in place (the first element of
+// each name; a missing one is added after the value before it in file order) and
+// its version comment updated, so that every other node and attribute stays.
+void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc,
+                           const pugi::xml_document* kept = nullptr);
 
 // Builds the document and replaces the file atomically; a failure carries the text to show.
-Status Write_ParGen_File(const ParGenValues& values, const std::filesystem::path& path);
+Status Write_ParGen_File(const ParGenValues& values, const std::filesystem::path& path,
+                         const pugi::xml_document* kept = nullptr);
 
 // The values the window shows for a loaded document. The first top-level node is the
 // root whatever its name; each value is looked up on its own as the first child of its
@@ -54,7 +61,9 @@ const char* ParGen_Element_Of(const ParGenValues& values, const void* field);
 
 // Reads the file for the window. A missing file gives every fallback. A file that is
 // not well-formed XML fails with the XML layer's text and leaves every fallback in
-// `values`: no value is taken from it.
-Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& values);
+// `values`: no value is taken from it. `kept`, when given, gets the loaded document
+// (empty for a missing or broken file), for the rewrite.
+Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& values,
+                              xml::KeptDocument* kept = nullptr);
 
 }  // namespace qm

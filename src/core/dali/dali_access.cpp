@@ -21,6 +21,7 @@ void Reset_Numbered_Rows(Table& table, bool ticked) {
       cell.text.clear();
       cell.checked = ticked && table.Is_Check_Box(column);
       cell.read_only = false;
+      cell.file_row = 0;
     }
   }
 }
@@ -54,10 +55,10 @@ DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& 
   DaliFilesRead read;
   Apply_Device_Names(tables.devices, strings);
   Reset_Rows(DaliPage::Devices, tables.devices);
-  read.device_file = Read_Device_File(device_file, tables.devices);
+  read.device_file = Read_Device_File(device_file, tables.devices, &tables.device_document);
   Reset_Rows(DaliPage::Rules, tables.rules);
   Reset_Rows(DaliPage::Functions, tables.functions);
-  read.dali2_file = Read_Dali2_File(dali2_file, tables.functions, tables.rules);
+  read.dali2_file = Read_Dali2_File(dali2_file, tables.functions, tables.rules, &tables.dali2_document);
   return read;
 }
 
@@ -71,8 +72,10 @@ Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_
 
 Status Save_Dali_Tables(const DaliTables& tables, const std::filesystem::path& device_file,
                         const std::filesystem::path& dali2_file) {
-  if (Status saved = Write_Device_File(tables.devices, device_file); !saved) return saved;
-  return Write_Dali2_File(tables.functions, tables.rules, dali2_file);
+  if (Status saved = Write_Device_File(tables.devices, device_file, tables.device_document.get()); !saved) {
+    return saved;
+  }
+  return Write_Dali2_File(tables.functions, tables.rules, dali2_file, tables.dali2_document.get());
 }
 
 }  // namespace qm::dali

@@ -33,7 +33,8 @@ Status Open_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_
                         const std::filesystem::path& dali2_file, const UiStrings& strings);
 
 // The tables as that opening reads them from the files, with what became of each
-// file; the window state (copied-row flag, function choices) is left alone.
+// file, and the files' documents kept for the save; the window state (copied-row
+// flag, function choices) is left alone.
 struct DaliFilesRead {
   Status device_file = Status::Ok();
   Status dali2_file = Status::Ok();
@@ -42,7 +43,9 @@ DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& 
                                const std::filesystem::path& dali2_file, const UiStrings& strings);
 
 // OK after the checks have passed: the device file, then the DALI-2 file, each
-// replaced whole. Stops at the first file that cannot be saved.
+// replaced whole, keeping what the tables' files held beyond the tables (see
+// Build_Device_Document and Build_Dali2_Document). Stops at the first file that
+// cannot be saved.
 Status Save_Dali_Tables(const DaliTables& tables, const std::filesystem::path& device_file,
                         const std::filesystem::path& dali2_file);
 

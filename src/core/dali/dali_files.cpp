@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/base/build_identity.h"
 #include "core/platform/xml_document.h"
@@ -31,23 +32,86 @@ const std::array<DeviceElementNames, kDeviceRowCount>& Device_Element_Names() {
   return names;
 }
 
-void Append_Version_Comment(pugi::xml_document& doc) {
-  xml::Append_Top_Level_Comment(doc, std::string(kVersionCommentPrefix) + kSoftwareVersion);
+void Set_Version_Comment(pugi::xml_document& doc) {
+  xml::Set_Top_Level_Comment(doc, kVersionCommentPrefix, std::string(kVersionCommentPrefix) + kSoftwareVersion);
 }
 
 // The vocabulary's texts are literals, so their data ends with a NUL.
 const char* One_Or_Zero(std::string_view cell) { return (Is_Yes(cell) ? kStoredSet : kStoredClear).data(); }
+
+// The text a row's cell is saved as.
+const char* Saved_Value(const Table& table, int row, int column) {
+  const Cell& cell = table.At(row, column);
+  return table.Is_Check_Box(column) ? (cell.checked ? kYes : kNo).data() : cell.text.c_str();
+}
+
+const char* Attribute_Of(const Table& table, int column) { return table.Columns()[static_cast<size_t>(column)].attribute; }
 
 void Append_Rows(pugi::xml_node section, const Table& table, int key_column) {
   const int rows = Rows_In_Use(table, key_column);
   for (int row = 1; row <= rows; ++row) {
     pugi::xml_node element = section.append_child(kRowElement);
     for (int column = 1; column < table.Column_Count(); ++column) {
-      const Cell& cell = table.At(row, column);
-      const char* value = table.Is_Check_Box(column) ? (cell.checked ? kYes : kNo).data() : cell.text.c_str();
-      element.append_attribute(table.Columns()[static_cast<size_t>(column)].attribute).set_value(value);
+      element.append_attribute(Attribute_Of(table, column)).set_value(Saved_Value(table, row, column));
     }
   }
+}
+
+// The element children of a section in document order, each with the other nodes
+// (comments, text) that stand between it and the element before it.
+struct SectionElement {
+  std::vector<pugi::xml_node> before;
+  pugi::xml_node element;
+  bool taken = false;
+};
+struct SectionNodes {
+  std::vector<SectionElement> elements;
+  std::vector<pugi::xml_node> after_last;
+};
+
+SectionNodes Section_Nodes(pugi::xml_node section) {
+  SectionNodes nodes;
+  std::vector<pugi::xml_node> pending;
+  for (pugi::xml_node child : section.children()) {
+    if (child.type() == pugi::node_element) {
+      nodes.elements.push_back({std::move(pending), child});
+      pending.clear();
+    } else {
+      pending.push_back(child);
+    }
+  }
+  nodes.after_last = std::move(pending);
+  return nodes;
+}
+
+// The section's children rebuilt from the rows in use: a row read from the file is its
+// element (with what stood before it) with the columns' attributes set in place, any
+// other row a new element. The first row to claim an element gets it.
+void Rebuild_Rows(pugi::xml_node section, const Table& table, int key_column) {
+  SectionNodes old_nodes = Section_Nodes(section);
+  pugi::xml_node rebuilt = section.parent().insert_child_after(section.name(), section);
+  for (pugi::xml_attribute attribute : section.attributes()) rebuilt.append_copy(attribute);
+  const int rows = Rows_In_Use(table, key_column);
+  for (int row = 1; row <= rows; ++row) {
+    const size_t from = static_cast<size_t>(table.At(row, 1).file_row);
+    if (from < 1 || from > old_nodes.elements.size() || old_nodes.elements[from - 1].taken) {
+      pugi::xml_node element = rebuilt.append_child(kRowElement);
+      for (int column = 1; column < table.Column_Count(); ++column) {
+        element.append_attribute(Attribute_Of(table, column)).set_value(Saved_Value(table, row, column));
+      }
+      continue;
+    }
+    SectionElement& old_element = old_nodes.elements[from - 1];
+    old_element.taken = true;
+    for (pugi::xml_node node : old_element.before) rebuilt.append_copy(node);
+    pugi::xml_node element = rebuilt.append_copy(old_element.element);
+    pugi::xml_attribute previous;
+    for (int column = 1; column < table.Column_Count(); ++column) {
+      previous = xml::Set_Attribute(element, Attribute_Of(table, column), Saved_Value(table, row, column), previous);
+    }
+  }
+  for (pugi::xml_node node : old_nodes.after_last) rebuilt.append_copy(node);
+  section.parent().remove_child(section);
 }
 
 // The value of the attribute `name`, as xml::Attribute_Value finds it; the hint's own
@@ -79,6 +143,7 @@ void Read_Rows(pugi::xml_node section, Table& table) {
         cell.text.assign(value ? value : "");
       }
     }
+    table.At(row, 1).file_row = row;
     ++row;
   }
 }
@@ -113,36 +178,67 @@ bool File_Exists(const std::filesystem::path& path) {
 
 }  // namespace
 
-void Build_Device_Document(pugi::xml_document& doc, const Table& devices) {
-  doc.reset();
-  pugi::xml_node root = doc.append_child(kDeviceRoot);
+void Build_Device_Document(pugi::xml_document& doc, const Table& devices, const pugi::xml_document* kept) {
+  const bool keep = kept && xml::First_Top_Level_Node(*kept).type() == pugi::node_element;
+  if (keep) {
+    doc.reset(*kept);
+  } else {
+    doc.reset();
+    doc.append_child(kDeviceRoot);
+  }
+  pugi::xml_node root = xml::First_Top_Level_Node(doc);
+  const DeviceElements found = keep ? First_Device_Elements(root) : DeviceElements{};
   const auto& names = Device_Element_Names();
+  pugi::xml_node previous;
   for (int row = 1; row <= kDeviceRowCount; ++row) {
     const DeviceElementNames& device = names[static_cast<size_t>(row - 1)];
-    xml::Append_Text_Element(root, device.enable.c_str(), One_Or_Zero(devices.Text(row, kDevEnable)));
-    xml::Append_Text_Element(root, device.min_max.c_str(), One_Or_Zero(devices.Text(row, kDevMinMax)));
-    xml::Append_Text_Element(root, device.recall.c_str(), devices.Text(row, kDevRecall));
+    const auto put = [&](DeviceElement element, const std::string& name, const std::string& text) {
+      pugi::xml_node node = found[static_cast<size_t>(row - 1)][element];
+      if (!node) {
+        node = previous ? root.insert_child_after(name.c_str(), previous) : root.prepend_child(name.c_str());
+      }
+      xml::Set_Element_Text(node, text);
+      previous = node;
+    };
+    put(kDeviceEnable, device.enable, One_Or_Zero(devices.Text(row, kDevEnable)));
+    put(kDeviceMinMax, device.min_max, One_Or_Zero(devices.Text(row, kDevMinMax)));
+    put(kDeviceRecall, device.recall, devices.Text(row, kDevRecall));
   }
-  Append_Version_Comment(doc);
+  Set_Version_Comment(doc);
 }
 
-void Build_Dali2_Document(pugi::xml_document& doc, const Table& functions, const Table& rules) {
-  doc.reset();
-  pugi::xml_node root = doc.append_child(kDali2Root);
-  Append_Rows(root.append_child(kFunctionSection), functions, kFunFunction);
-  Append_Rows(root.append_child(kRuleSection), rules, kRuleDevSen);
-  Append_Version_Comment(doc);
+void Build_Dali2_Document(pugi::xml_document& doc, const Table& functions, const Table& rules,
+                          const pugi::xml_document* kept) {
+  const bool keep = kept && xml::Top_Level_Element(*kept, kDali2Root);
+  if (!keep) {
+    doc.reset();
+    pugi::xml_node root = doc.append_child(kDali2Root);
+    Append_Rows(root.append_child(kFunctionSection), functions, kFunFunction);
+    Append_Rows(root.append_child(kRuleSection), rules, kRuleDevSen);
+    Set_Version_Comment(doc);
+    return;
+  }
+  doc.reset(*kept);
+  pugi::xml_node root = xml::Top_Level_Element(doc, kDali2Root);
+  pugi::xml_node function_section = xml::Child_Element(root, kFunctionSection);
+  if (!function_section) function_section = root.prepend_child(kFunctionSection);
+  pugi::xml_node rule_section = xml::Child_Element(root, kRuleSection);
+  if (!rule_section) rule_section = root.insert_child_after(kRuleSection, function_section);
+  Rebuild_Rows(function_section, functions, kFunFunction);
+  Rebuild_Rows(rule_section, rules, kRuleDevSen);
+  Set_Version_Comment(doc);
 }
 
-Status Write_Device_File(const Table& devices, const std::filesystem::path& path) {
+Status Write_Device_File(const Table& devices, const std::filesystem::path& path, const pugi::xml_document* kept) {
   pugi::xml_document doc;
-  Build_Device_Document(doc, devices);
+  Build_Device_Document(doc, devices, kept);
   return xml::Save_File(doc, path);
 }
 
-Status Write_Dali2_File(const Table& functions, const Table& rules, const std::filesystem::path& path) {
+Status Write_Dali2_File(const Table& functions, const Table& rules, const std::filesystem::path& path,
+                        const pugi::xml_document* kept) {
   pugi::xml_document doc;
-  Build_Dali2_Document(doc, functions, rules);
+  Build_Dali2_Document(doc, functions, rules, kept);
   return xml::Save_File(doc, path);
 }
 
@@ -166,19 +262,23 @@ void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table&
   Read_Rows(xml::Child_Element(root, kRuleSection), rules);
 }
 
-Status Read_Device_File(const std::filesystem::path& path, Table& devices) {
+Status Read_Device_File(const std::filesystem::path& path, Table& devices, xml::KeptDocument* kept) {
+  if (kept) kept->reset();
   if (!File_Exists(path)) return Status::Ok();
-  pugi::xml_document doc;
-  if (Status loaded = xml::Load_File(doc, path); !loaded) return loaded;
-  Read_Device_Document(doc, devices);
+  xml::KeptDocument doc;
+  if (Status loaded = xml::Load_Kept_File(doc, path); !loaded) return loaded;
+  Read_Device_Document(*doc, devices);
+  if (kept) *kept = std::move(doc);
   return Status::Ok();
 }
 
-Status Read_Dali2_File(const std::filesystem::path& path, Table& functions, Table& rules) {
+Status Read_Dali2_File(const std::filesystem::path& path, Table& functions, Table& rules, xml::KeptDocument* kept) {
+  if (kept) kept->reset();
   if (!File_Exists(path)) return Status::Ok();
-  pugi::xml_document doc;
-  if (Status loaded = xml::Load_File(doc, path); !loaded) return loaded;
-  Read_Dali2_Document(doc, functions, rules);
+  xml::KeptDocument doc;
+  if (Status loaded = xml::Load_Kept_File(doc, path); !loaded) return loaded;
+  Read_Dali2_Document(*doc, functions, rules);
+  if (kept) *kept = std::move(doc);
   return Status::Ok();
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/dali/dali_tables.h"
 #include "core/platform/status.h"
+#include "core/platform/xml_document.h"
 
 namespace qm::dali {
 
@@ -18,16 +19,31 @@ namespace qm::dali {
 // DALI2_Functions_Rules and DALI2_SetAccess_Rules, one empty element per row whose
 // attributes carry the cell texts, then the same comment.
 
-// Builds the device file from rows 1 to 64 of the device table.
-void Build_Device_Document(pugi::xml_document& doc, const Table& devices);
+// Builds the device file from rows 1 to 64 of the device table. With `kept`, the file
+// the table was read from, whose first top-level node is an element: that document
+// with the three elements of every device set in place (the first of each name; a
+// missing one is added after the element written before it) and its version comment
+// updated, so that everything else (a device's _DIMMING_MODE, any other element,
+// attribute or node) stays where it stood.
+void Build_Device_Document(pugi::xml_document& doc, const Table& devices, const pugi::xml_document* kept = nullptr);
 
 // Builds the DALI-2 file: function rows up to the first one whose Function cell is
 // blank, then rule rows up to the first one whose Dev/Sen cell is blank. Texts are
-// written untrimmed; a rule's Enable is "Y" or "N" from its check box.
-void Build_Dali2_Document(pugi::xml_document& doc, const Table& functions, const Table& rules);
+// written untrimmed; a rule's Enable is "Y" or "N" from its check box. With `kept`,
+// the file the tables were read from, holding the root DALI2_Access: that document,
+// where each section's rows are rebuilt in table order, a row read from the file
+// (Cell::file_row) being its element with the columns' attributes set in place, so
+// that its other attributes (a rule's Event, any unknown one), its children and the
+// nodes that stood before it stay; a row the file did not hold is a new `row`
+// element. Elements of the file that no row of the table came from are dropped, as
+// the window dropped their rows; everything outside the two sections stays.
+void Build_Dali2_Document(pugi::xml_document& doc, const Table& functions, const Table& rules,
+                          const pugi::xml_document* kept = nullptr);
 
-Status Write_Device_File(const Table& devices, const std::filesystem::path& path);
-Status Write_Dali2_File(const Table& functions, const Table& rules, const std::filesystem::path& path);
+Status Write_Device_File(const Table& devices, const std::filesystem::path& path,
+                         const pugi::xml_document* kept = nullptr);
+Status Write_Dali2_File(const Table& functions, const Table& rules, const std::filesystem::path& path,
+                        const pugi::xml_document* kept = nullptr);
 
 // Sets the device rows from a loaded device file. The root is the first node of the
 // document, whatever its name. Enable: exactly "1" is "Y", anything else or a missing
@@ -37,15 +53,18 @@ Status Write_Dali2_File(const Table& functions, const Table& rules, const std::f
 void Read_Device_Document(const pugi::xml_document& doc, Table& devices);
 
 // Fills function row k + 1 from the k-th element of DALI2_Functions_Rules and rule row
-// k + 1 from the k-th element of DALI2_SetAccess_Rules; a missing attribute leaves an
-// empty cell, and a rule is unticked only by an Enable of exactly "N". Elements beyond
+// k + 1 from the k-th element of DALI2_SetAccess_Rules (its column 1 keeping k + 1 as
+// the row's file_row); a missing attribute leaves an empty cell, and a rule is
+// unticked only by an Enable of exactly "N". Elements beyond
 // the table's rows are ignored. A missing root or section reads as an empty section.
 void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table& rules);
 
 // Load the file and read it as above. A missing file is not an error and changes
 // nothing; a file that cannot be parsed changes nothing and fails with the XML
-// layer's text.
-Status Read_Device_File(const std::filesystem::path& path, Table& devices);
-Status Read_Dali2_File(const std::filesystem::path& path, Table& functions, Table& rules);
+// layer's text. `kept`, when given, gets the loaded document (empty for a missing or
+// broken file), for the rewrite.
+Status Read_Device_File(const std::filesystem::path& path, Table& devices, xml::KeptDocument* kept = nullptr);
+Status Read_Dali2_File(const std::filesystem::path& path, Table& functions, Table& rules,
+                       xml::KeptDocument* kept = nullptr);
 
 }  // namespace qm::dali

@@ -45,4 +45,11 @@ int Last_Row_Holding_Text(const Table& table) {
   return row;
 }
 
+void Keep_File_Rows(const Table& from, Table& to) {
+  if (from.Column_Count() < 2 || to.Column_Count() < 2) return;
+  for (int row = 1; row <= to.Row_Count() && row <= from.Row_Count(); ++row) {
+    to.At(row, 1).file_row = from.At(row, 1).file_row;
+  }
+}
+
 }  // namespace qm::dali

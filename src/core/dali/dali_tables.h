@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 
 #include "core/vocabulary/dali_schema.h"
 #include "core/vocabulary/dali_vocabulary.h"
+
+namespace pugi {
+class xml_document;
+}
 
 namespace qm::dali {
 
@@ -195,6 +200,10 @@ struct Cell {
   std::string text;
   bool checked = false;    // state of a CheckBox cell; meaningless in other columns
   bool read_only = false;  // the grid refuses to edit the cell
+  // Column 1 of a rule or function row: which element of its section in the file the
+  // row was read from (1 for the first), 0 for none. It moves with the row's cells,
+  // so that a rewrite gives the row back what the table does not hold.
+  int file_row = 0;
 };
 
 // The cells of one grid below its header row.
@@ -238,12 +247,21 @@ bool Row_Holds_Text(const Table& table, int row);
 // The last row that holds anything; 0 when none does.
 int Last_Row_Holding_Text(const Table& table);
 
+// Each row of `to` takes the file row of the same row of `from` (a table replaced
+// row by row, as an import does, keeps what its rows do not show).
+void Keep_File_Rows(const Table& from, Table& to);
+
 // Everything the DALI Access window edits, plus the window state that outlives a
 // showing: the copied-row flags and the function choices.
 struct DaliTables {
   Table devices{kDeviceColumns, kDeviceRowCount};
   Table rules{kRuleColumns, kRuleRowCount};
   Table functions{kFunctionColumns, kFunctionRowCount};
+
+  // The files as the tables were read from them (empty when missing or unreadable):
+  // a save keeps what the tables do not hold.
+  std::shared_ptr<const pugi::xml_document> device_document;
+  std::shared_ptr<const pugi::xml_document> dali2_document;
 
   std::vector<std::string> SelFunct;  // function choices offered by the rule table's Function column
   bool Do_Copy = false;               // a row was copied from the rule table

@@ -6,7 +6,7 @@ namespace qm::dali {
 namespace {
 
 bool Same_Cell(const Cell& a, const Cell& b) {
-  return a.text == b.text && a.checked == b.checked && a.read_only == b.read_only;
+  return a.text == b.text && a.checked == b.checked && a.read_only == b.read_only && a.file_row == b.file_row;
 }
 
 // One body for the const and the mutable look-up.

@@ -306,6 +306,7 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
     Read_Row(record, row, columns, current.SelFunct, result);
     result.rows_read = row;
   }
+  Keep_File_Rows(Table_Of(current, page), result.table);
   return result;
 }
 

@@ -70,6 +70,44 @@ pugi::xml_node Append_Text_Element(pugi::xml_node parent, const char* name, cons
   return element;
 }
 
+Status Load_Kept_File(KeptDocument& kept, const std::filesystem::path& path) {
+  auto loaded = std::make_shared<pugi::xml_document>();
+  if (Status status = Load_File(*loaded, path); !status) return status;
+  kept = std::move(loaded);
+  return Status::Ok();
+}
+
+void Set_Element_Text(pugi::xml_node element, const std::string& text) {
+  while (pugi::xml_node child = element.first_child()) element.remove_child(child);
+  if (!text.empty()) element.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+pugi::xml_node Set_Child_Text(pugi::xml_node parent, const char* name, const std::string& text,
+                              pugi::xml_node after) {
+  pugi::xml_node element = parent.child(name);
+  if (!element) element = after ? parent.insert_child_after(name, after) : parent.prepend_child(name);
+  Set_Element_Text(element, text);
+  return element;
+}
+
+pugi::xml_attribute Set_Attribute(pugi::xml_node element, const char* name, const char* value,
+                                  pugi::xml_attribute after) {
+  pugi::xml_attribute attribute = element.attribute(name);
+  if (!attribute) attribute = after ? element.insert_attribute_after(name, after) : element.prepend_attribute(name);
+  attribute.set_value(value);
+  return attribute;
+}
+
+void Set_Top_Level_Comment(pugi::xml_document& doc, std::string_view prefix, const std::string& text) {
+  for (pugi::xml_node node : doc.children()) {
+    if (node.type() == pugi::node_comment && std::string_view(node.value()).starts_with(prefix)) {
+      node.set_value(text.c_str());
+      return;
+    }
+  }
+  Append_Top_Level_Comment(doc, text);
+}
+
 void Append_Top_Level_Comment(pugi::xml_document& doc, const std::string& text) {
   doc.append_child(pugi::node_comment).set_value(text.c_str());
 }

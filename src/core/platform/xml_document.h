@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -45,6 +47,30 @@ std::optional<std::string> Attribute_Text(pugi::xml_node element, const char* na
 // attribute after the one found, so that reading attributes in the order they stand
 // costs one comparison each; nullptr when it is missing. Valid while the document is.
 const char* Attribute_Value(pugi::xml_node element, const char* name, pugi::xml_attribute& hint);
+
+// A project file as it was loaded, shared by every copy of the record read from it,
+// so that a rewrite keeps what the record does not hold.
+using KeptDocument = std::shared_ptr<const pugi::xml_document>;
+
+// Load_File into a new document; on failure `kept` stays as it was.
+Status Load_Kept_File(KeptDocument& kept, const std::filesystem::path& path);
+
+// The element's children replaced by `text` (no child for ""); its attributes stay.
+void Set_Element_Text(pugi::xml_node element, const std::string& text);
+
+// The first child element `name` of parent set to `text` in place; when there is none,
+// a new one after `after` (as the first child when `after` is empty). Returns it.
+pugi::xml_node Set_Child_Text(pugi::xml_node parent, const char* name, const std::string& text,
+                              pugi::xml_node after);
+
+// The attribute `name` set to `value` in place; when it is missing, a new one after
+// `after` (as the first attribute when `after` is empty). Returns it.
+pugi::xml_attribute Set_Attribute(pugi::xml_node element, const char* name, const char* value,
+                                  pugi::xml_attribute after);
+
+// The first top-level comment whose text starts with `prefix` set to `text`; when
+// there is none, a new one appended at the top level.
+void Set_Top_Level_Comment(pugi::xml_document& doc, std::string_view prefix, const std::string& text);
 
 // Appends <name>text</name> to parent and returns it.
 pugi::xml_node Append_Text_Element(pugi::xml_node parent, const char* name, const std::string& text);

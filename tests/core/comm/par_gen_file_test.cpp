@@ -147,6 +147,32 @@ TEST(ParGenFile, WindowFallbacksOfSingleElements) {
   }
 }
 
+// The rewrite sets the twenty values in place: other elements, attributes and a
+// comment stay; an element the file lacked comes after the one before it in file order.
+TEST(ParGenFile, ARewriteKeepsWhatTheWindowDoesNotShow) {
+  pugi::xml_document kept;
+  ASSERT_TRUE(xml::Load_Buffer(kept, "<Par_Gen Site=\"x\"><MODBUS_ID>4</MODBUS_ID><!--note-->"
+                                     "<MTCPs_IP1 Note=\"old\">10</MTCPs_IP1><SERIAL_PARITY>2</SERIAL_PARITY>"
+                                     "</Par_Gen><!--SW_VERSION = 1.0-->"));
+  ParGenValues values = ParGen_Values_For_Window(kept);
+  values.ip[0] = "11";
+  pugi::xml_document doc;
+  Build_ParGen_Document(values, doc, &kept);
+  const std::string text = xml::Serialize(doc);
+  EXPECT_TRUE(text.starts_with("<Par_Gen Site=\"x\"><MODBUS_ID>4</MODBUS_ID><!--note--><MTCPs_IP1 Note=\"old\">11"
+                               "</MTCPs_IP1><MTCPs_IP2>168</MTCPs_IP2>"))
+      << text;
+  EXPECT_THAT(text, testing::HasSubstr("<SERIAL_BAUDRATE>7</SERIAL_BAUDRATE><SERIAL_PARITY>2</SERIAL_PARITY>"
+                                       "<SERIAL_ID_BOARD>1</SERIAL_ID_BOARD>"));
+  EXPECT_TRUE(text.ends_with("</Par_Gen><!--SW_VERSION = 1.105-->")) << text;
+
+  // A file that holds the twenty values only comes back as the fresh form.
+  pugi::xml_document written;
+  ASSERT_TRUE(xml::Load_Buffer(written, test::Read_File(kData / "ParGen_every_value_set.xml")));
+  Build_ParGen_Document(ParGen_Values_For_Window(written), doc, &written);
+  EXPECT_EQ(xml::Serialize(doc), Serialized(ParGen_Values_For_Window(written)));
+}
+
 TEST(ParGenFile, ListWithoutSelectionIsWrittenAsMinusOne) {
   ParGenValues values = Window_Values_Of("<Par_Gen><SERIAL_BAUDRATE>9</SERIAL_BAUDRATE></Par_Gen>");
   EXPECT_THAT(Serialized(values), testing::HasSubstr("<SERIAL_BAUDRATE>-1</SERIAL_BAUDRATE>"));

@@ -1,11 +1,13 @@
 #include "core/dali/dali_files.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "core/dali/dali_test_support.h"
+#include "core/dali/row_editing.h"
 #include "core/platform/xml_document.h"
 #include "support/file_bytes.h"
 #include "support/temp_workspace.h"
@@ -62,6 +64,108 @@ TEST(DaliFiles, FilesWrittenByTheWindowReadAndWriteBackUnchanged) {
   EXPECT_EQ(rules.Text(2, kRuleChNumber), "x");
   EXPECT_EQ(rules.Text(2, kRuleMnemonic), "  unticked  ");
   EXPECT_EQ(Dali2_Text(functions, rules), qm::test::Read_File(kData / "DALI2_Access_written_by_window.xml"));
+}
+
+// The tables read from a file together with its document, as the window opens them.
+struct KeptTables {
+  Table devices = Device_Defaults();
+  Table functions{kFunctionColumns, kFunctionRowCount};
+  Table rules = Empty_Rules();
+  xml::KeptDocument device_document;
+  xml::KeptDocument dali2_document;
+};
+
+KeptTables Read_Kept(const std::filesystem::path& folder) {
+  KeptTables read;
+  EXPECT_TRUE(Read_Device_File(folder / "DALI_Access.xml", read.devices, &read.device_document));
+  EXPECT_TRUE(Read_Dali2_File(folder / "DALI2_Access.xml", read.functions, read.rules, &read.dali2_document));
+  return read;
+}
+
+std::string Device_Text(const KeptTables& read) {
+  pugi::xml_document doc;
+  Build_Device_Document(doc, read.devices, read.device_document.get());
+  return xml::Serialize(doc);
+}
+
+std::string Dali2_Text(const KeptTables& read) {
+  pugi::xml_document doc;
+  Build_Dali2_Document(doc, read.functions, read.rules, read.dali2_document.get());
+  return xml::Serialize(doc);
+}
+
+// A file the window wrote comes back byte for byte through the rewrite too.
+TEST(DaliFiles, ARewriteOfFilesTheWindowWroteIsByteForByteTheFreshForm) {
+  qm::test::TempWorkspace workspace;
+  std::filesystem::copy_file(kData / "DALI_Access_written_by_window.xml", workspace.Root() / "DALI_Access.xml");
+  std::filesystem::copy_file(kData / "DALI2_Access_written_by_window.xml", workspace.Root() / "DALI2_Access.xml");
+  const KeptTables read = Read_Kept(workspace.Root());
+  EXPECT_EQ(Device_Text(read), qm::test::Read_File(kData / "DALI_Access_written_by_window.xml"));
+  EXPECT_EQ(Dali2_Text(read), qm::test::Read_File(kData / "DALI2_Access_written_by_window.xml"));
+}
+
+// Without an edit, the rewrite is the document as loaded: every element, attribute,
+// comment the tables do not hold stays where it stood (whitespace between elements aside).
+TEST(DaliFiles, ARewriteWithoutEditsKeepsEveryNodeInPlace) {
+  const KeptTables read = Read_Kept(kData / "kept_project");
+  EXPECT_EQ(Device_Text(read), xml::Serialize(*read.device_document));
+  EXPECT_EQ(Dali2_Text(read), xml::Serialize(*read.dali2_document));
+  EXPECT_THAT(Device_Text(read), testing::HasSubstr("<DALI_ID_DEVICE_1_DIMMING_MODE>Start Break<"));
+  EXPECT_THAT(Dali2_Text(read), testing::HasSubstr("Type=\"Push Button\" Event=\"Short Press\" ChannelNumber"));
+}
+
+// What a row does not show goes with the row: deleting rule 1 drops its Event and
+// moves rule 2's Event up with it; an edited cell is set in place; an inserted row is new.
+TEST(DaliFiles, WhatARowDoesNotShowMovesWithTheRow) {
+  KeptTables read = Read_Kept(kData / "kept_project");
+  Delete_Row_With_Check_Boxes(read.rules, 1, true);
+  read.functions.Set_Text(2, kFunBrightness, "254");
+  Insert_Row(read.functions, 1, false);
+  test::Set_Function_Row(read.functions, 1, test::kValidFunction);
+  read.devices.Set_Text(2, kDevEnable, "N");
+
+  pugi::xml_document doc;
+  Build_Dali2_Document(doc, read.functions, read.rules, read.dali2_document.get());
+  const pugi::xml_node root = xml::Top_Level_Element(doc, "DALI2_Access");
+  EXPECT_STREQ(root.attribute("Site").value(), "Hall B");
+  EXPECT_TRUE(root.child("Maker_Notes"));
+  const pugi::xml_node rules = root.child("DALI2_SetAccess_Rules");
+  ASSERT_EQ(std::distance(rules.begin(), rules.end()), 2);
+  EXPECT_STREQ(rules.first_child().attribute("Mnemonic").value(), "Stairs button");
+  EXPECT_STREQ(rules.first_child().attribute("Event").value(), "Long Press Start");
+  EXPECT_STREQ(rules.last_child().attribute("Zone").value(), "7");
+  EXPECT_FALSE(rules.last_child().attribute("Event"));
+
+  const pugi::xml_node functions = root.child("DALI2_Functions_Rules");
+  std::vector<pugi::xml_node> rows;
+  for (pugi::xml_node row : functions.children("row")) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_FALSE(rows[0].attribute("Ramp"));
+  EXPECT_STREQ(rows[1].attribute("Ramp").value(), "fast");
+  std::vector<std::string> names;
+  for (pugi::xml_attribute attribute : rows[1].attributes()) names.push_back(attribute.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Function", "Condition", "Value", "Channel", "Val", "Ramp",
+                                             "Next_Function", "Mnemonic"}));
+  EXPECT_STREQ(rows[2].attribute("Val").value(), "254");
+  EXPECT_STREQ(rows[2].child_value("Note"), "two-step");
+  EXPECT_EQ(rows[2].previous_sibling().type(), pugi::node_comment);
+
+  const std::string devices = Device_Text(read);
+  EXPECT_THAT(devices, testing::HasSubstr("<DALI_ID_DEVICE_1>0</DALI_ID_DEVICE_1><DALI_ID_DEVICE_1_DIMMING_MODE>"));
+  EXPECT_THAT(devices, testing::HasSubstr("<DALI_ID_DEVICE_12_RECALL_LEVEL Label=\"stairs\">"));
+}
+
+// Device elements a file lacks are added after the element written before them.
+TEST(DaliFiles, MissingDeviceElementsAreAddedInTheirPlace) {
+  pugi::xml_document partial;
+  ASSERT_TRUE(xml::Load_Buffer(partial, "<DALI_Access><Other/><DALI_ID_DEVICE_0_RECALL_LEVEL>None"
+                                        "</DALI_ID_DEVICE_0_RECALL_LEVEL></DALI_Access>"));
+  pugi::xml_document doc;
+  Build_Device_Document(doc, Device_Defaults(), &partial);
+  const std::string text = xml::Serialize(doc);
+  EXPECT_TRUE(text.starts_with("<DALI_Access><DALI_ID_DEVICE_0>0</DALI_ID_DEVICE_0><DALI_ID_DEVICE_0_MIN_MAN_VALUE>0"
+                               "</DALI_ID_DEVICE_0_MIN_MAN_VALUE><Other/><DALI_ID_DEVICE_0_RECALL_LEVEL>None<"));
+  EXPECT_TRUE(text.ends_with("</DALI_Access><!--SW_VERSION = 1.105-->"));
 }
 
 TEST(DaliFiles, DeviceFileHoldsThe192ElementsInOrderThenTheVersion) {

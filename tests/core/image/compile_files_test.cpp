@@ -12,7 +12,11 @@
 #include <functional>
 #include <string>
 
+#include "core/comm/par_gen_file.h"
+#include "core/dali/dali_access.h"
+#include "core/i18n/language_file.h"
 #include "core/image/compile.h"
+#include "core/platform/xml_document.h"
 #include "support/file_bytes.h"
 #include "support/temp_workspace.h"
 
@@ -166,6 +170,40 @@ TEST_F(CompileFilesTest, StaleTemporariesOfTheBankFilesGoAtTheNextWrite) {
   ASSERT_TRUE(Write_Bank_Files(project, Images_Of(2)).ok());
   EXPECT_EQ(Entries_In_Bin(), 4u);
   EXPECT_TRUE(fs::exists(project / "bin" / "notes.txt"));
+}
+
+// The windows and import rewrite project files keeping what they do not show: a
+// save without edits of files holding a device's _DIMMING_MODE, rules' Event and
+// elements and attributes of other tools compiles to the very same bank files.
+TEST(RewriteKeeps, ASaveWithoutEditsCompilesToTheSameBankFiles) {
+  test::TempWorkspace workspace;
+  const fs::path project = workspace.Root() / "Kept";
+  fs::copy(fs::path(QM_TEST_DATA_DIR) / "dali" / "kept_project", project);
+  const ProjectFiles files = Project_Files_In(project);
+  BankImages before;
+  ASSERT_TRUE(Compile_Configuration(files, before));
+
+  UiStrings strings;
+  Init_Lang_Table(strings);
+  dali::DaliTables tables;
+  ASSERT_TRUE(dali::Open_Dali_Tables(tables, files.DaliAccessFile, files.Dali2AccessFile, strings));
+  ASSERT_TRUE(dali::Save_Dali_Tables(tables, files.DaliAccessFile, files.Dali2AccessFile));
+  ParGenValues values;
+  xml::KeptDocument kept;
+  ASSERT_TRUE(Read_ParGen_For_Window(files.ParGenFile, values, &kept));
+  ASSERT_TRUE(Write_ParGen_File(values, files.ParGenFile, kept.get()));
+  EXPECT_THAT(test::Read_File(files.ParGenFile), HasSubstr("<MODBUS_TIMEOUT>300</MODBUS_TIMEOUT>"));
+
+  BankImages after;
+  ASSERT_TRUE(Compile_Configuration(files, after));
+  EXPECT_EQ(after.Bank, before.Bank);
+  EXPECT_EQ(after.Esp32_1, before.Esp32_1);
+  EXPECT_EQ(after.Esp32_2, before.Esp32_2);
+  // The values only the converter reads are really in the image: without them it differs.
+  fs::remove(files.DaliAccessFile);
+  BankImages without_devices;
+  ASSERT_TRUE(Compile_Configuration(files, without_devices));
+  EXPECT_NE(without_devices.Bank, before.Bank);
 }
 
 }  // namespace
