@@ -189,7 +189,7 @@ void TFDALI_Access::Btn_ImportClick() {
   }
   std::string preview = Fill_Numbers(strings[kRowsReadText], {imported.rows_read});
   if (!problems.empty()) preview += "\n" + strings[kCellsRefusedText] + "\n" + Listed_Lines(problems, strings);
-  if (!context_.Boxes.Ask_Yes_No(preview + "\n\n" + strings[kReplaceTableText])) return;
+  if (!context_.Boxes.Ask_Yes_No(preview + "\n\n" + strings[kReplaceTableText], Answer::No)) return;
   editing_->Apply([&](dali::DaliTables& tables) { dali::Table_Of(tables, page) = imported.table; });
 }
 

@@ -327,7 +327,7 @@ bool TFDALI_Access::May_Discard() {
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Commit_Edit();
   const bool changed = !Same_Cells(tables_->devices, opened_->devices) || !Same_Cells(tables_->rules, opened_->rules) ||
                        !Same_Cells(tables_->functions, opened_->functions);
-  return !changed || context_.Boxes.Ask_Yes_No(context_.State.Strings[kDiscardChangesText]);
+  return !changed || context_.Boxes.Ask_Yes_No(context_.State.Strings[kDiscardChangesText], Answer::No);
 }
 
 // Escape that no cell editor took closes the window like the title-bar close.
@@ -398,7 +398,7 @@ void TFDALI_Access::Btn_DelRowClick() {
     Delete_Function_Row(row);
     return;
   }
-  if (!context_.Boxes.Ask_Yes_No(Fill_Numbers(context_.State.Strings[2554], {row}))) return;
+  if (!context_.Boxes.Ask_Yes_No(Fill_Numbers(context_.State.Strings[2554], {row}), Answer::No)) return;
   Edit_Table(page->table, [&](dali::Table& table) { dali::Delete_Row_With_Check_Boxes(table, row, true); });
 }
 
@@ -409,7 +409,7 @@ void TFDALI_Access::Delete_Function_Row(int row) {
   const UiStrings& strings = context_.State.Strings;
   const std::string question = references.empty() ? Fill_Numbers(strings[2554], {row})
                                                   : dali::Referenced_Delete_Question(row, references, strings);
-  if (!context_.Boxes.Ask_Yes_No(question)) return;
+  if (!context_.Boxes.Ask_Yes_No(question, Answer::No)) return;
   editing_->Apply([row](dali::DaliTables& tables) { dali::Delete_Function_Row(tables, row); });
 }
 
@@ -461,7 +461,7 @@ void TFDALI_Access::Btn_PasteRowClick() {
   };
   dali::PasteOutcome outcome = paste(dali::Overwrite::Ask);
   if (outcome == dali::PasteOutcome::NeedsConfirmation) {
-    if (!context_.Boxes.Ask_Yes_No(context_.State.Strings[dali::Paste_Message(outcome)])) return;
+    if (!context_.Boxes.Ask_Yes_No(context_.State.Strings[dali::Paste_Message(outcome)], Answer::No)) return;
     outcome = paste(dali::Overwrite::Confirmed);
   }
   if (const int text = dali::Paste_Message(outcome); text != dali::kNoText) {

@@ -379,7 +379,7 @@ void TFParGen::Btn_OKClick() {
 }
 
 void TFParGen::Btn_CancelClick() {
-  if (Is_Change && !context_.Boxes.Ask_Yes_No(context_.State.Strings.Text(424))) return;
+  if (Is_Change && !context_.Boxes.Ask_Yes_No(context_.State.Strings.Text(424), Answer::No)) return;
   reject();
 }
 

@@ -1,12 +1,11 @@
 #include "ui/qt_message_boxes.h"
 
 #include <QApplication>
-#include <QDialog>
+#include <QGridLayout>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "ui/problem_list.h"
 
@@ -24,6 +23,33 @@ QStringList To_Texts(const std::vector<std::string>& texts) {
   return list;
 }
 
+// Every Yes/No question of the program ends here: the default button (and the focus,
+// so Space presses it too) is the safe answer, set once both buttons exist, so no
+// style picks Yes by itself; Escape and the title-bar close answer No.
+bool Ask(QMessageBox& box, Answer safe) {
+  QPushButton* yes = box.addButton(QMessageBox::Yes);
+  QPushButton* no = box.addButton(QMessageBox::No);
+  QPushButton* preset = safe == Answer::Yes ? yes : no;
+  box.setDefaultButton(preset);
+  box.setEscapeButton(no);
+  preset->setFocus(Qt::OtherFocusReason);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+// The widgets go between the box's text and its buttons, one row each, in the grid
+// the box lays itself out in.
+void Insert_Above_Buttons(QMessageBox& box, std::initializer_list<QWidget*> widgets) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  auto* buttons = box.findChild<QDialogButtonBox*>();
+  int row = 0, column = 0, row_span = 1, column_span = 1;
+  grid->getItemPosition(grid->indexOf(buttons), &row, &column, &row_span, &column_span);
+  const int columns = grid->columnCount();
+  grid->removeWidget(buttons);
+  for (QWidget* widget : widgets) grid->addWidget(widget, row++, 0, 1, columns);
+  grid->addWidget(buttons, row, column, row_span, column_span);
+}
+
 }  // namespace
 
 void QtMessageBoxes::Error(const std::string& text) {
@@ -34,18 +60,17 @@ void QtMessageBoxes::Warning(const std::string& text) {
   QMessageBox::warning(QApplication::activeWindow(), Box_Title(), QString::fromStdString(text), QMessageBox::Ok);
 }
 
-bool QtMessageBoxes::Ask_Yes_No(const std::string& text) {
-  return QMessageBox::question(QApplication::activeWindow(), Box_Title(), QString::fromStdString(text),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+bool QtMessageBoxes::Ask_Yes_No(const std::string& text, Answer safe) {
+  QMessageBox box(QMessageBox::Question, Box_Title(), QString::fromStdString(text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  return Ask(box, safe);
 }
 
 bool QtMessageBoxes::Ask_Over_List(const ListQuestion& question) {
-  QDialog dialog(QApplication::activeWindow());
-  dialog.setWindowTitle(Box_Title());
-  dialog.resize(760, 360);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(QString::fromStdString(question.title)));
+  QMessageBox box(QMessageBox::Question, Box_Title(), QString::fromStdString(question.title), QMessageBox::NoButton,
+                  QApplication::activeWindow());
   auto* list = new ProblemList;
+  list->setObjectName("LV_Problems");
   const QStringList headers = To_Texts(question.headers);
   list->Set_Headers(headers.value(0), headers.mid(1));
   for (size_t i = 0; i < question.rows.size(); ++i) {
@@ -54,18 +79,11 @@ bool QtMessageBoxes::Ask_Over_List(const ListQuestion& question) {
     list->Add_Problem(error ? Severity::Error : Severity::Warning, cells.value(0), cells.mid(1));
   }
   list->Fit_Columns();
-  layout->addWidget(list, 1);
+  list->setMinimumSize(720, 260);
   auto* text = new QLabel(QString::fromStdString(question.question));
   text->setWordWrap(true);
-  layout->addWidget(text);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  QPushButton* preset = buttons->button(question.default_yes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
-  preset->setDefault(true);
-  preset->setFocus();
-  layout->addWidget(buttons);
-  return dialog.exec() == QDialog::Accepted;
+  Insert_Above_Buttons(box, {list, text});
+  return Ask(box, question.safe);
 }
 
 }  // namespace qm::ui

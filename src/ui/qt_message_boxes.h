@@ -9,7 +9,7 @@ class QtMessageBoxes final : public MessageBoxes {
  public:
   void Error(const std::string& text) override;
   void Warning(const std::string& text) override;
-  bool Ask_Yes_No(const std::string& text) override;
+  bool Ask_Yes_No(const std::string& text, Answer safe) override;
   bool Ask_Over_List(const ListQuestion& question) override;
 };
 

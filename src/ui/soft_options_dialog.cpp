@@ -308,7 +308,7 @@ void TFSoftOptions::LangClick(int slot) {
   ProgramState& state = context_.State;
   const std::string question =
       state.Strings.Text(316) + language_in_use_ + state.Strings.Text(317) + chosen + state.Strings.Text(318);
-  if (!context_.Boxes.Ask_Yes_No(question)) return;
+  if (!context_.Boxes.Ask_Yes_No(question, Answer::Yes)) return;
 
   language_in_use_ = chosen;
   // The table follows the choice at once; the stored language changes only on OK.

@@ -23,7 +23,8 @@ ListQuestion Problems_Question(const check::ProjectCheck& result, const UiString
   }
   const bool errors = result.Has_Errors();
   question.question = strings[errors ? kGoOnDespiteErrors : kGoOnDespiteWarnings];
-  question.default_yes = !errors;
+  // Going on despite errors compiles a project that the converter may not run.
+  question.safe = errors ? Answer::No : Answer::Yes;
   return question;
 }
 

@@ -16,16 +16,17 @@ class RecordingBoxes final : public ui::MessageBoxes {
   struct Shown {
     enum class Kind { Error, Warning, Question, ListQuestion } kind;
     std::string text;
+    ui::Answer safe = ui::Answer::No;  // of a question
   };
   void Error(const std::string& text) override { shown.push_back({Shown::Kind::Error, text}); }
   void Warning(const std::string& text) override { shown.push_back({Shown::Kind::Warning, text}); }
-  bool Ask_Yes_No(const std::string& text) override {
-    shown.push_back({Shown::Kind::Question, text});
+  bool Ask_Yes_No(const std::string& text, ui::Answer safe) override {
+    shown.push_back({Shown::Kind::Question, text, safe});
     return Next_Answer();
   }
   // Recorded as the question; the list is kept whole in `lists`.
   bool Ask_Over_List(const ui::ListQuestion& question) override {
-    shown.push_back({Shown::Kind::ListQuestion, question.question});
+    shown.push_back({Shown::Kind::ListQuestion, question.question, question.safe});
     lists.push_back(question);
     return Next_Answer();
   }

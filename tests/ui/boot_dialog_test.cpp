@@ -26,6 +26,8 @@
 #include "support/file_bytes.h"
 #include "support/ui_context.h"
 #include "support/update_files.h"
+#include "ui/qt_message_boxes.h"
+#include "ui/shell_test_support.h"
 #include "ui/termination_signals.h"
 #include "ui/update_device.h"
 
@@ -622,6 +624,27 @@ TEST_F(UpdateDeviceTest, FailedCompileOrWriteIsShownAndTheDialogStaysShut) {
 }
 
 // The check runs before the compile: its problems in one list, No preset with errors.
+// The real question over the list: Enter on a project with errors compiles nothing.
+TEST_F(UpdateDeviceTest, EnterOnTheRealQuestionOfAProjectWithErrorsCompilesNothing) {
+  for (const char* file : {"ParGen.xml", "DALI_Access.xml", "DALI2_Access.xml"}) {
+    fs::copy_file(fs::path(QM_TEST_DATA_DIR) / "check" / "errors" / file, ctx.state.ActiveProjectDir / file,
+                  fs::copy_options::overwrite_existing);
+  }
+  Use_Project_Files();
+  QtMessageBoxes boxes;
+  AppContext context{ctx.state, boxes, ctx.browser, ctx.http, ctx.echo, ctx.launcher, ctx.clock};
+  bool asked = false;
+  test::WhenModal enter([&](QWidget& box) {
+    asked = true;
+    QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+  });
+  Close_When_Opened();
+  Update_Device(context, dialog);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(fs::exists(ctx.state.ActiveProjectDir / "bin" / "bank.bin"));
+}
+
 TEST_F(UpdateDeviceTest, ProblemsAreListedAndAskedAboutBeforeTheCompile) {
   const fs::path fixtures = fs::path(QM_TEST_DATA_DIR) / "check";
   const auto use_fixture = [&](const char* name) {
@@ -636,7 +659,7 @@ TEST_F(UpdateDeviceTest, ProblemsAreListedAndAskedAboutBeforeTheCompile) {
   Update_Device(ctx.context, dialog);  // the queue of answers is empty: No
   ASSERT_EQ(ctx.boxes.lists.size(), 1u);
   const ListQuestion& asked = ctx.boxes.lists[0];
-  EXPECT_FALSE(asked.default_yes);
+  EXPECT_EQ(asked.safe, Answer::No);
   EXPECT_EQ(asked.rows.size(), 13u);
   // The test's texts are "T" and their index.
   EXPECT_EQ(asked.rows[0], (std::vector<std::string>{"T2870", "ParGen.xml", "", "T469"}));
@@ -651,7 +674,7 @@ TEST_F(UpdateDeviceTest, ProblemsAreListedAndAskedAboutBeforeTheCompile) {
   ctx.boxes.answers = {true};
   Update_Device(ctx.context, dialog);
   ASSERT_EQ(ctx.boxes.lists.size(), 1u);
-  EXPECT_TRUE(ctx.boxes.lists[0].default_yes);
+  EXPECT_EQ(ctx.boxes.lists[0].safe, Answer::Yes);
   EXPECT_EQ(ctx.boxes.lists[0].rows[0][0], "T2871");
   EXPECT_EQ(ctx.boxes.lists[0].question, "T2866");
   EXPECT_TRUE(fs::exists(ctx.state.ActiveProjectDir / "bin" / "bank.bin"));

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QMessageBox>
 #include <QtTest/qtestspontaneevent.h>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/image/compile.h"
 #include "support/ui_context.h"
 #include "ui/grid_test_support.h"
+#include "ui/qt_message_boxes.h"
 #include "ui/shell_test_support.h"
 
 namespace qm::ui {
@@ -418,6 +420,7 @@ TEST_F(DaliAccessWindowTest, EscapeAndTitleBarCloseAskBeforeDiscardingChanges) {
     ui.boxes.answers = {false};
     c.close(*window);
     EXPECT_THAT(Shown_Texts(), ElementsAre(question));
+    EXPECT_EQ(ui.boxes.shown.back().safe, Answer::No);
     EXPECT_TRUE(window->isVisible()) << "No keeps the window open";
     EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 1), "typed");
 
@@ -440,6 +443,30 @@ TEST_F(DaliAccessWindowTest, EscapeAndTitleBarCloseAskBeforeDiscardingChanges) {
   QTest::keyClick(window.get(), Qt::Key_Escape);
   EXPECT_THAT(Shown_Texts(), ElementsAre(question));
   EXPECT_TRUE(window->isVisible());
+}
+
+// The real question box: Escape closes nothing when the answer is Enter or Escape,
+// since No is the question's default.
+TEST_F(DaliAccessWindowTest, EscapeThenEnterOrEscapeOnTheRealQuestionKeepsTheWindowAndItsEdits) {
+  QtMessageBoxes boxes;
+  AppContext context{ui.state, boxes, ui.browser, ui.http, ui.echo, ui.launcher, ui.clock};
+  TFDALI_Access asking(context);
+  asking.show();
+  QCoreApplication::processEvents();
+  asking.PC_DALI->setCurrentWidget(asking.TS_Set_Access);
+  Type_Into(*asking.ASG, dl::kRuleMnemonic, 1, "typed");
+  for (Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape}) {
+    QString question;
+    test::WhenModal press([&](QWidget& box) {
+      if (auto* message = qobject_cast<QMessageBox*>(&box)) question = message->text();
+      QTest::keyClick(box.focusWidget(), answer);
+    });
+    QTest::keyClick(&asking, Qt::Key_Escape);
+    EXPECT_EQ(question.toStdString(), ui.state.Strings[2963]);
+    EXPECT_TRUE(asking.isVisible());
+    EXPECT_EQ(asking.ASG->Cell(dl::kRuleMnemonic, 1), "typed");
+  }
+  asking.Btn_CancelClick();
 }
 
 TEST_F(DaliAccessWindowTest, EscapeInACellEditorEndsTheEditOnlyAndCancelNeverAsks) {
