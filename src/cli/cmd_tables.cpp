@@ -134,6 +134,13 @@ int Import(const ParsedArgs& args, Output& out) {
     return out.Fail(kNotWritten, opened.message());
   }
 
+  // The DALI-2 file is written whole: rows it holds beyond the tables would be lost.
+  if (page != dali::DaliPage::Devices) {
+    dali::CheckProblems lost;
+    dali::Check_Capacity(tables, state.Strings, lost);
+    if (!lost.empty()) return out.Fail(kNotWritten, lost.front().message + "; nothing written");
+  }
+
   const Result<std::string> bytes = dali::Read_Csv_File(file);
   if (!bytes) return out.Fail(kNotWritten, bytes.message());
   const dali::CsvImport imported = dali::Read_Table_Csv(*bytes, page, tables, dali::Header_Languages(state.LanguageDir));

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "core/dali/dali_access.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int kClientWidth = 1200;
 constexpr int kClientHeight = 496;
 constexpr int kDiscardChangesText = 2963;
+constexpr int kSaveLosingRowsText = 3352;
 
 CellEditor Grid_Editor(dali::CellEditor editor) {
   switch (editor) {
@@ -259,7 +261,19 @@ void TFDALI_Access::FormShow() {
   if (!opened) {
     context_.Boxes.Error(opened.message());
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    return;
   }
+  if (const std::string lost = Rows_Lost_Text(); !lost.empty()) context_.Boxes.Warning(lost);
+}
+
+// The errors on the rows of the DALI-2 file that the tables cannot take, one a line;
+// empty when the tables hold the whole file.
+std::string TFDALI_Access::Rows_Lost_Text() const {
+  dali::CheckProblems lost;
+  dali::Check_Capacity(*tables_, context_.State.Strings, lost);
+  std::string text;
+  for (const dali::CheckFailure& problem : lost) text += (text.empty() ? "" : "\n") + problem.message;
+  return text;
 }
 
 dali::DaliPage TFDALI_Access::Current_Page() const { return static_cast<dali::DaliPage>(PC_DALI->currentIndex()); }
@@ -309,6 +323,10 @@ void TFDALI_Access::Btn_OKClick() {
     context_.Boxes.Error(failure->message);
     // The offending cell is shown with the focus, on whichever page it is.
     Show_Cell(failure->page, failure->column, failure->row);
+    return;
+  }
+  if (const std::string lost = Rows_Lost_Text();
+      !lost.empty() && !context_.Boxes.Ask_Yes_No(lost + "\n" + context_.State.Strings[kSaveLosingRowsText])) {
     return;
   }
   if (const Status saved =
@@ -372,6 +390,7 @@ void TFDALI_Access::Go_To_Problem(QTreeWidgetItem* item) {
 
 void TFDALI_Access::Show_Cell(dali::DaliPage page, int col, int row) {
   GridTable* grid = page == dali::DaliPage::Rules ? ASG : page == dali::DaliPage::Functions ? ACG : ACG_DALI_Device;
+  row = std::clamp(row, 1, grid->Row_Count());  // a row of the file past the table: its last row
   PC_DALI->setCurrentIndex(static_cast<int>(page));
   Filter_Bars[static_cast<size_t>(page)]->Reveal_Row(row);
   grid->Set_Current(col, row);

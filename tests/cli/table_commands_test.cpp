@@ -108,6 +108,20 @@ TEST_F(TableCommands, ImportKeepsWhatTheTableDoesNotShow) {
   EXPECT_EQ(test::Read_File(project_ / "bin" / "bank.bin"), banks);
 }
 
+// The DALI-2 file is written whole, so an import into a file holding rows past the
+// tables is refused, naming the first row that would be lost.
+TEST_F(TableCommands, ImportIntoAFileWithRowsPastTheTablesIsRefused) {
+  fs::copy_file(fs::path(QM_TEST_DATA_DIR) / "check" / "capacity" / "DALI2_Access.xml", project_ / "DALI2_Access.xml",
+                fs::copy_options::overwrite_existing);
+  const std::string before = Project_Files();
+  const fs::path csv = Csv_File("rules.csv", Export("rules"));
+  const test::CliRun run = Cli({"import", project_.string(), "--table", "rules", csv.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Functions - Error Row 251!!"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+  EXPECT_EQ(Project_Files(), before);
+}
+
 TEST_F(TableCommands, MalformedFileIsRefusedWithLineAndColumnAndNothingChanges) {
   const std::string before = Project_Files();
   const fs::path csv = Csv_File("bad.csv", "Function,Condition\nDim Up,\"open\n");

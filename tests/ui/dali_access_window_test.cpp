@@ -15,6 +15,7 @@
 #include "core/dali/dali_tables.h"
 #include "core/i18n/language_file.h"
 #include "core/image/compile.h"
+#include "support/file_bytes.h"
 #include "support/ui_context.h"
 #include "ui/grid_test_support.h"
 #include "ui/qt_message_boxes.h"
@@ -189,6 +190,33 @@ TEST_F(DaliAccessWindowTest, OkWithoutEditsKeepsWhatTheWindowDoesNotShow) {
   ASSERT_TRUE(image::Compile_Configuration(files, after));
   EXPECT_EQ(after.Bank, before.Bank);
   EXPECT_EQ(after.Esp32_2, before.Esp32_2);
+}
+
+// A file with more rows than the tables take: the opening says so before any edit,
+// and OK saves only on a Yes to the question that names the rows lost.
+TEST_F(DaliAccessWindowTest, RowsPastTheTablesAreNamedAtOpeningAndOkAsksBeforeLosingThem) {
+  const ProgramState& state = ui.state;
+  std::filesystem::copy_file(std::filesystem::path(QM_TEST_DATA_DIR) / "check" / "capacity" / "DALI2_Access.xml",
+                             state.Dali2AccessFile, std::filesystem::copy_options::overwrite_existing);
+  const std::string before = test::Read_File(state.Dali2AccessFile);
+  Open();
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].kind, Kind::Warning);
+  EXPECT_THAT(ui.boxes.shown[0].text, ::testing::HasSubstr("Functions - Error Row 251!! The file holds 251"));
+  EXPECT_THAT(ui.boxes.shown[0].text, ::testing::HasSubstr("Set Access - Error Row 257!! The file holds 257"));
+
+  ui.boxes.answers = {false};
+  Press(window->Btn_OK);
+  ASSERT_EQ(ui.boxes.shown.size(), 2u);
+  EXPECT_EQ(ui.boxes.shown[1].kind, Kind::Question);
+  EXPECT_THAT(ui.boxes.shown[1].text, ::testing::EndsWith("Save all the same and lose those rows?"));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(test::Read_File(state.Dali2AccessFile), before);
+
+  ui.boxes.answers = {true};
+  Press(window->Btn_OK);
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_NE(test::Read_File(state.Dali2AccessFile), before);
 }
 
 TEST_F(DaliAccessWindowTest, OpeningANewProjectShowsDisabledDevicesTickedEmptyRulesAndEmptyFunctions) {

@@ -1,8 +1,10 @@
 #include "core/dali/dali_checks.h"
 
 #include <initializer_list>
+#include <iterator>
 
 #include "core/base/text.h"
+#include "core/dali/dali_files.h"
 #include "core/dali/list_cells.h"
 #include "core/dali/table_consistency.h"
 
@@ -12,6 +14,8 @@ namespace {
 // What a Next Function that is not a whole number counts as: beyond any rule.
 constexpr std::int64_t kNotANextFunction = 500000;
 constexpr std::int64_t kMaxTime = 100000000;  // milliseconds
+constexpr int kFunctionRowsLost = 3350;
+constexpr int kRulesLost = 3351;
 
 CheckFailure Failure(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
                      std::initializer_list<long long> numbers) {
@@ -140,8 +144,31 @@ std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_coun
   return First_Error(problems);
 }
 
+std::vector<RowsPastTable> Rows_Past_The_Tables(const DaliTables& tables) {
+  const Dali2FileRows held = Dali2_File_Rows(tables.dali2_document.get());
+  std::vector<RowsPastTable> lost;
+  if (held.functions > tables.functions.Row_Count()) {
+    lost.push_back({DaliPage::Functions, tables.functions.Row_Count() + 1, held.functions});
+  }
+  if (held.rules > tables.rules.Row_Count()) lost.push_back({DaliPage::Rules, tables.rules.Row_Count() + 1, held.rules});
+  return lost;
+}
+
+void Check_Capacity(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
+  for (const RowsPastTable& lost : Rows_Past_The_Tables(tables)) {
+    const bool functions = lost.page == DaliPage::Functions;
+    const Table& table = functions ? tables.functions : tables.rules;
+    problems.push_back(Make_Problem(strings, functions ? kFunctionRowsLost : kRulesLost, lost.page, lost.first_lost,
+                                    functions ? static_cast<int>(kFunFunction) : static_cast<int>(kRuleDevSen),
+                                    {lost.first_lost, lost.held, table.Row_Count()}));
+  }
+}
+
 CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings) {
-  CheckProblems problems = Check_Window_Cells(tables, strings);
+  CheckProblems problems;
+  Check_Capacity(tables, strings, problems);
+  CheckProblems window = Check_Window_Cells(tables, strings);
+  problems.insert(problems.end(), std::make_move_iterator(window.begin()), std::make_move_iterator(window.end()));
   Check_List_Cells(tables, strings, problems);
   Check_Consistency(tables, strings, problems);
   return problems;

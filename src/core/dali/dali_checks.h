@@ -59,7 +59,23 @@ void Check_Rules(const Table& rules, int function_count, const UiStrings& string
 std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings);
 std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_count, const UiStrings& strings);
 
-// Every problem of the two rule tables: the gaps (Check_Gaps), the function table's
+// Rows of the DALI-2 file the tables were read from that the tables have no room
+// for: function rows past the table's 250 (the image takes 255) and rules past the
+// table's 256 (the image's limit too). Per table, the first row lost and the rows
+// the file holds.
+struct RowsPastTable {
+  DaliPage page;
+  int first_lost;
+  int held;
+};
+std::vector<RowsPastTable> Rows_Past_The_Tables(const DaliTables& tables);
+
+// The error of each such table (UI texts 3350 and 3351, naming the first row lost,
+// the rows held and the table's rows).
+void Check_Capacity(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems);
+
+// Every problem of the two rule tables: the rows the tables cannot take
+// (Check_Capacity), the gaps (Check_Gaps), the function table's
 // checks, the rule table's, the list cells that hold no item (Check_List_Cells), then
 // the warnings on their consistency (Check_Consistency).
 CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings);

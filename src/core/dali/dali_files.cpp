@@ -262,6 +262,17 @@ void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table&
   Read_Rows(xml::Child_Element(root, kRuleSection), rules);
 }
 
+Dali2FileRows Dali2_File_Rows(const pugi::xml_document* doc) {
+  if (!doc) return {};
+  const pugi::xml_node root = xml::Top_Level_Element(*doc, kDali2Root);
+  const auto count = [&](const char* section) {
+    int rows = 0;
+    for (pugi::xml_node child : xml::Child_Element(root, section).children()) rows += child.type() == pugi::node_element;
+    return rows;
+  };
+  return {count(kFunctionSection), count(kRuleSection)};
+}
+
 Status Read_Device_File(const std::filesystem::path& path, Table& devices, xml::KeptDocument* kept) {
   if (kept) kept->reset();
   if (!File_Exists(path)) return Status::Ok();

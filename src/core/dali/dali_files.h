@@ -59,6 +59,15 @@ void Read_Device_Document(const pugi::xml_document& doc, Table& devices);
 // the table's rows are ignored. A missing root or section reads as an empty section.
 void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table& rules);
 
+// The element children of each section of a DALI-2 document (every one a row for
+// the readers), all of them, also those beyond the tables; 0 for a missing document,
+// root or section.
+struct Dali2FileRows {
+  int functions = 0;
+  int rules = 0;
+};
+Dali2FileRows Dali2_File_Rows(const pugi::xml_document* doc);
+
 // Load the file and read it as above. A missing file is not an error and changes
 // nothing; a file that cannot be parsed changes nothing and fails with the XML
 // layer's text. `kept`, when given, gets the loaded document (empty for a missing or

@@ -177,6 +177,9 @@ const std::vector<BuiltinText> kAddedTexts = {
 
 
     // 3350-3449: what the project files keep and what the check names
+    {3350, "Functions - Error Row %d!! The file holds %d function rows and the table takes %d: this row and those after it would be lost on saving"},
+    {3351, "Set Access - Error Row %d!! The file holds %d rules and the table takes %d: this row and those after it would be lost on saving"},
+    {3352, "Save all the same and lose those rows?"},
 
 
     // 3450-3479: writers of a project and the bank set

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/i18n/language_file.h"
+
 namespace qm::check {
 namespace {
 
@@ -17,6 +19,33 @@ TEST(ProblemsJson, EveryProblemWithItsPlaceAndTheCounts) {
             "      \"severity\": \"warning\",\n      \"text_id\": 2854,\n      \"text\": \"w\"\n    }\n  ],\n"
             "  \"errors\": 1,\n  \"warnings\": 1,\n  \"unreadable\": false\n}\n");
   EXPECT_EQ(Problem_Line(check.problems[1]), "DALI2_Access.xml:DALI2_SetAccess_Rules:3:Type: warning: w");
+}
+
+const std::filesystem::path kData = std::filesystem::path(QM_TEST_DATA_DIR) / "check";
+
+UiStrings English() {
+  UiStrings strings;
+  Init_Lang_Table(strings);
+  return strings;
+}
+
+std::vector<std::string> Lines_Of(const ProjectCheck& check) {
+  std::vector<std::string> lines;
+  for (const Problem& problem : check.problems) lines.push_back(Problem_Line(problem));
+  return lines;
+}
+
+// Rows of the file past the window's tables are errors naming the first row lost.
+TEST(ProjectCheck, RowsPastTheTablesAreErrorsNamingTheFirstRowLost) {
+  const ProjectCheck check = Check_Project(image::Project_Files_In(kData / "capacity"), English());
+  const std::vector<std::string> lines = Lines_Of(check);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "DALI2_Access.xml:DALI2_Functions_Rules:251:Function: error: Functions - Error Row 251!! The "
+                      "file holds 251 function rows and the table takes 250: this row and those after it would be "
+                      "lost on saving");
+  EXPECT_EQ(lines[1], "DALI2_Access.xml:DALI2_SetAccess_Rules:257:DeviceSensor: error: Set Access - Error Row 257!! "
+                      "The file holds 257 rules and the table takes 256: this row and those after it would be lost "
+                      "on saving");
 }
 
 }  // namespace
