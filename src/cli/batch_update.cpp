@@ -17,6 +17,7 @@
 
 #include "cli/device_check.h"
 #include "cli/update_steps.h"
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/dali/table_csv.h"
 #include "core/platform/clock.h"
@@ -61,10 +62,10 @@ bool Is_Skipped_Row(const std::vector<std::string>& row, bool first) {
 // One target from a row of the file; the reason when the row does not read.
 Result<Target> Target_Of(const std::vector<std::string>& row, int line, const fs::path& base) {
   const auto wrong = [line](const std::string& why) {
-    return Result<Target>::Failed("line " + std::to_string(line) + ": " + why);
+    return Result<Target>::Failed("line " + text::Whole_Text(line) + ": " + why);
   };
   if (row.size() != 4) return wrong("expected 4 fields (project folder, address, option, read-back), got " +
-                                    std::to_string(row.size()));
+                                    text::Whole_Text(row.size()));
   Target target;
   target.line = line;
   target.project_text = Trimmed(row[0]);
@@ -101,7 +102,7 @@ Result<std::vector<Target>> Read_Targets(const fs::path& file) {
     if (!target) return Targets::Failed(file.string() + ": " + target.message());
     // Two updates of one converter at once would write over each other.
     if (!hosts.insert(target->host).second) {
-      return Targets::Failed(file.string() + ": line " + std::to_string(line) + ": " + target->host +
+      return Targets::Failed(file.string() + ": line " + text::Whole_Text(line) + ": " + target->host +
                              " is listed twice");
     }
     targets.push_back(std::move(*target));
@@ -161,7 +162,7 @@ Result<fs::path> Make_Batch_Folder() {
 }
 
 std::string Progress_Line(std::size_t done, std::size_t total, const Target& target, const TargetResult& result) {
-  return "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + target.host + " " + target.project_text +
+  return "[" + text::Whole_Text(done) + "/" + text::Whole_Text(total) + "] " + target.host + " " + target.project_text +
          ": " + (result.end.exit_code == kUpdateDone ? "ok" : "FAILED") + " - " + result.end.line;
 }
 
@@ -177,7 +178,7 @@ void Run_Targets(const std::vector<Target>& targets, std::vector<TargetResult>& 
   const auto work = [&] {
     for (std::size_t i; (i = next++) < targets.size();) {
       if (!ready[i]) continue;
-      results[i] = Update_Target(targets[i], settings.workspace, batch / std::to_string(targets[i].line));
+      results[i] = Update_Target(targets[i], settings.workspace, batch / text::Whole_Text(targets[i].line));
       const std::lock_guard<std::mutex> lock(report);
       out.Progress(Progress_Line(++done, targets.size(), targets[i], results[i]));
     }
@@ -202,12 +203,10 @@ void Print_Summary(const std::vector<Target>& targets, const std::vector<TargetR
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const Target& target = targets[i];
     const TargetResult& result = results[i];
-    char seconds[16];
-    std::snprintf(seconds, sizeof seconds, "%.1f", result.seconds);
-    std::string line = Padded(std::to_string(target.line), 4) + Padded(target.host, 15) +
-                       Padded(target.project_text, project_width) + Padded(std::to_string(target.option), 6) +
-                       Padded(target.read_back ? "1" : "0", 9) + Padded(std::to_string(result.end.exit_code), 4) +
-                       Padded(seconds, 7) + result.end.line;
+    std::string line = Padded(text::Whole_Text(target.line), 4) + Padded(target.host, 15) +
+                       Padded(target.project_text, project_width) + Padded(text::Whole_Text(target.option), 6) +
+                       Padded(target.read_back ? "1" : "0", 9) + Padded(text::Whole_Text(result.end.exit_code), 4) +
+                       Padded(text::Fixed_Text(result.seconds, 1), 7) + result.end.line;
     if (!result.kept.empty()) line += " (log: " + (result.kept / kUpdaterLog).string() + ")";
     out.Line(line);
   }
@@ -218,7 +217,7 @@ void Write_Json_Summary(const std::vector<Target>& targets, const std::vector<Ta
   json::Writer document = out.Result(failed == 0);
   if (failed > 0) {
     document.Member("exit_code", static_cast<int>(kUpdateTargetsFailed))
-        .Member("error", std::to_string(failed) + " of " + std::to_string(targets.size()) + " targets failed");
+        .Member("error", text::Whole_Text(failed) + " of " + text::Whole_Text(targets.size()) + " targets failed");
   }
   document.Member("updated", targets.size() - failed).Member("failed", failed).Key("targets").Begin_Array();
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -233,7 +232,7 @@ void Write_Json_Summary(const std::vector<Target>& targets, const std::vector<Ta
         .Member("exit_code", result.end.exit_code)
         .Member("result", result.end.line)
         .Key("seconds")
-        .Number_Text(std::to_string(result.seconds));
+        .Number_Text(text::Fixed_Text(result.seconds, 6));
     if (!result.kept.empty()) document.Member("log", (result.kept / kUpdaterLog).string());
     document.End_Object();
   }
@@ -279,10 +278,10 @@ int Run_Batch_Update(const fs::path& targets_file, const BatchSettings& settings
     Print_Summary(*targets, results, out);
   }
   if (failed == 0) {
-    out.Line(std::to_string(targets->size()) + " targets updated");
+    out.Line(text::Whole_Text(targets->size()) + " targets updated");
     return kUpdateDone;
   }
-  const std::string message = std::to_string(failed) + " of " + std::to_string(targets->size()) + " targets failed";
+  const std::string message = text::Whole_Text(failed) + " of " + text::Whole_Text(targets->size()) + " targets failed";
   out.Line(message);
   out.Warn(message);
   return kUpdateTargetsFailed;

@@ -3,6 +3,7 @@
 
 #include "cli/check_gate.h"
 #include "cli/commands.h"
+#include "core/base/number_text.h"
 #include "core/image/compile.h"
 
 namespace qm::cli {
@@ -39,7 +40,7 @@ int Compile(const ParsedArgs& args, Output& out) {
        {std::pair{image::kBankFileName, &images.Bank}, std::pair{image::kEsp32_1FileName, &images.Esp32_1},
         std::pair{image::kEsp32_2FileName, &images.Esp32_2}}) {
     const std::string path = (project_dir / "bin" / name).string();
-    out.Line(path + " (" + std::to_string(image->size()) + " bytes)");
+    out.Line(path + " (" + text::Whole_Text(image->size()) + " bytes)");
     document.Begin_Object().Member("path", path).Member("bytes", image->size()).End_Object();
   }
   document.End_Array();

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/read_file.h"
+#include "core/base/number_text.h"
 #include "core/image/bank_dump.h"
 #include "core/image/compile.h"
 #include "core/platform/result.h"
@@ -21,7 +22,7 @@ int Dump(const ParsedArgs& args, Output& out) {
   if (!bytes) return out.Fail(kFailed, bytes.message() + " (not a bank file)");
   const std::optional<image::BankDescription> description = image::Describe_Bank_File(*bytes);
   if (!description) {
-    return out.Fail(kFailed, path + " is not a bank file: " + std::to_string(bytes->size()) +
+    return out.Fail(kFailed, path + " is not a bank file: " + text::Whole_Text(bytes->size()) +
                                  " bytes, expected 10496, 2048 or 8448");
   }
   const std::string rendered =

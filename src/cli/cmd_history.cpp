@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "core/base/number_text.h"
 #include "core/json/dump_tree.h"
 #include "core/update/update_history.h"
 
@@ -11,10 +12,10 @@ namespace {
 enum ExitCode { kPrinted = 0, kUnreadable = 1, kWrongArguments = 2 };
 
 std::string Record_Text(const UpdateRecord& record) {
-  std::string text = record.time + "  " + record.address + "  option " + std::to_string(record.option) +
-                     "  read-back " + (record.read_back ? "1" : "0") + "  exit " + std::to_string(record.exit_code);
+  std::string text = record.time + "  " + record.address + "  option " + text::Whole_Text(record.option) +
+                     "  read-back " + (record.read_back ? "1" : "0") + "  exit " + text::Whole_Text(record.exit_code);
   for (const image::BankFileSummary& file : record.files) {
-    text += "  " + file.name + " " + std::to_string(file.size) + " " + file.crc32;
+    text += "  " + file.name + " " + text::Whole_Text(file.size) + " " + file.crc32;
   }
   return text + "\n";
 }

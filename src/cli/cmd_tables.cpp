@@ -8,6 +8,7 @@
 #include "core/app/program_state.h"
 #include "core/app/startup.h"
 #include "core/app/settings.h"
+#include "core/base/number_text.h"
 #include "core/dali/dali_access.h"
 #include "core/vocabulary/dali_schema.h"
 #include "core/check/project_check.h"
@@ -70,10 +71,10 @@ void Print_Changes(const dali::TableChange& change, const dali::Table& table, co
     const bool box = table.Is_Check_Box(cell.column);
     const std::string before = box ? (cell.before.checked ? "Y" : "N") : cell.before.text;
     const std::string after = box ? (cell.after.checked ? "Y" : "N") : cell.after.text;
-    std::printf("row %d, %s: \"%s\" -> \"%s\"\n", cell.row, Column_Name(table, cell.column, strings).c_str(),
-                before.c_str(), after.c_str());
+    std::printf("row %s, %s: \"%s\" -> \"%s\"\n", text::Whole_Text(cell.row).c_str(),
+                Column_Name(table, cell.column, strings).c_str(), before.c_str(), after.c_str());
   }
-  std::printf("%zu cells would change\n", change.cells.size());
+  std::printf("%s cells would change\n", text::Whole_Text(change.cells.size()).c_str());
 }
 
 // Rows after the first empty key cell are not saved (the DALI-2 file ends each list
@@ -152,7 +153,7 @@ int Import(const ParsedArgs& args, Output& out) {
   }
   if (const auto row = First_Unsaved_Row(imported.table, page)) {
     return out.Fail(kNotWritten,
-                    "row " + std::to_string(*row) + " follows an empty row and would not be saved; nothing written");
+                    "row " + text::Whole_Text(*row) + " follows an empty row and would not be saved; nothing written");
   }
 
   dali::DaliTables after = tables;
@@ -167,7 +168,8 @@ int Import(const ParsedArgs& args, Output& out) {
       return out.Fail(kNotWritten, written.message());
     }
   }
-  std::printf("%d rows read, %zu cells changed\n", imported.rows_read, change.cells.size());
+  std::printf("%s rows read, %s cells changed\n", text::Whole_Text(imported.rows_read).c_str(),
+              text::Whole_Text(change.cells.size()).c_str());
   return Run_Project_Check(project_dir, state.Strings, out);
 }
 

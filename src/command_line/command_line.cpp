@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/base/build_identity.h"
+#include "core/base/number_text.h"
 
 namespace qm::cli {
 namespace {
@@ -164,7 +165,7 @@ std::string Help_Text(const CommandSyntax& syntax) {
   if (!syntax.exit_codes.empty()) {
     out += "\nexit codes:\n";
     for (const ExitCodeSyntax& exit : syntax.exit_codes) {
-      Append_Indented(out, "  " + std::to_string(exit.code), 6, exit.meaning);
+      Append_Indented(out, "  " + text::Whole_Text(exit.code), 6, exit.meaning);
     }
   }
   return out;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/base/number_text.h"
+
 namespace qm::sim {
 namespace {
 
@@ -33,7 +35,7 @@ std::optional<std::string> FlashFile::Open(const std::filesystem::path& path) {
   if (fd_ < 0) return "cannot open " + name + ": " + std::strerror(errno);
   const off_t size = ::lseek(fd_, 0, SEEK_END);
   if (size != static_cast<off_t>(kFlashSize)) {
-    return name + " holds " + std::to_string(size) + " bytes; a flash file holds " + std::to_string(kFlashSize);
+    return name + " holds " + text::Whole_Text(size) + " bytes; a flash file holds " + text::Whole_Text(kFlashSize);
   }
   return std::nullopt;
 }

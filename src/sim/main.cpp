@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "flash/udp_link.h"
 #include "sim/boot_loader.h"
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   });
 
-  std::printf("converter-sim: listening on %s:%u\n", options->address.c_str(), static_cast<unsigned>(options->port));
+  std::printf("converter-sim: listening on %s:%s\n", options->address.c_str(),
+              qm::text::Whole_Text(options->port).c_str());
   std::fflush(stdout);
   qm::sim::Server server(socket, loader, lost);
   while (true) server.Serve_One(1000);

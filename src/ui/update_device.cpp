@@ -1,5 +1,6 @@
 #include "ui/update_device.h"
 
+#include "core/base/number_text.h"
 #include "core/check/project_check.h"
 #include "core/image/compile.h"
 
@@ -18,7 +19,7 @@ ListQuestion Problems_Question(const check::ProjectCheck& result, const UiString
   for (const check::Problem& problem : result.problems) {
     const bool error = problem.severity == Severity::Error;
     question.rows.push_back({strings[error ? 2870 : 2871], std::string(problem.file),
-                             problem.row > 0 ? std::to_string(problem.row) : std::string(), problem.text});
+                             problem.row > 0 ? text::Whole_Text(problem.row) : std::string(), problem.text});
     question.row_is_error.push_back(error);
   }
   const bool errors = result.Has_Errors();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "command_line/command_line.h"
+#include "core/base/number_text.h"
 #include "core/platform/own_program.h"
 #include "core/update/update_description.h"
 #include "updater/update_run.h"
@@ -27,12 +28,14 @@ const char* Flash_Name(qm::flash::Target target) { return target == qm::flash::T
 class PrintedReport final : public UpdateReport {
  public:
   void Operation_Started(std::size_t, const FlashOperation& operation) override {
-    std::printf("Ethernet_Update: %s -> %s flash at 0x%X\n", operation.file.string().c_str(),
-                Flash_Name(operation.target), static_cast<unsigned>(operation.start_address));
+    std::printf("Ethernet_Update: %s -> %s flash at 0x%s\n", operation.file.string().c_str(),
+                Flash_Name(operation.target), qm::text::Hex_Text(operation.start_address).c_str());
     std::fflush(stdout);
   }
   void Operation_Progress(std::size_t, std::size_t done, std::size_t total, bool reading_back) override {
-    if (done == total) std::printf("Ethernet_Update:   %zu bytes %s\n", total, reading_back ? "verified" : "written");
+    if (done != total) return;
+    std::printf("Ethernet_Update:   %s bytes %s\n", qm::text::Whole_Text(total).c_str(),
+                reading_back ? "verified" : "written");
   }
 };
 
@@ -93,8 +96,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Ethernet_Update: %s\n", read.message().c_str());
     return kDescriptionWrong;
   }
-  std::printf("Ethernet_Update: device %s, port %u, %zu operations\n", plan.device_address.c_str(),
-              static_cast<unsigned>(plan.boot_port), plan.operations.size());
+  std::printf("Ethernet_Update: device %s, port %s, %s operations\n", plan.device_address.c_str(),
+              qm::text::Whole_Text(plan.boot_port).c_str(), qm::text::Whole_Text(plan.operations.size()).c_str());
   PrintedReport report;
   const UpdateResult result = Run_Plan(plan, report);
   std::fprintf(result.exit_code == kUpdated ? stdout : stderr, "Ethernet_Update: %s\n", result.message.c_str());

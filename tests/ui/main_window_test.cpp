@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <pugixml.hpp>
+#include <sstream>
 #include <thread>
 
+#include "core/app/projects.h"
 #include "core/app/settings.h"
 #include "core/app/startup.h"
 #include "core/app/version_check.h"
+#include "support/full_project.h"
+#include "support/scoped_locale.h"
 #include "support/ui_context.h"
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
@@ -160,6 +166,61 @@ TEST_F(MainWindowTest, ReportButtonSavesHtmlOrPdfOfTheActiveProject) {
   w.Btn_Report->click();
   ASSERT_EQ(ui.boxes.shown.size(), 1U);
   EXPECT_EQ(ui.boxes.shown[0].text.rfind("The report could not be saved:\n", 0), 0U) << ui.boxes.shown[0].text;
+}
+
+// The numbers of the picture, one by one: what its attributes hold besides words.
+std::vector<std::string> Picture_Numbers(const pugi::xml_node& svg) {
+  std::vector<std::string> numbers;
+  for (const pugi::xpath_node& node : svg.select_nodes(".//@*")) {
+    const std::string name = node.attribute().name();
+    if (name == "class" || name == "xmlns") continue;
+    std::string value = node.attribute().value();
+    for (char& c : value) {
+      if (c == 'M' || c == 'C') c = ' ';
+    }
+    std::istringstream words(value);
+    for (std::string word; words >> word;) numbers.push_back(word);
+  }
+  return numbers;
+}
+
+bool Is_Plain_Number(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// The windowed program runs in the user's locale; the report it saves must not follow it.
+TEST_F(MainWindowTest, ReportSavedUnderACommaLocaleIsWellFormedWithPlainNumbers) {
+  ASSERT_TRUE(test::Write_Full_Project(ui.state.ProjectsDir / "Full"));
+  TFQuillmereFirmWare& w = Start();
+  qm::Open_Project(ui.state, "Full");
+  fs::path target;
+  w.Choose_Report_File = [&](const std::string&) { return target.string(); };
+  target = ui.workspace.Root() / "c.html";
+  {
+    test::ScopedLocale c_locale("C.UTF-8");
+    w.Btn_Report->click();
+  }
+  const std::string reference = test::Read_File(target);
+  for (const char* name : test::kCommaLocales) {
+    SCOPED_TRACE(name);
+    test::ScopedLocale locale(name);
+    if (!locale.Active()) GTEST_SKIP() << test::Locale_Missing(name);
+    target = ui.workspace.Root() / (std::string(name) + ".html");
+    w.Btn_Report->click();
+    const std::string html = test::Read_File(target);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype);
+    ASSERT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
+    const pugi::xml_node svg = doc.select_node("//*[local-name()='svg']").node();
+    ASSERT_TRUE(svg);
+    const std::vector<std::string> numbers = Picture_Numbers(svg);
+    EXPECT_GT(numbers.size(), 5000U);
+    for (const std::string& number : numbers) ASSERT_TRUE(Is_Plain_Number(number)) << number;
+    EXPECT_TRUE(html == reference) << "differs from the report saved under C.UTF-8";
+  }
+  EXPECT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
 }
 
 // Every text of the window follows the language; the caption, the code and the

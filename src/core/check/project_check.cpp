@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/base/number_text.h"
 #include "core/comm/par_gen_check.h"
 #include "core/dali/dali_access.h"
 #include "core/dali/dali_checks.h"
@@ -127,7 +128,7 @@ ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& st
 
 std::string Problem_Line(const Problem& problem) {
   std::string line(problem.file);
-  line.append(":").append(problem.table).append(":").append(std::to_string(problem.row)).append(":");
+  line.append(":").append(problem.table).append(":").append(text::Whole_Text(problem.row)).append(":");
   line.append(problem.column).append(": ").append(Severity_Name(problem.severity)).append(": ").append(problem.text);
   return line;
 }

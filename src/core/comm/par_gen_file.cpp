@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/base/build_identity.h"
+#include "core/base/number_text.h"
 #include "core/platform/xml_document.h"
 
 namespace qm {
@@ -61,7 +62,7 @@ void Build_ParGen_Document(const ParGenValues& values, pugi::xml_document& doc, 
                              [&](const char* name, std::string& text) { put(name, text); },
                              [&](const char* name, bool& flag) { put(name, flag ? kFlagSet : kFlagClear); },
                              [&](const char* name, ListField list) {
-                               put(name, std::to_string(Position_Or_None(list.position, list.item_count)));
+                               put(name, text::Whole_Text(Position_Or_None(list.position, list.item_count)));
                              },
                          });
   xml::Set_Top_Level_Comment(doc, kVersionCommentPrefix, std::string(kVersionCommentPrefix) + kSoftwareVersion);

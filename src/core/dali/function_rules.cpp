@@ -1,5 +1,7 @@
 #include "core/dali/function_rules.h"
 
+#include "core/base/number_text.h"
+
 namespace qm::dali {
 
 void SetConditionOnEvent(Table& functions, std::string_view event, int row) {
@@ -15,7 +17,7 @@ void Compile_Function(DaliTables& tables) {
   choices.reserve(static_cast<size_t>(functions.Row_Count()) + 1);
   choices.emplace_back(kNoFunctionChoice);
   for (int row = 1; row <= functions.Row_Count(); ++row) {
-    choices.push_back(std::to_string(row) + " - " + functions.Text(row, kFunMnemonic));
+    choices.push_back(text::Whole_Text(row) + " - " + functions.Text(row, kFunMnemonic));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/dali/dali_checks.h"
 
@@ -142,9 +143,9 @@ std::optional<int> Named_Function(const FunctionReference& reference, const std:
 
 // The cell naming function `to` instead: a rule keeps the text after its number.
 std::string Renamed(const FunctionReference& reference, const std::string& cell, int to) {
-  if (reference.page == DaliPage::Functions) return std::to_string(to);
+  if (reference.page == DaliPage::Functions) return text::Whole_Text(to);
   const std::string_view text = text::Trim(cell);
-  return std::to_string(to) + std::string(text.substr(std::min(text.find(' '), text.size())));
+  return text::Whole_Text(to) + std::string(text.substr(std::min(text.find(' '), text.size())));
 }
 
 template <class Visit>

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/dali/function_rules.h"
 
@@ -65,7 +66,7 @@ void Check_Loops(const std::vector<int>& next, const UiStrings& strings, CheckPr
       std::rotate(loop.begin(), lowest, loop.end());
       CheckFailure problem = Make_Problem(strings, kChainLoops, DaliPage::Functions, loop.front(), kFunNextFunction,
                                           {loop.front()}, Severity::Warning);
-      for (size_t i = 0; i < loop.size(); ++i) problem.message += (i == 0 ? " " : ", ") + std::to_string(loop[i]);
+      for (size_t i = 0; i < loop.size(); ++i) problem.message += (i == 0 ? " " : ", ") + text::Whole_Text(loop[i]);
       problems.push_back(std::move(problem));
     }
     for (int visited : path) marks[static_cast<size_t>(visited)] = Mark::Done;

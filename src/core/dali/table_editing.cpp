@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/vocabulary/dali_vocabulary.h"
 #include "core/dali/cell_input.h"
@@ -112,7 +113,7 @@ std::vector<CellAt> Fill_Down(Table& table, int column, std::span<const int> row
   for (size_t step = 1; step < rows.size(); ++step) {
     const int row = rows[step];
     if (!table.Has_Row(row)) continue;
-    const std::string text = start ? std::to_string(*start + static_cast<std::int64_t>(step)) : source;
+    const std::string text = start ? text::Whole_Text(*start + static_cast<std::int64_t>(step)) : source;
     if (auto cell = Cell_From_Text(table, row, column, text, function_choices)) {
       table.At(row, column) = std::move(*cell);
     } else {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/i18n/builtin_texts.h"
 #include "core/i18n/text_encoding.h"
@@ -22,7 +23,7 @@ std::vector<std::string> Build_Builtin_Table() {
   for (const BuiltinText& entry : Listed_Builtin_Texts()) table[static_cast<size_t>(entry.index)] = entry.text;
   for (const BuiltinText& entry : Added_Builtin_Texts()) table[static_cast<size_t>(entry.index)] = entry.text;
   for (int device = 0; device < kDeviceCount; ++device) {
-    table[static_cast<size_t>(kFirstDeviceRowText + device)] = "DALI ID Device " + std::to_string(device);
+    table[static_cast<size_t>(kFirstDeviceRowText + device)] = "DALI ID Device " + text::Whole_Text(device);
   }
   return table;
 }
@@ -121,7 +122,7 @@ std::string Lang_File_Text(const UiStrings& strings) {
     const std::string& text = strings[index];
     if (text == " ") continue;
     out += kEntryStart;
-    out += std::to_string(index);
+    out += text::Whole_Text(index);
     out += " = ";
     if (text.empty()) {
       out += kPilcrow;

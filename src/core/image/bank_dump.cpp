@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/base/number_text.h"
 #include "core/image/byte_order.h"
 #include "core/image/compile.h"
 #include "core/image/dali_sections.h"
@@ -33,18 +33,13 @@ constexpr std::array<Layout, 3> kLayouts{
     Layout{kEsp32_2FileName, kEsp32_2Size, 0, 5120, std::nullopt, 8192},
 };
 
-std::string Hex(std::uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
+std::string Hex(std::uint32_t value, int digits) { return "0x" + text::Hex_Text(value, digits); }
 
 std::string Hex_Bytes(Bytes bytes) {
   std::string out;
   for (const std::uint8_t byte : bytes) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%s%02X", out.empty() ? "" : " ", byte);
-    out += text;
+    if (!out.empty()) out += ' ';
+    out += text::Hex_Text(byte, 2);
   }
   return out;
 }
@@ -77,7 +72,7 @@ DumpNode Field_Value(const ParameterField& field, Bytes block) {
       std::string dotted;
       for (const std::uint8_t octet : bytes) {
         if (!dotted.empty()) dotted += '.';
-        dotted += std::to_string(octet);
+        dotted += text::Whole_Text(octet);
       }
       return DumpNode::Text(dotted);
     }

@@ -1,7 +1,6 @@
 #include "core/image/bank_summary.h"
 
-#include <cstdio>
-
+#include "core/base/number_text.h"
 #include "core/image/bank_dump.h"
 #include "core/image/byte_order.h"
 #include "core/image/parameter_block.h"
@@ -21,9 +20,7 @@ BankFileSummary Summarise_Bank_File(std::string name, std::span<const std::uint8
   BankFileSummary summary;
   summary.name = std::move(name);
   summary.size = bytes.size();
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08X", Crc32(bytes));
-  summary.crc32 = hex;
+  summary.crc32 = text::Hex_Text(Crc32(bytes), 8);
   if (const std::optional<std::size_t> block = image::Parameter_Block_Offset(bytes.size())) {
     summary.block_checksum = image::Read_Le(bytes, *block + image::kChecksumOffset, 4);
   }

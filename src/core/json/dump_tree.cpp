@@ -1,8 +1,8 @@
 #include "core/json/dump_tree.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/base/number_text.h"
 #include "core/json/json_writer.h"
 
 namespace qm::json {
@@ -86,13 +86,11 @@ void Render_Text_Into(const DumpNode& node, std::size_t depth, std::string& out)
 
 }  // namespace
 
-DumpNode DumpNode::Number(std::uint64_t value) { return {Kind::Number, std::to_string(value)}; }
+DumpNode DumpNode::Number(std::uint64_t value) { return {Kind::Number, text::Whole_Text(value)}; }
 
 DumpNode DumpNode::Number(float value) {
-  if (!std::isfinite(value)) return Text(std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf"));
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return {Kind::Number, std::string(text, result.ptr)};
+  if (!std::isfinite(value)) return Text(text::Shortest_Text(value));
+  return {Kind::Number, text::Shortest_Text(value)};
 }
 
 DumpNode DumpNode::Bool(bool value) { return {Kind::Bool, value ? "true" : "false"}; }

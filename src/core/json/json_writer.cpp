@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 namespace qm::json {
@@ -37,9 +36,7 @@ std::optional<std::pair<char32_t, std::size_t>> Decode_At(std::string_view text,
 }
 
 void Append_Escape(char32_t unit, std::string& out) {
-  char escaped[8];
-  std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
-  out += escaped;
+  out += "\\u" + text::Hex_Text(unit, 4, text::HexLetters::Lower);
 }
 
 void Append_Code_Point(char32_t code, std::string& out) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/number_text.h"
+
 namespace qm::json {
 
 // `text` (UTF-8) as a JSON string with its quotes. The result is plain ASCII: quote,
@@ -35,7 +37,7 @@ class Writer {
   template <std::integral T>
     requires(!std::same_as<T, bool>)
   Writer& Number(T value) {
-    return Number_Text(std::to_string(value));
+    return Number_Text(text::Whole_Text(value));
   }
   // A number already in JSON form (for example a float's shortest decimal text).
   Writer& Number_Text(std::string_view text);

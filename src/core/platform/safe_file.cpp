@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/base/number_text.h"
+
 namespace qm {
 namespace {
 
@@ -70,7 +72,7 @@ Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return Failure(path, std::strerror(errno));
   if (!S_ISREG(info.st_mode)) return Failure(path, Kind_Of(info.st_mode));
-  const std::string too_large = "it holds more than " + std::to_string(max_size) + " bytes";
+  const std::string too_large = "it holds more than " + text::Whole_Text(max_size) + " bytes";
   if (static_cast<std::uintmax_t>(info.st_size) > max_size) return Failure(path, too_large);
   // One byte past the expected size, so that a file that grew while read shows; never more
   // than one byte past the bound.

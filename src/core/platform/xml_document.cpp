@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/base/number_text.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/safe_file.h"
 
@@ -13,7 +14,7 @@ constexpr unsigned kParseOptions =
 
 Status To_Status(const pugi::xml_parse_result& result, const std::string& source) {
   if (result) return Status::Ok();
-  return Status::Failed(source + ": " + result.description() + " at offset " + std::to_string(result.offset));
+  return Status::Failed(source + ": " + result.description() + " at offset " + text::Whole_Text(result.offset));
 }
 
 bool Holds_Plain_Text_Only(pugi::xml_node element) {

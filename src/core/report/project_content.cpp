@@ -1,5 +1,6 @@
 #include "core/report/project_content.h"
 
+#include "core/base/number_text.h"
 #include "core/dali/dali_files.h"
 
 namespace qm::report {
@@ -33,7 +34,7 @@ void Add_Devices(const dali::Table& devices, Values& out) {
   constexpr std::pair<int, const char*> kColumns[] = {
       {dali::kDevEnable, "enable"}, {dali::kDevMinMax, "min_max"}, {dali::kDevRecall, "recall_level"}};
   for (int row = 1; row <= devices.Row_Count(); ++row) {
-    const std::string prefix = "devices[" + std::to_string(row - 1) + "].";
+    const std::string prefix = "devices[" + text::Whole_Text(row - 1) + "].";
     for (const auto& [column, name] : kColumns) out.emplace_back(prefix + name, devices.Text(row, column));
   }
 }
@@ -41,7 +42,7 @@ void Add_Devices(const dali::Table& devices, Values& out) {
 // Every saved column of every row, under the attribute name the file gives it.
 void Add_Rows(const char* table_name, const dali::Table& table, Values& out) {
   for (int row = 1; row <= table.Row_Count(); ++row) {
-    const std::string prefix = std::string(table_name) + "[" + std::to_string(row) + "].";
+    const std::string prefix = std::string(table_name) + "[" + text::Whole_Text(row) + "].";
     for (int column = 1; column < table.Column_Count(); ++column) {
       const char* attribute = table.Columns()[static_cast<std::size_t>(column)].attribute;
       if (attribute == nullptr) continue;
@@ -56,7 +57,7 @@ void Add_Rows(const char* table_name, const dali::Table& table, Values& out) {
 std::string List_Item_Text(std::span<const char* const> items, int position) {
   if (position == kNoSelection) return "none";
   if (position >= 0 && static_cast<std::size_t>(position) < items.size()) return items[static_cast<std::size_t>(position)];
-  return std::to_string(position);
+  return text::Whole_Text(position);
 }
 
 Status Load_Project(const fs::path& project_dir, ProjectContent& content) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/base/number_text.h"
 #include "core/image/bank_dump.h"
 #include "core/report/project_content.h"
 
@@ -43,7 +44,7 @@ void Diff_Keyed_Arrays(const DumpNode& a, const DumpNode& b, const std::string& 
   for (const DumpNode& item : a.items()) by_key[std::stoull(*Item_Key(item))].first = &item;
   for (const DumpNode& item : b.items()) by_key[std::stoull(*Item_Key(item))].second = &item;
   for (const auto& [key, sides] : by_key) {
-    const std::string item_path = path + "[" + std::to_string(key) + "]";
+    const std::string item_path = path + "[" + text::Whole_Text(key) + "]";
     if (sides.first && sides.second) {
       Diff_Trees(*sides.first, *sides.second, item_path, out);
     } else {
@@ -57,7 +58,7 @@ void Diff_Positional_Arrays(const DumpNode& a, const DumpNode& b, const std::str
                             std::vector<Difference>& out) {
   const std::size_t count = std::max(a.items().size(), b.items().size());
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string item_path = path + "[" + std::to_string(i) + "]";
+    const std::string item_path = path + "[" + text::Whole_Text(i) + "]";
     if (i < a.items().size() && i < b.items().size()) {
       Diff_Trees(a.items()[i], b.items()[i], item_path, out);
     } else {
@@ -95,12 +96,12 @@ std::string Side_Text(const std::optional<std::string>& side) { return side ? *s
 
 void Render_Part(const char* heading, const std::vector<Difference>& differences, std::string& out) {
   out += heading;
-  out += differences.empty() ? ": equal\n" : ": " + std::to_string(differences.size()) + " differences\n";
+  out += differences.empty() ? ": equal\n" : ": " + text::Whole_Text(differences.size()) + " differences\n";
   for (const Difference& d : differences) out += "  " + d.path + ": " + Side_Text(d.before) + " -> " + Side_Text(d.after) + "\n";
 }
 
 std::string Block_Checksum_Text(const image::BankFileSummary& summary) {
-  return summary.block_checksum ? std::to_string(*summary.block_checksum) : "-";
+  return summary.block_checksum ? text::Whole_Text(*summary.block_checksum) : "-";
 }
 
 DumpNode Differences_Tree(const std::vector<Difference>& differences) {
@@ -139,10 +140,10 @@ Status Diff_Bank_Files(std::span<const std::uint8_t> a, std::span<const std::uin
   result = DiffResult();
   const std::optional<image::BankDescription> first = image::Describe_Bank_File(a);
   const std::optional<image::BankDescription> second = image::Describe_Bank_File(b);
-  if (!first || !second) return Status::Failed("not a bank file: " + std::to_string((first ? b : a).size()) + " bytes");
+  if (!first || !second) return Status::Failed("not a bank file: " + text::Whole_Text((first ? b : a).size()) + " bytes");
   if (a.size() != b.size()) {
-    return Status::Failed("bank files of different kinds: " + std::to_string(a.size()) + " and " +
-                          std::to_string(b.size()) + " bytes");
+    return Status::Failed("bank files of different kinds: " + text::Whole_Text(a.size()) + " and " +
+                          text::Whole_Text(b.size()) + " bytes");
   }
   Diff_Bank_Pair(first->tree.Find("file")->scalar(), a, b, "", result);
   return Status::Ok();
@@ -181,7 +182,7 @@ std::string Render_Diff_Text(const DiffResult& result) {
   if (result.of_projects) Render_Part("project files", result.files, out);
   out += "checksums:\n";
   for (const auto& [a, b] : result.checksums) {
-    out += "  " + a.name + ": size " + std::to_string(a.size) + " -> " + std::to_string(b.size) + ", crc32 " +
+    out += "  " + a.name + ": size " + text::Whole_Text(a.size) + " -> " + text::Whole_Text(b.size) + ", crc32 " +
            a.crc32 + " -> " + b.crc32 + ", block checksum " + Block_Checksum_Text(a) + " -> " +
            Block_Checksum_Text(b) + (a == b ? " (same)" : " (differ)") + "\n";
   }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/base/build_identity.h"
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/dali/function_rules.h"
 #include "core/i18n/ui_strings.h"
@@ -209,7 +210,7 @@ class Builder {
     const dali::Table& rules = tables_.rules;
     ReportTable table{{T(kRow), T(kEnabledColumn), T(kRuleInWords), T(kMnemonic)}, {}};
     for (int row = 1; row <= dali::Rows_In_Use(rules, dali::kRuleDevSen); ++row) {
-      table.rows.push_back({std::to_string(row), Yes_No(rules.At(row, dali::kRuleEnable).checked), Rule_In_Words(row),
+      table.rows.push_back({text::Whole_Text(row), Yes_No(rules.At(row, dali::kRuleEnable).checked), Rule_In_Words(row),
                             rules.Text(row, dali::kRuleMnemonic)});
     }
     if (table.rows.empty()) return {T(kRules), {ReportParagraph{T(kNoRules)}}};
@@ -218,11 +219,11 @@ class Builder {
 
   // "1 → 2 → 5", or "... → back to function 1" where the chain loops.
   std::string Chain_Of(int row) const {
-    std::string chain = std::to_string(row);
+    std::string chain = text::Whole_Text(row);
     std::set<int> seen{row};
     for (std::optional<int> next = Next_Of(row); next; next = Next_Of(*next)) {
       if (!seen.insert(*next).second) return chain + " \u2192 " + T(kBackToFunction, *next);
-      chain += " \u2192 " + std::to_string(*next);
+      chain += " \u2192 " + text::Whole_Text(*next);
     }
     return chain;
   }
@@ -237,7 +238,7 @@ class Builder {
                        T(kBrightnessHeader), T(kNextFunctionHeader), T(kMnemonic), T(kChain)},
                       {}};
     for (int row = 1; row <= functions_in_use_; ++row) {
-      table.rows.push_back({std::to_string(row), functions.Text(row, dali::kFunFunction),
+      table.rows.push_back({text::Whole_Text(row), functions.Text(row, dali::kFunFunction),
                             functions.Text(row, dali::kFunCondition), functions.Text(row, dali::kFunValue),
                             functions.Text(row, dali::kFunChannel), functions.Text(row, dali::kFunBrightness),
                             functions.Text(row, dali::kFunNextFunction), functions.Text(row, dali::kFunMnemonic),
@@ -253,13 +254,13 @@ class Builder {
 
   std::string Block_Checksum_Text(const image::BankFileSummary& file) const {
     if (!file.block_checksum) return "-";
-    return std::to_string(*file.block_checksum);
+    return text::Whole_Text(*file.block_checksum);
   }
 
   ReportSection Bank_Files() const {
     ReportTable table{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
     for (const image::BankFileSummary& file : image::Summarise_Banks(input_.project.images)) {
-      table.rows.push_back({file.name, std::to_string(file.size), file.crc32, Block_Checksum_Text(file)});
+      table.rows.push_back({file.name, text::Whole_Text(file.size), file.crc32, Block_Checksum_Text(file)});
     }
     return {T(kBankFiles), {table}};
   }
@@ -275,7 +276,7 @@ class Builder {
                     {T(kChangedSinceUpdate), Yes_No(image::Summarise_Banks(input_.project.images) != last->files)}};
     ReportTable files{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
     for (const image::BankFileSummary& file : last->files) {
-      files.rows.push_back({file.name, std::to_string(file.size), file.crc32, Block_Checksum_Text(file)});
+      files.rows.push_back({file.name, text::Whole_Text(file.size), file.crc32, Block_Checksum_Text(file)});
     }
     return {T(kLastUpdate), {details, files}};
   }

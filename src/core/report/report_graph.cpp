@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/vocabulary/dali_vocabulary.h"
 
@@ -68,7 +69,7 @@ ReportGraph Lay_Out_Graph(const dali::DaliTables& tables, const std::array<std::
   std::vector<std::optional<int>> input_function;
   for (int row = 1; row <= rules_in_use; ++row) {
     if (!rules.At(row, dali::kRuleEnable).checked) continue;
-    const std::string name = "R" + std::to_string(row);
+    const std::string name = "R" + text::Whole_Text(row);
     const std::string channel_instance = std::string(Trim(rules.Text(row, dali::kRuleChNumber))) + "/" +
                                          std::string(Trim(rules.Text(row, dali::kRuleInstance)));
     inputs.push_back(Join({name, Trim(rules.Text(row, dali::kRuleType)), channel_instance}));
@@ -78,7 +79,7 @@ ReportGraph Lay_Out_Graph(const dali::DaliTables& tables, const std::array<std::
   std::vector<std::string> function_labels;
   std::map<std::string, std::size_t> target_index;  // channel text -> position among the targets
   for (int row = 1; row <= functions_in_use; ++row) {
-    const std::string name = "F" + std::to_string(row);
+    const std::string name = "F" + text::Whole_Text(row);
     function_labels.push_back(Join({name, Trim(functions.Text(row, dali::kFunFunction)),
                                     Trim(functions.Text(row, dali::kFunMnemonic))}));
     const std::string channel(Trim(functions.Text(row, dali::kFunChannel)));

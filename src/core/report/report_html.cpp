@@ -1,7 +1,6 @@
 #include "core/report/report_html.h"
 
-#include <cstdio>
-
+#include "core/base/number_text.h"
 #include "core/i18n/text_encoding.h"
 
 namespace qm::report {
@@ -40,11 +39,7 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
-}
+std::string Number(double value) { return text::Fixed_Text(value, 1); }
 
 void Element(std::string& out, const char* tag, const std::string& text) {
   out += std::string("<") + tag + ">" + Escaped(text) + "</" + tag + ">";
@@ -114,7 +109,7 @@ std::string Render_Svg(const ReportGraph& graph) {
   }
   for (const ReportGraph::Edge& edge : graph.edges) Render_Edge(graph, edge, out);
   for (const ReportGraph::Node& node : graph.nodes) {
-    out += "<rect class=\"n" + std::to_string(static_cast<int>(node.column)) + "\" x=\"" + Number(node.x) +
+    out += "<rect class=\"n" + text::Whole_Text(static_cast<int>(node.column)) + "\" x=\"" + Number(node.x) +
            "\" y=\"" + Number(node.y) + "\" width=\"" + Number(node.width) + "\" height=\"" + Number(node.height) +
            "\" rx=\"3\"/><text x=\"" + Number(node.x + 4) + "\" y=\"" + Number(node.y + node.height - 4) + "\">" +
            Escaped(node.label) + "</text>\n";

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "core/base/number_text.h"
+
 namespace qm {
 namespace {
 
@@ -45,7 +47,7 @@ bool Split_IP_Address(const std::string& text, std::array<std::string, 4>& parts
 std::optional<std::array<std::string, 4>> Numeric_Address(const std::string& text) {
   std::array<std::string, 4> parts;
   if (!Split_IP_Address(text, parts)) return std::nullopt;
-  for (std::string& part : parts) part = std::to_string(*Address_Byte(part));
+  for (std::string& part : parts) part = text::Whole_Text(*Address_Byte(part));
   return parts;
 }
 

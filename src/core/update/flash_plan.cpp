@@ -1,22 +1,19 @@
 #include "core/update/flash_plan.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
+
+#include "core/base/number_text.h"
 
 namespace qm {
 namespace {
 
 const char* Flash_Name(bool esp32) { return esp32 ? "ESP32" : "main"; }
 
-std::string Hex(std::uintmax_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%jX", value);
-  return text;
-}
+std::string Hex(std::uintmax_t value) { return "0x" + text::Hex_Text(value); }
 
 std::string Describe(const PlannedWrite& write) {
-  return write.file + " (" + std::to_string(write.size) + " bytes at " + Hex(write.start_address) + ")";
+  return write.file + " (" + text::Whole_Text(write.size) + " bytes at " + Hex(write.start_address) + ")";
 }
 
 std::uintmax_t End_Of(const PlannedWrite& write) { return write.start_address + write.size; }

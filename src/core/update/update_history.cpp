@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/base/number_text.h"
 #include "core/image/compile.h"
 #include "core/json/dump_tree.h"
 #include "core/platform/safe_file.h"
@@ -181,7 +182,7 @@ Status Read_Update_History(const fs::path& project_dir, UpdateHistory& history) 
     if (std::optional<UpdateRecord> record = Record_From_Line(line)) {
       history.records.push_back(std::move(*record));
     } else {
-      history.warnings.push_back(path.string() + " line " + std::to_string(number) + ": not an update record, skipped");
+      history.warnings.push_back(path.string() + " line " + text::Whole_Text(number) + ": not an update record, skipped");
     }
   }
   return Status::Ok();

@@ -1,9 +1,11 @@
 #include "core/vocabulary/dali_schema.h"
 
+#include "core/base/number_text.h"
+
 namespace qm::dali {
 
 std::string Device_Element_Name(int device, DeviceElement element) {
-  return std::string(kDeviceElementPrefix) + std::to_string(device) + std::string(kDeviceElementSuffixes[element]);
+  return std::string(kDeviceElementPrefix) + text::Whole_Text(device) + std::string(kDeviceElementSuffixes[element]);
 }
 
 std::optional<DeviceElementName> Parse_Device_Element_Name(std::string_view name) {

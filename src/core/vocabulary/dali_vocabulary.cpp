@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 
 namespace qm::dali {
@@ -169,10 +170,10 @@ std::uint8_t Brightness_Code(std::string_view cell) {
 }
 
 std::string Channel_Name(std::uint8_t code) {
-  if (code < kChannelCount) return std::string(kChannelPrefix) + std::to_string(code);
-  if (code < kBroadcastChannel) return std::string(kGroupPrefix) + std::to_string(code - kChannelCount + 1);
+  if (code < kChannelCount) return std::string(kChannelPrefix) + text::Whole_Text(code);
+  if (code < kBroadcastChannel) return std::string(kGroupPrefix) + text::Whole_Text(code - kChannelCount + 1);
   if (code == kBroadcastChannel) return std::string(kBroadcastName);
-  return "code " + std::to_string(code);
+  return "code " + text::Whole_Text(code);
 }
 
 std::optional<std::int64_t> Function_Rule_Number(std::string_view cell) {

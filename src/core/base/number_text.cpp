@@ -1,0 +1,50 @@
+#include "core/base/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm::text {
+namespace {
+
+std::string Not_Finite_Text(double value) {
+  if (std::isnan(value)) return "nan";
+  return value < 0 ? "-inf" : "inf";
+}
+
+template <typename Float>
+std::string Shortest(Float value) {
+  if (!std::isfinite(value)) return Not_Finite_Text(value);
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+std::string Fixed_Text(double value, int fraction_digits) {
+  if (!std::isfinite(value)) return Not_Finite_Text(value);
+  // 309 digits before the point at most, the point, the digits after it and a sign.
+  char text[340];
+  const int digits = std::clamp(fraction_digits, 0, 17);
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits).ptr;
+  return std::string(text, end);
+}
+
+std::string Shortest_Text(float value) { return Shortest(value); }
+std::string Shortest_Text(double value) { return Shortest(value); }
+
+std::string Hex_Text(std::uint64_t value, int min_digits, HexLetters letters) {
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
+  std::string digits(text, end);
+  if (letters == HexLetters::Upper) {
+    for (char& c : digits) {
+      if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  const auto width = static_cast<std::size_t>(std::clamp(min_digits, 1, 16));
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
+}  // namespace qm::text
