@@ -325,9 +325,9 @@ void TFDALI_Access::Btn_OKClick() {
     Show_Cell(failure->page, failure->column, failure->row);
     return;
   }
-  if (const std::string lost = Rows_Lost_Text();
-      !lost.empty() && !context_.Boxes.Ask_Yes_No(lost + "\n" + context_.State.Strings[kSaveLosingRowsText])) {
-    return;
+  if (const std::string lost = Rows_Lost_Text(); !lost.empty()) {
+    const std::string question = lost + "\n" + context_.State.Strings[kSaveLosingRowsText];
+    if (!context_.Boxes.Ask_Yes_No(question, Answer::No)) return;
   }
   if (const Status saved =
           dali::Save_Dali_Tables(*tables_, context_.State.DaliAccessFile, context_.State.Dali2AccessFile);
