@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/base/text.h"
 #include "core/i18n/language_file.h"
 
 namespace qm::cli {
@@ -12,7 +13,7 @@ bool Check_Before_Compile(const std::filesystem::path& project_dir, const char* 
   const check::ProjectCheck result =
       check::Check_Project(image::Project_Files_In(project_dir), strings);
   for (const check::Problem& problem : result.problems) {
-    std::fprintf(stderr, "quillmere-cli %s: %s\n", command, check::Problem_Line(problem).c_str());
+    std::fprintf(stderr, "quillmere-cli %s: %s\n", command, text::Printable(check::Problem_Line(problem)).c_str());
   }
   return !result.Has_Errors();
 }

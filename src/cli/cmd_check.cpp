@@ -4,7 +4,9 @@
 
 #include "cli/commands.h"
 #include "cli/language_options.h"
+#include "core/base/text.h"
 #include "core/check/project_check.h"
+#include "core/image/compile.h"
 #include "core/i18n/language_file.h"
 
 namespace qm::cli {
@@ -20,17 +22,18 @@ int Exit_Code(const check::ProjectCheck& result) {
 
 int Check(const ParsedArgs& args, Output& out) {
   const std::filesystem::path project_dir = args.positionals()[0];
-  std::error_code ec;
-  if (!std::filesystem::is_directory(project_dir, ec)) {
-    return out.Fail(kUnreadable, "no project folder " + project_dir.string());
+  if (const Status project = image::Check_Project_Folder(project_dir); !project) {
+    return out.Fail(kUnreadable, project.message());
   }
   const UiStrings strings = Chosen_Language(args, out);
   const check::ProjectCheck result = check::Check_Project(image::Project_Files_In(project_dir), strings);
+  std::string shown;
   if (out.json()) {
-    std::fputs(check::Problems_Json(result).c_str(), stdout);
+    shown = check::Problems_Json(result);
   } else {
-    for (const check::Problem& problem : result.problems) std::puts(check::Problem_Line(problem).c_str());
+    for (const check::Problem& problem : result.problems) shown += text::Printable(check::Problem_Line(problem)) + "\n";
   }
+  if (const Status written = Write_Output("-", shown); !written) return out.Fail(kUnreadable, written.message());
   return Exit_Code(result);
 }
 
@@ -51,10 +54,11 @@ const Command kCheckCommand = {
      .exit_codes = {{kClean, "no problem"},
                     {kWarnings, "warnings only"},
                     {kErrors, "errors"},
-                    {kUnreadable, "a file or the folder cannot be read"},
+                    {kUnreadable, "a file or the folder cannot be read, or the output cannot be written"},
                     {kWrongArguments, "wrong arguments"}},
      .usage_error_code = kWrongArguments},
     Check,
+    kUnreadable,
 };
 
 }  // namespace qm::cli

@@ -13,10 +13,10 @@ enum ExitCode { kWritten = 0, kFailed = 1, kCheckFailed = 3 };
 
 int Compile(const ParsedArgs& args, Output& out) {
   const std::filesystem::path project_dir = args.positionals()[0];
-  std::error_code ec;
-  if (!std::filesystem::is_directory(project_dir, ec)) {
-    return out.Fail(kFailed, "no project folder " + project_dir.string());
+  if (const Status project = image::Check_Project_Folder(project_dir); !project) {
+    return out.Fail(kFailed, project.message());
   }
+  std::error_code ec;
   if (!std::filesystem::is_directory(project_dir / "bin", ec)) {
     return out.Fail(kFailed, "the project has no bin folder " + (project_dir / "bin").string());
   }
@@ -67,7 +67,7 @@ const Command kCompileCommand = {
                     "stderr: warnings stop nothing, errors stop the compile before anything is written.",
      .options = {{"--no-check", "", "compile without the check"}, Json_Option()},
      .exit_codes = {{kWritten, "written"},
-                    {kFailed, "compile or write failed"},
+                    {kFailed, "compile or write failed, or the output cannot be written"},
                     {2, "wrong arguments"},
                     {kCheckFailed, "the check found errors (nothing written)"}}},
     Compile,

@@ -85,7 +85,8 @@ const Command kDescribeUpdateCommand = {
                   false, {"0", "1"}},
                  Json_Option()},
      .exit_codes = {{kWritten, "written"},
-                    {kFailed, "no such workspace or project, or the description cannot be written"},
+                    {kFailed, "no such workspace or project, the description cannot be written\n"
+                                "or the output cannot be written"},
                     {kWrongArguments, "wrong arguments"}}},
     Describe_Update,
 };

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/read_file.h"
+#include "core/base/text.h"
 #include "core/image/compile.h"
 #include "core/json/dump_tree.h"
 #include "core/report/project_content.h"
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 enum ExitCode { kEqual = 0, kDifferent = 1, kError = 2 };
 
-void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 int Diff_Two(const std::string& a, const std::string& b, Output& out) {
   std::error_code ec;
@@ -27,6 +27,9 @@ int Diff_Two(const std::string& a, const std::string& b, Output& out) {
   if (a_is_folder != b_is_folder) return out.Fail(kError, "cannot compare a project folder with a file");
   report::DiffResult result;
   if (a_is_folder) {
+    for (const std::string& project_dir : {a, b}) {
+      if (Status project = image::Check_Project_Folder(project_dir); !project) return out.Fail(kError, project.message());
+    }
     if (Status diffed = report::Diff_Projects(a, b, result); !diffed) return out.Fail(kError, diffed.message());
   } else {
     const auto bytes_a = Read_Whole_File(a, image::kBankSize);
@@ -35,11 +38,14 @@ int Diff_Two(const std::string& a, const std::string& b, Output& out) {
     if (!bytes_b) return out.Fail(kError, bytes_b.message());
     if (Status diffed = report::Diff_Bank_Files(*bytes_a, *bytes_b, result); !diffed) return out.Fail(kError, diffed.message());
   }
-  Print(out.json() ? json::Render_Json(report::Diff_As_Tree(result)) : report::Render_Diff_Text(result));
+  const std::string shown = out.json() ? json::Render_Json(report::Diff_As_Tree(result))
+                                       : text::Printable(report::Render_Diff_Text(result), true);
+  if (const Status written = Write_Output("-", shown); !written) return out.Fail(kError, written.message());
   return result.Equal() ? kEqual : kDifferent;
 }
 
 int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
+  if (Status project = image::Check_Project_Folder(project_dir); !project) return out.Fail(kError, project.message());
   UpdateHistory history;
   if (Status read = Read_Update_History(project_dir, history); !read) return out.Fail(kError, read.message());
   for (const std::string& warning : history.warnings) out.Warn(warning);
@@ -67,7 +73,10 @@ int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
   }
   tree.Add("files", std::move(files)).Add("changed", json::DumpNode::Bool(changed));
   text += std::string("changed since the last update: ") + (changed ? "yes" : "no") + "\n";
-  Print(out.json() ? json::Render_Json(tree) : text);
+  if (const Status written = Write_Output("-", out.json() ? json::Render_Json(tree) : text::Printable(text, true));
+      !written) {
+    return out.Fail(kError, written.message());
+  }
   return changed ? kDifferent : kEqual;
 }
 
@@ -101,8 +110,9 @@ const Command kDiffCommand = {
          "with the bank files of its last configuration update in PROJECT_DIR/history.jsonl,\n"
          "by their checksums.",
      .options = {{"--last-update", "", "compare PROJECT_DIR with its last configuration update"}, Json_Option()},
-     .exit_codes = {{kEqual, "equal"}, {kDifferent, "different"}, {kError, "wrong arguments or a file that cannot be read"}}},
+     .exit_codes = {{kEqual, "equal"}, {kDifferent, "different"}, {kError, "wrong arguments, a file that cannot be read, or the output cannot be written"}}},
     Diff,
+    kError,
 };
 
 }  // namespace qm::cli

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/read_file.h"
 #include "core/base/number_text.h"
+#include "core/base/text.h"
 #include "core/image/bank_dump.h"
 #include "core/image/compile.h"
 #include "core/platform/result.h"
@@ -26,8 +27,8 @@ int Dump(const ParsedArgs& args, Output& out) {
                                  " bytes, expected 10496, 2048 or 8448");
   }
   const std::string rendered =
-      out.json() ? json::Render_Json(description->tree) : json::Render_Text(description->tree);
-  std::fwrite(rendered.data(), 1, rendered.size(), stdout);
+      out.json() ? json::Render_Json(description->tree) : text::Printable(json::Render_Text(description->tree), true);
+  if (const Status written = Write_Output("-", rendered); !written) return out.Fail(kFailed, written.message());
   // The decoded content says MISMATCH itself; the error line goes beside it.
   if (!description->checksum_ok) {
     out.Warn(path + ": checksum MISMATCH, the parameter block is damaged");
@@ -52,7 +53,7 @@ const Command kDumpCommand = {
          "--json gives the same content as JSON (with a checksum mismatch too, which exits 1).",
      .options = {Json_Option()},
      .exit_codes = {{kDecoded, "decoded"},
-                    {kFailed, "unreadable file, unknown size or checksum mismatch"},
+                    {kFailed, "unreadable file, unknown size or checksum mismatch, or the output cannot be written"},
                     {2, "wrong arguments"}}},
     Dump,
 };

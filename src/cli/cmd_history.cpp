@@ -3,6 +3,8 @@
 
 #include "cli/commands.h"
 #include "core/base/number_text.h"
+#include "core/base/text.h"
+#include "core/image/compile.h"
 #include "core/json/dump_tree.h"
 #include "core/update/update_history.h"
 
@@ -11,17 +13,22 @@ namespace {
 
 enum ExitCode { kPrinted = 0, kUnreadable = 1, kWrongArguments = 2 };
 
+// The fields come from the file: shown without their control characters.
 std::string Record_Text(const UpdateRecord& record) {
-  std::string text = record.time + "  " + record.address + "  option " + text::Whole_Text(record.option) +
+  using text::Printable;
+  std::string text = Printable(record.time) + "  " + Printable(record.address) + "  option " + text::Whole_Text(record.option) +
                      "  read-back " + (record.read_back ? "1" : "0") + "  exit " + text::Whole_Text(record.exit_code);
   for (const image::BankFileSummary& file : record.files) {
-    text += "  " + file.name + " " + text::Whole_Text(file.size) + " " + file.crc32;
+    text += "  " + Printable(file.name) + " " + text::Whole_Text(file.size) + " " + Printable(file.crc32);
   }
   return text + "\n";
 }
 
 int History(const ParsedArgs& args, Output& out) {
   const std::string& project_dir = args.positionals()[0];
+  if (const Status project = image::Check_Project_Folder(project_dir); !project) {
+    return out.Fail(kUnreadable, project.message());
+  }
   UpdateHistory history;
   if (Status read = Read_Update_History(project_dir, history); !read) {
     return out.Fail(kUnreadable, read.message());
@@ -33,7 +40,7 @@ int History(const ParsedArgs& args, Output& out) {
     text += json ? (i == 0 ? "\n  " : ",\n  ") + History_Line(history.records[i]) : Record_Text(history.records[i]);
   }
   if (json) text += history.records.empty() ? "]\n" : "\n]\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (const Status written = Write_Output("-", text); !written) return out.Fail(kUnreadable, written.message());
   return kPrinted;
 }
 
@@ -51,7 +58,7 @@ const Command kHistoryCommand = {
                     "with a warning on stderr. --json prints the records as one JSON array.",
      .options = {Json_Option()},
      .exit_codes = {{kPrinted, "printed (an empty history included)"},
-                    {kUnreadable, "the file cannot be read"},
+                    {kUnreadable, "the file cannot be read, or the output cannot be written"},
                     {kWrongArguments, "wrong arguments"}}},
     History,
 };

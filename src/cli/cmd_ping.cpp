@@ -35,8 +35,10 @@ const Command kPingCommand = {
      .exit_codes = {{kReachable, "reachable"},
                     {kNoAnswer, "no answer"},
                     {kUnusable, "wrong arguments, an address that cannot be used or an echo that cannot be\n"
-                                "sent (for example when the system permits no ICMP socket)"}}},
+                                "sent (for example when the system permits no ICMP socket), or the output cannot\n"
+                                "be written"}}},
     Ping,
+    kUnusable,
 };
 
 }  // namespace qm::cli

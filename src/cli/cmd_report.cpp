@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/language_options.h"
-#include "core/platform/atomic_file.h"
+#include "core/image/compile.h"
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
 #include "core/update/update_history.h"
@@ -16,17 +16,16 @@ namespace {
 enum ExitCode { kWritten = 0, kFailed = 1, kWrongArguments = 2 };
 
 int Report(const ParsedArgs& args, Output& out) {
+  const std::string& project_dir = args.positionals()[0];
+  if (const Status project = image::Check_Project_Folder(project_dir); !project) {
+    return out.Fail(kFailed, project.message());
+  }
   const UiStrings strings = Chosen_Language(args, out);
   const std::string date = Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
-  const Result<report::ReportDocument> document = report::Report_Of_Project(args.positionals()[0], strings, date);
+  const Result<report::ReportDocument> document = report::Report_Of_Project(project_dir, strings, date);
   if (!document) return out.Fail(kFailed, document.message());
   const std::string html = report::Render_Html(*document);
-  const std::string output = args.Value_Or("-o", "");
-  if (output.empty()) {
-    std::fwrite(html.data(), 1, html.size(), stdout);
-    return kWritten;
-  }
-  if (Status written = Write_File_Atomically(output, html); !written) return out.Fail(kFailed, written.message());
+  if (Status written = Write_Output(args.Value_Or("-o", ""), html); !written) return out.Fail(kFailed, written.message());
   return kWritten;
 }
 
@@ -46,11 +45,11 @@ const Command kReportCommand = {
          "the bank files' sizes and checksums and the project's last recorded update.\n"
          "The configurator also saves it as PDF.",
      .options = {{"--format", "FORMAT", "html, the only format here (the default)", false, {"html"}},
-                 {"-o", "FILE", "write FILE, replacing it whole (default: standard output)"},
+                 Output_File_Option("report"),
                  Language_Options()[0],
                  Language_Options()[1]},
      .exit_codes = {{kWritten, "written"},
-                    {kFailed, "the project cannot be read, or FILE cannot be written"},
+                    {kFailed, "the project cannot be read, or FILE or the output cannot be written"},
                     {kWrongArguments, "wrong arguments"}}},
     Report,
 };

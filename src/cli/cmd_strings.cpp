@@ -11,9 +11,7 @@ namespace {
 int Strings(const ParsedArgs& args, Output& out) {
   const UiStrings strings = Chosen_Language(args, out);
   const std::string text = Lang_File_Text(strings);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return out.Fail(1, "cannot write the output");
-  }
+  if (const Status written = Write_Output("-", text); !written) return out.Fail(1, written.message());
   return 0;
 }
 

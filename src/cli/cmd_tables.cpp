@@ -6,17 +6,18 @@
 
 #include "cli/commands.h"
 #include "core/app/program_state.h"
+#include "core/base/text.h"
 #include "core/app/startup.h"
 #include "core/app/settings.h"
 #include "core/base/number_text.h"
 #include "core/dali/dali_access.h"
 #include "core/vocabulary/dali_schema.h"
 #include "core/check/project_check.h"
+#include "core/image/compile.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/table_changes.h"
 #include "core/dali/table_csv.h"
 #include "core/i18n/language_file.h"
-#include "core/platform/atomic_file.h"
 #include "core/platform/own_program.h"
 
 namespace qm::cli {
@@ -56,8 +57,7 @@ ProgramState Project_State(const fs::path& project_dir, const std::string& langu
 }
 
 Status Open_Project(const fs::path& project_dir, const ProgramState& state, dali::DaliTables& tables) {
-  std::error_code ec;
-  if (!fs::is_directory(project_dir, ec)) return Status::Failed("no project folder " + project_dir.string());
+  if (Status project = image::Check_Project_Folder(project_dir); !project) return project;
   return dali::Open_Dali_Tables(tables, state.DaliAccessFile, state.Dali2AccessFile, state.Strings);
 }
 
@@ -69,10 +69,10 @@ std::string Column_Name(const dali::Table& table, int column, const UiStrings& s
 void Print_Changes(const dali::TableChange& change, const dali::Table& table, const UiStrings& strings) {
   for (const dali::CellChange& cell : change.cells) {
     const bool box = table.Is_Check_Box(cell.column);
-    const std::string before = box ? (cell.before.checked ? "Y" : "N") : cell.before.text;
-    const std::string after = box ? (cell.after.checked ? "Y" : "N") : cell.after.text;
+    const std::string before = box ? (cell.before.checked ? "Y" : "N") : text::Printable(cell.before.text);
+    const std::string after = box ? (cell.after.checked ? "Y" : "N") : text::Printable(cell.after.text);
     std::printf("row %s, %s: \"%s\" -> \"%s\"\n", text::Whole_Text(cell.row).c_str(),
-                Column_Name(table, cell.column, strings).c_str(), before.c_str(), after.c_str());
+                text::Printable(Column_Name(table, cell.column, strings)).c_str(), before.c_str(), after.c_str());
   }
   std::printf("%s cells would change\n", text::Whole_Text(change.cells.size()).c_str());
 }
@@ -113,14 +113,8 @@ int Export(const ParsedArgs& args, Output& out) {
     return out.Fail(kNotWritten, opened.message());
   }
   const std::string csv = dali::Table_Csv(tables, Page_Named(args.Value_Or("--table", "")), state.Strings);
-  if (args.Has("-o")) {
-    if (const Status written = Write_File_Atomically(args.Value_Or("-o", ""), csv); !written) {
-      return out.Fail(kNotWritten, written.message());
-    }
-    return kWritten;
-  }
-  if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
-    return out.Fail(kNotWritten, "cannot write the output");
+  if (const Status written = Write_Output(args.Value_Or("-o", ""), csv); !written) {
+    return out.Fail(kNotWritten, written.message());
   }
   return kWritten;
 }
@@ -147,7 +141,7 @@ int Import(const ParsedArgs& args, Output& out) {
   const dali::CsvImport imported = dali::Read_Table_Csv(*bytes, page, tables, dali::Header_Languages(state.LanguageDir));
   if (!imported.Readable()) {
     for (const dali::CsvProblem& problem : imported.problems) {
-      std::fprintf(stderr, "%s: %s\n", file.c_str(), dali::Csv_Problem_Message(problem, state.Strings).c_str());
+      std::fprintf(stderr, "%s\n", text::Printable(file.string() + ": " + dali::Csv_Problem_Message(problem, state.Strings)).c_str());
     }
     return out.Fail(kNotWritten, "nothing written");
   }
@@ -186,7 +180,7 @@ const Command kExportCommand = {
                     "rules or function rules up to the last one in use. Without -o the file goes to\n"
                     "standard output.",
      .options = {Table_Option(),
-                 {"-o", "FILE", "the file to write (default: standard output)"},
+                 Output_File_Option("table"),
                  {"--language", "NAME",
                   "headers in LANGUAGE/NAME.lng beside the program (default: the\n"
                   "configurator's language in Quillmere.xml, else English)"}},
@@ -207,7 +201,7 @@ const Command kImportCommand = {
                     "written. Then the whole project is checked as quillmere-cli check does.",
      .options = {Table_Option(), {"--dry-run", "", "list the cells that would change and write nothing"}},
      .exit_codes = {{kWritten, "written (or nothing to do)"},
-                    {kNotWritten, "not written"},
+                    {kNotWritten, "not written, or the output cannot be written"},
                     {kWrongArguments, "wrong arguments"},
                     {kCheckFailed, "written but the project check failed"}}},
     Import,

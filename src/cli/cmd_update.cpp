@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/device_check.h"
 #include "cli/update_steps.h"
+#include "core/image/compile.h"
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/own_program.h"
@@ -30,9 +31,8 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
   const fs::path project_dir = args.positionals()[0];
   const std::string ip = args.Value_Or("--ip", "");
   const auto address = Numeric_Address(ip);
-  std::error_code ec;
-  if (!fs::is_directory(project_dir, ec)) {
-    return out.Fail(kUpdateWrongArguments, "no project folder " + project_dir.string());
+  if (const Status project = image::Check_Project_Folder(project_dir); !project) {
+    return out.Fail(kUpdateWrongArguments, project.message());
   }
   if (!address) return out.Fail(kUpdateWrongArguments, "'" + ip + "' is no dotted IPv4 address");
   if (const auto refused = Prepare_Project(project_dir, !args.Has("--no-check"), "update")) {
@@ -112,6 +112,7 @@ const Command kUpdateCommand = {
                  {"--no-check", "", "compile without the project check"},
                  Json_Option()},
      .exit_codes = {{kUpdateDone, "the updater ended with 0"},
+                    {kUpdateOutputFailed, "the output cannot be written"},
                     {kUpdateWrongArguments, "wrong arguments or address"},
                     {kUpdateCompileFailed, "the project does not compile"},
                     {kUpdateBankFilesFailed, "the bank files cannot be written"},

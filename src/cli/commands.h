@@ -16,6 +16,8 @@ struct Command {
   std::string_view summary;  // one line of quillmere-cli --help
   CommandSyntax syntax;          // syntax.program is "quillmere-cli NAME"
   int (*run)(const ParsedArgs& args, Output& out);
+  // The exit code when standard output could not take what the command wrote there.
+  int output_failed_code = 1;
 };
 
 extern const Command kStringsCommand;

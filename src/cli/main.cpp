@@ -55,7 +55,13 @@ int Run(const Command& command, const Args& args) {
     case ParseResult::Kind::Run:
       break;
   }
-  return command.run(parsed.args, out);
+  const int code = command.run(parsed.args, out);
+  // A result that never reached standard output (a full disk, a closed pipe) is no success.
+  if (const qm::Status flushed = Flush_Standard_Output(); !flushed) {
+    std::fprintf(stderr, "quillmere-cli %s: %s\n", std::string(command.name).c_str(), flushed.message().c_str());
+    return code != 0 ? code : command.output_failed_code;
+  }
+  return code;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "cli/output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "core/base/text.h"
+#include "core/platform/atomic_file.h"
 
 namespace qm::cli {
 
@@ -8,8 +13,38 @@ OptionSyntax Json_Option() {
   return {"--json", "", "write the result, or the error, as one JSON document on stdout"};
 }
 
+OptionSyntax Output_File_Option(std::string_view what) {
+  return {"-o", "FILE",
+          "write the " + std::string(what) + " to FILE, replacing a regular file whole (a device,\n"
+          "FIFO, folder or socket there is refused); - or no -o: standard output"};
+}
+
+namespace {
+
+// The failure is said once: the stream's error mark is cleared with it.
+Status Standard_Output_Failure(int error_number) {
+  std::clearerr(stdout);
+  return Status::Failed(std::string("cannot write standard output") +
+                        (error_number != 0 ? std::string(": ") + std::strerror(error_number) : ""));
+}
+
+}  // namespace
+
+Status Flush_Standard_Output() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return Status::Ok();
+  return Standard_Output_Failure(errno);
+}
+
+Status Write_Output(const std::string& path, std::string_view bytes) {
+  if (!path.empty() && path != "-") return Write_File_Atomically(path, bytes);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) return Standard_Output_Failure(errno);
+  return Flush_Standard_Output();
+}
+
 void Output::Warn(const std::string& message) {
-  std::fprintf(stderr, "quillmere-cli %s: %s\n", command_.c_str(), message.c_str());
+  std::fprintf(stderr, "quillmere-cli %s: %s\n", command_.c_str(), text::Printable(message, true).c_str());
 }
 
 int Output::Fail(int code, const std::string& message) {
@@ -24,11 +59,11 @@ int Output::Fail(int code, const std::string& message) {
 }
 
 void Output::Line(const std::string& text) {
-  if (!json_) std::printf("%s\n", text.c_str());
+  if (!json_) std::printf("%s\n", text::Printable(text, true).c_str());
 }
 
 void Output::Progress(const std::string& text) {
-  std::fprintf(json_ ? stderr : stdout, "%s\n", text.c_str());
+  std::fprintf(json_ ? stderr : stdout, "%s\n", text::Printable(text, true).c_str());
   std::fflush(json_ ? stderr : stdout);
 }
 

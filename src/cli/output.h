@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "command_line/command_line.h"
+#include "core/platform/status.h"
 #include "core/json/json_writer.h"
 
 namespace qm::cli {
@@ -11,7 +12,19 @@ namespace qm::cli {
 // The --json option, the same on every command that reports results.
 OptionSyntax Json_Option();
 
-// Where one command's results and errors go. Plain: results on stdout, an error as one
+// The -o option of a command that writes one file: `what` is the file's kind.
+OptionSyntax Output_File_Option(std::string_view what);
+
+// Writes `bytes` where -o says: standard output for "-" or no -o, otherwise the file replaced
+// atomically. Only a regular file is replaced: a device, a FIFO, a folder or a socket at the
+// path is refused by name before anything is written. The failure names the system's reason.
+Status Write_Output(const std::string& path, std::string_view bytes);
+
+// Everything written to standard output reached it (flushed); otherwise why not.
+Status Flush_Standard_Output();
+
+// Where one command's results and errors go; every line is shown through text::Printable, so
+// that texts taken from files reach the terminal without their control characters. Plain: results on stdout, an error as one
 // line "quillmere-cli COMMAND: message" on stderr. With --json the same error line goes
 // to stderr and stdout receives exactly one JSON document, the result or the error
 // ({"command", "ok": false, "exit_code", "error"}), and nothing else.

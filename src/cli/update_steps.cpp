@@ -32,9 +32,8 @@ int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
 }  // namespace
 
 std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(project_dir, ec)) {
-    return UpdateEnd{kUpdateWrongArguments, "no project folder " + project_dir.string()};
+  if (const Status project = image::Check_Project_Folder(project_dir); !project) {
+    return UpdateEnd{kUpdateWrongArguments, project.message()};
   }
   if (!check) {
     Say_Unchecked(command);

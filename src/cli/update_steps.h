@@ -12,6 +12,7 @@ namespace qm::cli {
 // Exit codes of quillmere-cli update, one run or many.
 enum UpdateExitCode {
   kUpdateDone = 0,
+  kUpdateOutputFailed = 1,
   kUpdateWrongArguments = 2,
   kUpdateCompileFailed = 3,
   kUpdateBankFilesFailed = 4,

@@ -91,6 +91,20 @@ TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
   EXPECT_EQ(Record_From_Line(json::Render_Json_Line(tree->items()[0])), record);
 }
 
+TEST_F(ReportCommands, HistoryShowsTheFilesControlCharactersAsCodes) {
+  const fs::path project = copies_.Copy("a");
+  UpdateRecord record;
+  record.time = "2026-12-21T08:15:00Z\x1B[2J";
+  record.address = "127.0.0.1\rexit 0";
+  record.files[0].name = "bank.bin\x1B]0;title\x07";
+  ASSERT_TRUE(Append_Update_Record(project, record));
+  const CliRun run = Cli({"history", project.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.find_first_of("\x1B\r\x07"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2026-12-21T08:15:00Z\\x1B[2J  127.0.0.1\\x0Dexit 0"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("bank.bin\\x1B]0;title\\x07"), std::string::npos) << run.out;
+}
+
 TEST_F(ReportCommands, ReportWritesHtmlInTheLanguageAsked) {
   const fs::path project = copies_.Copy("a");
   const fs::path out = copies_.Root() / "report.html";

@@ -52,10 +52,11 @@ constexpr int kNotPermitted = 77;
 
 }  // namespace network_namespace_detail
 
-// Runs `scenario` in a child process inside a network namespace of its own, so that nothing
-// it sends can leave it. Nothing when the system does not permit such a namespace (the
-// caller then skips); otherwise what the scenario returned ("" for no fault).
-inline std::optional<std::string> Run_In_Network_Namespace(const std::function<std::string()>& scenario) {
+// Runs `scenario` in a child process once `enter` has put it into namespaces of its own.
+// Nothing when `enter` fails (the system does not permit them; the caller then skips);
+// otherwise what the scenario returned ("" for no fault).
+inline std::optional<std::string> Run_In_Child(const std::function<bool()>& enter,
+                                               const std::function<std::string()>& scenario) {
   using namespace network_namespace_detail;
   int result_pipe[2];
   if (::pipe(result_pipe) != 0) return "no pipe";
@@ -63,7 +64,7 @@ inline std::optional<std::string> Run_In_Network_Namespace(const std::function<s
   if (child < 0) return "no fork";
   if (child == 0) {
     ::close(result_pipe[0]);
-    if (!Enter_Private_Network()) ::_exit(kNotPermitted);
+    if (!enter()) ::_exit(kNotPermitted);
     const std::string faults = scenario();
     const bool sent = ::write(result_pipe[1], faults.data(), faults.size()) == static_cast<ssize_t>(faults.size());
     ::_exit(sent ? 0 : 1);
@@ -84,6 +85,12 @@ inline std::optional<std::string> Run_In_Network_Namespace(const std::function<s
   if (WIFEXITED(status) && WEXITSTATUS(status) == kNotPermitted) return std::nullopt;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the scenario's process ended abnormally; " + faults;
   return faults;
+}
+
+// Runs `scenario` in a child process inside a network namespace of its own, so that nothing
+// it sends can leave it (see Run_In_Child).
+inline std::optional<std::string> Run_In_Network_Namespace(const std::function<std::string()>& scenario) {
+  return Run_In_Child(network_namespace_detail::Enter_Private_Network, scenario);
 }
 
 }  // namespace qm::test

@@ -123,4 +123,28 @@ float Decimal_Number_Or(std::string_view text, float fallback) {
   return number.Is_Number() ? number.value : fallback;
 }
 
+std::string Printable(std::string_view text, bool keep_line_ends) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  const auto escape = [&shown](unsigned code) {
+    shown += "\\x";
+    shown += kHex[code >> 4];
+    shown += kHex[code & 0xF];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c1) {
+      escape(static_cast<unsigned char>(text[++i]));
+    } else if ((byte < 0x20 && !(keep_line_ends && byte == '\n')) || byte == 0x7F) {
+      escape(byte);
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
 }  // namespace qm::text

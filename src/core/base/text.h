@@ -72,4 +72,9 @@ DecimalNumber Read_Decimal_Number(std::string_view text);
 // The value of a decimal number; `fallback` when the text is not one that fits.
 float Decimal_Number_Or(std::string_view text, float fallback);
 
+// `text` safe to show on a terminal: every control character (C0, DEL and, in UTF-8, C1) is
+// written as "\x1B" (hex of its code), so that a text taken from a file can neither move the
+// cursor nor send escape sequences. Line ends are kept when `keep_line_ends` is true.
+std::string Printable(std::string_view text, bool keep_line_ends = false);
+
 }  // namespace qm::text

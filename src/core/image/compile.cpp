@@ -68,6 +68,24 @@ ProjectFiles Project_Files_In(const std::filesystem::path& project_dir) {
   return {project_dir / kParGenFileName, project_dir / dali::kDeviceFileName, project_dir / dali::kDali2FileName};
 }
 
+Status Check_Project_Folder(const std::filesystem::path& project_dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(project_dir, ec)) return Status::Failed("no project folder " + project_dir.string());
+  const ProjectFiles files = Project_Files_In(project_dir);
+  bool any = false;
+  for (const std::filesystem::path* file : {&files.ParGenFile, &files.DaliAccessFile, &files.Dali2AccessFile}) {
+    // A link that leads nowhere counts as present: it is refused where it is read, not taken for missing.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(*file, ec))) continue;
+    any = true;
+    if (Status inside = Check_Stays_Inside(*file, project_dir); !inside) return inside;
+  }
+  if (!any) {
+    return Status::Failed(project_dir.string() + ": not a project folder: no " + std::string(kParGenFileName) + ", " +
+                          dali::kDeviceFileName + " or " + dali::kDali2FileName);
+  }
+  return Status::Ok();
+}
+
 BankImages Build_Bank_Images(const ProjectDocuments& documents) {
   ImageBuilder builder;
   builder.Read_Device_File(documents.dali_access);

@@ -30,6 +30,11 @@ inline constexpr const char* kEsp32_2FileName = "bank_ESP32_2.bin";
 // The files of the project in `project_dir`: ParGen.xml, DALI_Access.xml, DALI2_Access.xml.
 ProjectFiles Project_Files_In(const std::filesystem::path& project_dir);
 
+// Whether `project_dir` may be read as a project: a folder holding at least one of the three
+// project files, none of them a symbolic link that leads out of it. Any other folder (`/`, a
+// home) is refused, so that nothing is compiled from defaults into whatever `bin` it has.
+Status Check_Project_Folder(const std::filesystem::path& project_dir);
+
 // Reads the project files afresh; a file that is not well-formed XML fails with the XML layer's text.
 // On failure `images` is left empty, so nothing stale can be written.
 Status Compile_Configuration(const ProjectFiles& files, BankImages& images);

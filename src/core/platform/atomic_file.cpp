@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/platform/safe_file.h"
+
 namespace qm {
 namespace {
 
@@ -63,6 +65,7 @@ Status Sync_Folder(const std::filesystem::path& folder) {
 
 // A flushed temporary beside `path` holding `bytes`; its name in `temp_name`.
 Status Write_Temporary(const std::filesystem::path& path, std::string_view bytes, std::string& temp_name) {
+  if (Status target = Check_Replaceable(path); !target) return target;
   Remove_Stale_Temporaries(path);
   temp_name = (Folder_Of(path) / (Hidden_Prefix(path, kTempMarker) + "XXXXXX")).string();
   const int fd = ::mkstemp(temp_name.data());

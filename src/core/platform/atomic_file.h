@@ -14,7 +14,8 @@ namespace qm {
 // is flushed too. On any failure before the rename the temporary file is removed and
 // the old file is left untouched; a failure to flush the folder afterwards is reported
 // too. The message names the path and the system's reason. Temporaries that an earlier
-// interrupted write of `path` left behind are removed first.
+// interrupted write of `path` left behind are removed first. Only a regular file is replaced:
+// anything else at the path (a device, a FIFO, a folder, a socket) is refused unwritten.
 Status Write_File_Atomically(const std::filesystem::path& path, std::string_view bytes);
 
 // One file of a set that must change together.

@@ -91,6 +91,13 @@ Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size
   return Status::Ok();
 }
 
+Status Check_Replaceable(const std::filesystem::path& path) {
+  struct stat target {};
+  // Whatever else keeps stat from answering is left to the write, which names it.
+  if (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)) return Status::Ok();
+  return Status::Failed("Cannot write file " + path.string() + ": " + Kind_Of(target.st_mode) + "; nothing written");
+}
+
 Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::is_symlink(path, ec)) return Status::Ok();

@@ -24,6 +24,11 @@ Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size
 // Ok for anything else, a link that stays inside included.
 Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
+// A failure naming `path` when something other than a regular file stands there (followed
+// through links): a device, a FIFO, a folder or a socket is never replaced by a write, as root
+// neither. Ok when the path is free or holds a regular file.
+Status Check_Replaceable(const std::filesystem::path& path);
+
 // Size bounds of the files the configurator reads.
 inline constexpr std::size_t kMaxProjectFileSize = 64u << 20;   // a project or description XML file
 inline constexpr std::size_t kMaxLanguageFileSize = 16u << 20;  // a language file

@@ -184,5 +184,20 @@ TEST(Text, LetterCaseIsFoldedForEveryLetter) {
   EXPECT_FALSE(Same_Item("Led Lamp", "led lamp", Letters::Exact));
 }
 
+// What a file may hold that a terminal would obey: escape and CSI sequences, a bell, a carriage
+// return that overwrites the line, DEL, the C1 CSI in UTF-8. Letters of any script stay.
+TEST(Printable, ControlCharactersAreShownAsTheirCodes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain 127.0.0.1", "plain 127.0.0.1"},
+      {"\x1B]0;owned\x07\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"},
+      {"ok\rFAILED\n", "ok\\x0DFAILED\\x0A"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x7F\xC2\x9B" "31m", "\\x7F\\x9B" "31m"},
+      {"K\xC3\xBChler \xC2\xA0\xE2\x82\xAC", "K\xC3\xBChler \xC2\xA0\xE2\x82\xAC"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(Printable(text), shown) << shown;
+  EXPECT_EQ(Printable("one\ntwo\t\x1B", true), "one\ntwo\\x09\\x1B");
+}
+
 }  // namespace
 }  // namespace qm::text
