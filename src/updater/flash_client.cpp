@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/platform/safe_file.h"
-#include "core/update/flash_plan.h"
 
 namespace qm::updater {
 namespace {
@@ -212,11 +210,7 @@ Outcome FlashClient::Go_To_Application(flash::Target target) {
 }
 
 Outcome Run_Operation(FlashClient& client, const FlashOperation& operation, const Progress& progress) {
-  std::string file;
-  if (Status read = Read_Regular_File(operation.file, kFlashSize, file); !read) {
-    return {Outcome::Kind::FileUnreadable, read.message()};
-  }
-  const std::span bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  const std::span<const std::uint8_t> bytes(operation.bytes);
   if (Outcome entered = client.Enter_Boot_Loader(operation.target); !entered.ok()) return entered;
   // Progress every 64 KiB and at the end, so that the report follows the transfer.
   const std::size_t step = 64 * static_cast<std::size_t>(flash::kMaxChunk);

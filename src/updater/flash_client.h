@@ -15,7 +15,7 @@ namespace qm::updater {
 
 // How an exchange with the device or a whole operation ended.
 struct Outcome {
-  enum class Kind { Done, NoAnswer, Refused, Mismatch, FileUnreadable };
+  enum class Kind { Done, NoAnswer, Refused, Mismatch };
   Kind kind = Kind::Done;
   std::string message;
   bool ok() const { return kind == Kind::Done; }

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   }
   if (!read) {
     std::fprintf(stderr, "Ethernet_Update: %s\n", read.message().c_str());
-    return kDescriptionWrong;
+    return plan.file_unreadable ? kFileUnreadable : kDescriptionWrong;
   }
   std::printf("Ethernet_Update: device %s, port %s, %s operations\n", plan.device_address.c_str(),
               qm::text::Whole_Text(plan.boot_port).c_str(), qm::text::Whole_Text(plan.operations.size()).c_str());

@@ -109,7 +109,7 @@ int Run_With_Window(int argc, char** argv, const WindowRun& run) {
   if (!read) {
     window.running_ = false;
     application.exec();
-    return kDescriptionWrong;
+    return run.plan->file_unreadable ? kFileUnreadable : kDescriptionWrong;
   }
   QueuedReport report(window);
   std::atomic<int> exit_code{kUpdated};

@@ -40,6 +40,12 @@ Status Read_Operations(pugi::xml_node list, flash::Target target, UpdatePlan& pl
     if (operation.file.empty() || !present) {
       return Status::Failed("the file to write does not exist: '" + operation.file.string() + "'");
     }
+    std::string bytes;
+    if (Status read = Read_Regular_File(operation.file, kFlashSize, bytes); !read) {
+      plan.file_unreadable = true;
+      return read;
+    }
+    operation.bytes.assign(bytes.begin(), bytes.end());
     const std::string address = Text_Of(node, "Ope_Start_Address");
     const std::optional<std::uint32_t> start = Parse_Flash_Address(address);
     if (!start) return Status::Failed("unreadable start address '" + address + "' of " + operation.file.string());
@@ -62,11 +68,8 @@ std::optional<std::uint32_t> Parse_Flash_Address(const std::string& text) {
 Status Check_Plan(const UpdatePlan& plan) {
   std::vector<PlannedWrite> writes;
   for (const FlashOperation& operation : plan.operations) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(operation.file, ec);
-    if (ec) return Status::Failed("Cannot read file " + operation.file.string() + ": " + ec.message());
-    writes.push_back(
-        {operation.target == flash::Target::Esp32, operation.file.string(), operation.start_address, size});
+    writes.push_back({operation.target == flash::Target::Esp32, operation.file.string(), operation.start_address,
+                      operation.bytes.size()});
   }
   return Check_Flash_Plan(writes);
 }

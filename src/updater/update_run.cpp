@@ -13,8 +13,6 @@ int Exit_Code_Of(Outcome::Kind kind) {
       return kRefused;
     case Outcome::Kind::Mismatch:
       return kReadBackDiffers;
-    case Outcome::Kind::FileUnreadable:
-      return kFileUnreadable;
   }
   return kDescriptionWrong;
 }

@@ -2,6 +2,8 @@
 // description, and the simulated boot loader.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -192,6 +194,38 @@ TEST(UpdatePlan, ReadsBothListsInOrderAndRefusesWhatCannotBeWritten) {
   }
   fs::remove(description);
   EXPECT_FALSE(updater::Read_Update_Plan(description, plan)) << "no description";
+}
+
+// A file replaced after the plan was read (a larger firmware that would now run over its
+// neighbours) changes nothing: the plan holds the bytes it was checked on, and they are sent.
+TEST(UpdatePlan, EachFileIsReadOnceAndTheCheckedBytesAreTheOnesKept) {
+  test::TempWorkspace workspace;
+  const fs::path firmware = workspace.Root() / "fw.sim";
+  std::ofstream(firmware) << "firmware";
+  const fs::path description = workspace.Root() / "Ethernet_Update.xml";
+  std::ofstream(description) << "<Ethernet_Update><IP_Address_Dev>127.0.0.1</IP_Address_Dev><Boot_Port>2008"
+                                "</Boot_Port><Operations><Operation><Ope_FileName>"
+                             << firmware.string()
+                             << "</Ope_FileName><Ope_Start_Address>0x7FFFF8</Ope_Start_Address></Operation>"
+                                "</Operations></Ethernet_Update>";
+  updater::UpdatePlan plan;
+  ASSERT_TRUE(updater::Read_Update_Plan(description, plan));
+  std::ofstream(firmware, std::ios::trunc) << std::string(4096, 'X');
+  ASSERT_EQ(plan.operations.size(), 1u);
+  const std::vector<std::uint8_t> expected = {'f', 'i', 'r', 'm', 'w', 'a', 'r', 'e'};
+  EXPECT_EQ(plan.operations[0].bytes, expected);
+  EXPECT_TRUE(updater::Check_Plan(plan));
+
+  // The larger file is refused when read afresh; a regular file that cannot be read is told
+  // apart from a wrong description.
+  EXPECT_FALSE(updater::Read_Update_Plan(description, plan));
+  EXPECT_FALSE(plan.file_unreadable);
+  std::ofstream(firmware, std::ios::trunc) << "firmware";
+  ::chmod(firmware.c_str(), 0);
+  const bool can_read_anyway = ::access(firmware.c_str(), R_OK) == 0;  // root reads every file
+  const Status unreadable = updater::Read_Update_Plan(description, plan);
+  EXPECT_EQ(unreadable.ok(), can_read_anyway);
+  EXPECT_EQ(plan.file_unreadable, !can_read_anyway);
 }
 
 }  // namespace

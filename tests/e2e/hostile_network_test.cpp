@@ -73,7 +73,7 @@ updater::UpdatePlan Plan_For(const fs::path& dir, const char* device, std::size_
     const Bytes bytes = Random_Bytes(file.size, seed++);
     std::ofstream(dir / file.name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    plan.operations.push_back({file.target, dir / file.name, file.start, true, true});
+    plan.operations.push_back({file.target, dir / file.name, file.start, true, true, bytes});
   }
   return plan;
 }
