@@ -1,10 +1,13 @@
 #include "core/platform/posix_process_launcher.h"
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -56,15 +59,27 @@ void Keep_Exit_Codes() {
   if (current.sa_handler == SIG_IGN || (current.sa_flags & SA_NOCLDWAIT) != 0) std::signal(SIGCHLD, SIG_DFL);
 }
 
+// A descriptor that becomes readable when `pid` ends, or -1 (kernels before 5.3).
+int Open_Process_Descriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
 }  // namespace
 
 PosixProcessLauncher::~PosixProcessLauncher() {
+  Close_Process_Descriptor();
   if (current_ > 0) left_running_.push_back(current_);
   Reap_Ended();
 }
 
 bool PosixProcessLauncher::Start(const std::filesystem::path& program) {
   Reap_Ended();
+  Close_Process_Descriptor();
   if (current_ > 0) left_running_.push_back(current_);
   current_ = -1;
   exit_code_.reset();
@@ -84,6 +99,7 @@ bool PosixProcessLauncher::Start(const std::filesystem::path& program) {
   ::posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   current_ = pid;
+  process_fd_ = Open_Process_Descriptor(pid);
   return true;
 }
 
@@ -92,7 +108,24 @@ bool PosixProcessLauncher::Is_Running() {
   if (current_ <= 0) return false;
   if (!Has_Ended(current_, exit_code_)) return true;
   current_ = -1;
+  Close_Process_Descriptor();
   return false;
+}
+
+void PosixProcessLauncher::Wait_For_End(Clock& clock, std::int64_t duration_us) {
+  if (current_ <= 0 || process_fd_ < 0) {
+    clock.Sleep_Us(duration_us);
+    return;
+  }
+  pollfd end{process_fd_, POLLIN, 0};
+  const auto timeout_ms = static_cast<int>((duration_us + 999) / 1000);
+  // An interrupted wait (a signal's handler ran) just returns early: the caller looks again.
+  if (::poll(&end, 1, timeout_ms) < 0 && errno != EINTR) clock.Sleep_Us(duration_us);
+}
+
+void PosixProcessLauncher::Close_Process_Descriptor() {
+  if (process_fd_ >= 0) ::close(process_fd_);
+  process_fd_ = -1;
 }
 
 std::optional<int> PosixProcessLauncher::Exit_Code() {

@@ -23,12 +23,16 @@ class PosixProcessLauncher final : public ProcessLauncher {
   bool Start(const std::filesystem::path& program) override;
   bool Is_Running() override;
   std::optional<int> Exit_Code() override;
+  // Sleeps on a process descriptor of the program, so its end wakes the wait at once.
+  void Wait_For_End(Clock& clock, std::int64_t duration_us) override;
 
  private:
   void Reap_Ended();
+  void Close_Process_Descriptor();
 
   int output_fd_;
   pid_t current_ = -1;
+  int process_fd_ = -1;  // a pidfd of current_, or -1 where the kernel has none
   std::optional<int> exit_code_;
   std::vector<pid_t> left_running_;
 };

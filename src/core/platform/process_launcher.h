@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+
+#include "core/platform/clock.h"
 
 namespace qm {
 
@@ -16,6 +19,9 @@ class ProcessLauncher {
   // The exit code of the program last started once it has ended; nothing while it runs,
   // when it was ended by a signal, or when none was started.
   virtual std::optional<int> Exit_Code() = 0;
+  // Waits up to `duration_us`, returning as soon as the program last started ends. A
+  // launcher that cannot be told of the end sleeps the whole time on `clock`.
+  virtual void Wait_For_End(Clock& clock, std::int64_t duration_us) { clock.Sleep_Us(duration_us); }
 };
 
 }  // namespace qm

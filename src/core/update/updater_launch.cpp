@@ -13,7 +13,7 @@ ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, UpdateProgress
       run.kind = ProgramRun::Kind::StillRunning;
       return run;
     }
-    clock.Sleep_Us(kUpdaterPollMs * 1000);
+    launcher.Wait_For_End(clock, kUpdaterPollMs * 1000);
     progress.Updater_Pause((clock.Now_Us() - start_us) / 1000);
   }
   run.kind = ProgramRun::Kind::Ended;

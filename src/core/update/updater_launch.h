@@ -21,9 +21,10 @@ struct ProgramRun {
   std::optional<int> exit_code;  // for Kind::Ended, when the program exited normally
 };
 
-// Starts `program` without arguments and waits for its end, looking every kUpdaterPollMs,
-// at most `max_wait_ms`; a program still running then is left to go on by itself. Each
-// look is followed by a pause of `progress` with the time waited so far.
+// Starts `program` without arguments and waits for its end, at most `max_wait_ms`; a
+// program still running then is left to go on by itself. Each wait lasts up to
+// kUpdaterPollMs and ends early when the program ends (where the launcher can tell); it
+// is followed by a pause of `progress` with the time waited so far.
 ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, UpdateProgress& progress,
                          const std::filesystem::path& program, std::int64_t max_wait_ms = kUpdaterWaitMs);
 

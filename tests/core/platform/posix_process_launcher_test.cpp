@@ -70,6 +70,17 @@ TEST_F(StartProgramTest, ExitCodeSurvivesAnIgnoredChildSignal) {
   EXPECT_EQ(after.sa_handler, SIG_DFL);
 }
 
+// The wait for the updater wakes when it ends, not at the next look: a wait far longer
+// than the program's run returns with the program ended.
+TEST_F(StartProgramTest, WaitForEndWakesWhenTheProgramEnds) {
+  ASSERT_TRUE(launcher.Start(Write_Script(workspace.Root() / kUpdaterFileName, "sleep 0.1\nexit 5")));
+  const std::int64_t start_us = clock.Now_Us();
+  for (int i = 0; i < 10 && launcher.Is_Running(); ++i) launcher.Wait_For_End(clock, 60000000);
+  EXPECT_LT(clock.Now_Us() - start_us, 60000000) << "woke before the whole wait";
+  EXPECT_FALSE(launcher.Is_Running());
+  EXPECT_EQ(launcher.Exit_Code(), 5);
+}
+
 TEST_F(StartProgramTest, StopsWaitingAtTheBoundAndLeavesTheProgramRunningWithoutAZombie) {
   const fs::path pid_file = workspace.Root() / "pid";
   const fs::path script = Write_Script(workspace.Root() / kUpdaterFileName,
