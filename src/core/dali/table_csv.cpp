@@ -1,6 +1,7 @@
 #include "core/dali/table_csv.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 #include "core/base/text.h"
@@ -93,13 +94,16 @@ int Rows_To_Write(const Table& table, DaliPage page) {
 
 // ---- reading ----
 
+// Fields are views into the text read; a quoted field with doubled quotes is held in
+// its record set's `unquoted`, whose texts never move.
 struct CsvRecord {
-  std::vector<std::string> fields;
+  std::vector<std::string_view> fields;
   std::vector<int> lines;  // the line each field starts on
 };
 
 struct CsvRecords {
   std::vector<CsvRecord> records;
+  std::deque<std::string> unquoted;
   std::optional<CsvProblem> problem;
 };
 
@@ -128,7 +132,7 @@ class CsvParser {
     CsvRecords result;
     while (pos_ < text_.size()) {
       CsvRecord record;
-      if (auto problem = Read_Record(record)) {
+      if (auto problem = Read_Record(record, result.unquoted)) {
         result.problem = problem;
         return result;
       }
@@ -144,17 +148,17 @@ class CsvParser {
     return record.fields.size() == 1 && record.fields.front().empty();
   }
 
-  std::optional<CsvProblem> Read_Record(CsvRecord& record) {
+  std::optional<CsvProblem> Read_Record(CsvRecord& record, std::deque<std::string>& unquoted) {
     while (true) {
       const int column = static_cast<int>(record.fields.size()) + 1;
       record.lines.push_back(line_);
-      std::string field;
+      std::string_view field;
       if (pos_ < text_.size() && text_[pos_] == '"') {
-        if (auto problem = Read_Quoted(field, column)) return problem;
+        if (auto problem = Read_Quoted(field, unquoted, column)) return problem;
       } else {
-        Read_Plain(field);
+        field = Read_Plain();
       }
-      record.fields.push_back(std::move(field));
+      record.fields.push_back(field);
       if (pos_ < text_.size() && text_[pos_] == separator_) {
         ++pos_;
         continue;
@@ -164,33 +168,37 @@ class CsvParser {
     }
   }
 
-  std::optional<CsvProblem> Read_Quoted(std::string& field, int column) {
+  // The field between the quotes, as a view while it holds no doubled quote.
+  std::optional<CsvProblem> Read_Quoted(std::string_view& field, std::deque<std::string>& unquoted, int column) {
     const int first_line = line_;
-    ++pos_;
+    const size_t start = ++pos_;
+    std::string* copy = nullptr;
     while (true) {
       if (pos_ >= text_.size()) return CsvProblem{kQuoteNotClosed, first_line, column};
       const char c = text_[pos_++];
       if (c == '"') {
         if (pos_ < text_.size() && text_[pos_] == '"') {
-          field += '"';
+          if (copy == nullptr) copy = &unquoted.emplace_back(text_.substr(start, pos_ - start - 1));
+          *copy += '"';
           ++pos_;
           continue;
         }
         break;
       }
       if (c == '\n' || (c == '\r' && (pos_ >= text_.size() || text_[pos_] != '\n'))) ++line_;
-      field += c;
+      if (copy != nullptr) *copy += c;
     }
+    field = copy != nullptr ? std::string_view(*copy) : text_.substr(start, pos_ - start - 1);
     if (pos_ < text_.size() && text_[pos_] != separator_ && !Is_Line_End(text_[pos_])) {
       return CsvProblem{kTextAfterQuote, line_, column};
     }
     return std::nullopt;
   }
 
-  void Read_Plain(std::string& field) {
+  std::string_view Read_Plain() {
     const size_t start = pos_;
     while (pos_ < text_.size() && text_[pos_] != separator_ && !Is_Line_End(text_[pos_])) ++pos_;
-    field.assign(text_.substr(start, pos_ - start));
+    return text_.substr(start, pos_ - start);
   }
 
   // CR LF, LF or CR.
@@ -233,7 +241,7 @@ void Read_Row(const CsvRecord& record, int row, const std::vector<int>& columns,
   const size_t count = std::min(columns.size(), record.fields.size());
   for (size_t i = 0; i < count; ++i) {
     const int column = columns[i];
-    const std::string& text = record.fields[i];
+    const std::string_view text = record.fields[i];
     const ColumnDef& def = table.Columns()[static_cast<size_t>(column)];
     if (def.editor == CellEditor::ReadOnlyText) continue;
     if (def.editor != CellEditor::Text && text::Trim(text).empty()) continue;
@@ -274,7 +282,7 @@ DelimitedRead Read_Delimited(std::string_view text, char separator) {
   DelimitedRead result;
   result.problem = parsed.problem;
   if (parsed.problem) return result;
-  for (CsvRecord& record : parsed.records) result.rows.push_back(std::move(record.fields));
+  for (const CsvRecord& record : parsed.records) result.rows.emplace_back(record.fields.begin(), record.fields.end());
   return result;
 }
 
@@ -284,14 +292,14 @@ std::string Csv_Problem_Message(const CsvProblem& problem, const UiStrings& stri
 
 CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables& current,
                          std::span<const UiStrings> header_languages) {
-  const Table empty = Empty_Rows_Like(Table_Of(current, page), page);
-  CsvImport result{empty, 0, {}, false};
+  CsvImport result{Empty_Rows_Like(Table_Of(current, page), page), 0, {}, false};
+  // A refused file hands back empty rows; made again only then, as refusals are rare.
   const auto stop = [&](const CsvProblem& problem) {
-    result = CsvImport{empty, 0, {problem}, true};
-    return result;
+    return CsvImport{Empty_Rows_Like(Table_Of(current, page), page), 0, {problem}, true};
   };
   const std::vector<int> columns = File_Columns(result.table);
-  const std::string text = Decode_Language_Bytes(bytes);
+  std::string decoded;
+  const std::string_view text = Decode_Language_Bytes(bytes, decoded);
   CsvRecords parsed = CsvParser(text, Detect_Separator(text)).Parse();
   if (parsed.problem) return stop(*parsed.problem);
   size_t first = 0;

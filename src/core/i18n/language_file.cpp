@@ -88,12 +88,27 @@ const std::string& Builtin_Text(int index) {
   return UiStrings::In_Range(index) ? Builtin_Table()[static_cast<size_t>(index)] : kBlank;
 }
 
+std::string_view Decode_Language_Bytes(std::string_view bytes, std::string& storage) {
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  const bool marked = bytes.starts_with(kUtf8Mark);
+  if (marked) bytes.remove_prefix(kUtf8Mark.size());
+  if (Is_Valid_Utf8(bytes)) return bytes;
+  if (marked) {
+    storage = Repair_Utf8(bytes);
+  } else if (bytes.starts_with("\xFF\xFE")) {
+    storage = Utf16_To_Utf8(bytes.substr(2), false);
+  } else if (bytes.starts_with("\xFE\xFF")) {
+    storage = Utf16_To_Utf8(bytes.substr(2), true);
+  } else {
+    storage = Windows1252_To_Utf8(bytes);
+  }
+  return storage;
+}
+
 std::string Decode_Language_Bytes(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return Repair_Utf8(bytes.substr(3));
-  if (bytes.starts_with("\xFF\xFE")) return Utf16_To_Utf8(bytes.substr(2), false);
-  if (bytes.starts_with("\xFE\xFF")) return Utf16_To_Utf8(bytes.substr(2), true);
-  if (Is_Valid_Utf8(bytes)) return std::string(bytes);
-  return Windows1252_To_Utf8(bytes);
+  std::string storage;
+  const std::string_view text = Decode_Language_Bytes(bytes, storage);
+  return text.data() == storage.data() ? std::move(storage) : std::string(text);
 }
 
 void Read_Lang_Text(UiStrings& strings, std::string_view utf8_text) {

@@ -19,6 +19,10 @@ const std::string& Builtin_Text(int index);
 // or UTF-16BE; without one, bytes that are valid UTF-8 are taken as they are and
 // anything else is read as Windows-1252. Invalid UTF-16 becomes U+FFFD.
 std::string Decode_Language_Bytes(std::string_view bytes);
+// The same, without a copy where none is needed: the UTF-8 text is a view into `bytes`
+// when they are already valid UTF-8 (with or without their mark), else into `storage`,
+// which then holds the converted or repaired text.
+std::string_view Decode_Language_Bytes(std::string_view bytes, std::string& storage);
 
 // Overlays the entries of a language file held in memory (UTF-8, lines ending in
 // CR LF, LF or CR) on the table. Lines that are not entries are skipped silently.

@@ -1,6 +1,7 @@
 #include "core/i18n/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qm {
 namespace {
@@ -60,10 +61,25 @@ constexpr char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// How many bytes at the start of `bytes` are ASCII, looked at eight at a time.
+size_t Ascii_Prefix_Length(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
 }  // namespace
 
 bool Is_Valid_Utf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    bytes.remove_prefix(Ascii_Prefix_Length(bytes));
+    if (bytes.empty()) break;
     const size_t length = Utf8_Sequence_Length(bytes);
     if (length == 0) return false;
     bytes.remove_prefix(length);
@@ -72,18 +88,25 @@ bool Is_Valid_Utf8(std::string_view bytes) {
 }
 
 std::string Repair_Utf8(std::string_view bytes) {
+  // One pass: well-formed runs are copied whole, so text that needs no repair is
+  // copied once.
   std::string out;
   out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const size_t length = Utf8_Sequence_Length(bytes);
-    if (length == 0) {
-      Append_Utf8(out, kReplacement);
-      bytes.remove_prefix(1);
-    } else {
-      out.append(bytes.substr(0, length));
-      bytes.remove_prefix(length);
+  size_t run_start = 0;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    at += Ascii_Prefix_Length(bytes.substr(at));
+    if (at == bytes.size()) break;
+    const size_t length = Utf8_Sequence_Length(bytes.substr(at));
+    if (length != 0) {
+      at += length;
+      continue;
     }
+    out.append(bytes.substr(run_start, at - run_start));
+    Append_Utf8(out, kReplacement);
+    run_start = ++at;
   }
+  out.append(bytes.substr(run_start));
   return out;
 }
 
