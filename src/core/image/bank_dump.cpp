@@ -199,11 +199,29 @@ DumpNode Describe_Flag_Word(std::size_t channel, std::uint16_t word) {
   return node;
 }
 
-// The entries of a table from `first` on that hold any byte other than 0, described.
+// Whether a part of the file at `offset`, `size` bytes long, holds the same bytes in the
+// other file of a comparison; never, when there is none.
+struct SameAsOther {
+  Bytes file;
+  const Bytes* other = nullptr;
+
+  bool operator()(std::size_t offset, std::size_t size) const {
+    if (other == nullptr) return false;
+    const Bytes mine = file.subspan(offset, size);
+    const Bytes theirs = other->subspan(offset, size);
+    return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+  }
+};
+
+// The entries of a table from `first` on that hold any byte other than 0, described;
+// those that `same` finds unchanged are left out.
 template <typename Describe>
-DumpNode Non_Empty_Entries(Bytes table, std::size_t entry_size, std::size_t first, Describe describe) {
+DumpNode Non_Empty_Entries(std::size_t table_offset, std::size_t table_size, std::size_t entry_size,
+                           std::size_t first, const SameAsOther& same, Describe describe) {
   DumpNode entries = DumpNode::Array();
-  for (std::size_t e = first; e < table.size() / entry_size; ++e) {
+  const Bytes table = same.file.subspan(table_offset, table_size);
+  for (std::size_t e = first; e < table_size / entry_size; ++e) {
+    if (same(table_offset + e * entry_size, entry_size)) continue;
     if (!All_Zero(table.subspan(e * entry_size, entry_size))) entries.Push(describe(e));
   }
   return entries;
@@ -237,49 +255,63 @@ const Layout* Layout_Of_Size(std::size_t size) {
   return layout == kLayouts.end() ? nullptr : &*layout;
 }
 
-}  // namespace
 
-std::optional<std::size_t> Parameter_Block_Offset(std::size_t file_size) {
-  const Layout* layout = Layout_Of_Size(file_size);
-  return layout == nullptr ? std::nullopt : layout->block;
-}
 
-std::optional<BankDescription> Describe_Bank_File(Bytes bytes) {
-  const Layout* layout = Layout_Of_Size(bytes.size());
-  if (layout == nullptr) return std::nullopt;
-
+// The description of a file of a known layout; with `same`, the parameter block, the
+// table entries and the flag words that the other file holds alike are left out.
+BankDescription Describe(const Layout& layout, const SameAsOther& same) {
+  const Bytes bytes = same.file;
   BankDescription description;
   DumpNode& tree = description.tree;
-  tree.Add("file", DumpNode::Text(layout->name)).Add("size", DumpNode::Number(std::uint64_t{bytes.size()}));
-  if (layout->block) {
+  tree.Add("file", DumpNode::Text(layout.name)).Add("size", DumpNode::Number(std::uint64_t{bytes.size()}));
+  if (layout.block && !same(*layout.block, kParameterBlockSize)) {
     tree.Add("parameter_block",
-             Describe_Block(bytes.subspan(*layout->block, kParameterBlockSize), description.checksum_ok));
+             Describe_Block(bytes.subspan(*layout.block, kParameterBlockSize), description.checksum_ok));
   }
-  if (layout->rules) {
-    const Bytes table = bytes.subspan(*layout->rules, kDali2RuleTableSize);
-    tree.Add("dali2_rules", Non_Empty_Entries(table, kDali2RuleEntrySize, 0, [&](std::size_t e) {
-               return Describe_Rule(e, Decode_Rule_Entry(table, e));
-             }));
+  if (layout.rules) {
+    const Bytes table = bytes.subspan(*layout.rules, kDali2RuleTableSize);
+    tree.Add("dali2_rules", Non_Empty_Entries(*layout.rules, kDali2RuleTableSize, kDali2RuleEntrySize, 0, same,
+                                              [&](std::size_t e) { return Describe_Rule(e, Decode_Rule_Entry(table, e)); }));
   }
-  if (layout->functions) {
+  if (layout.functions) {
     // Entry 0 stands for no function; a byte set in it is counted as reserved.
-    const Bytes table = bytes.subspan(*layout->functions, kFunctionRuleTableSize);
-    tree.Add("function_rules", Non_Empty_Entries(table, kFunctionRuleEntrySize, 1, [&](std::size_t e) {
-               return Describe_Function(e, Decode_Function_Entry(table, e));
-             }));
+    const Bytes table = bytes.subspan(*layout.functions, kFunctionRuleTableSize);
+    tree.Add("function_rules",
+             Non_Empty_Entries(*layout.functions, kFunctionRuleTableSize, kFunctionRuleEntrySize, 1, same,
+                               [&](std::size_t e) { return Describe_Function(e, Decode_Function_Entry(table, e)); }));
   }
-  if (layout->flags) {
-    const Bytes section = bytes.subspan(*layout->flags, kDeviceFlagsSize);
+  if (layout.flags) {
+    const Bytes section = bytes.subspan(*layout.flags, kDeviceFlagsSize);
     DumpNode flags = DumpNode::Array();
     for (std::size_t channel = 0; channel < kDeviceFlagWords; ++channel) {
+      if (same(*layout.flags + 4 + 2 * channel, 2)) continue;
       if (const std::uint16_t word = Decode_Flag_Word(section, channel); word != 0) {
         flags.Push(Describe_Flag_Word(channel, word));
       }
     }
     tree.Add("device_flags", std::move(flags));
   }
-  tree.Add("reserved_nonzero_bytes", DumpNode::Number(std::uint64_t{Reserved_Nonzero(*layout, bytes)}));
+  tree.Add("reserved_nonzero_bytes", DumpNode::Number(std::uint64_t{Reserved_Nonzero(layout, bytes)}));
   return description;
+}
+
+}  // namespace
+
+std::optional<BankDescription> Describe_Bank_File(Bytes bytes) {
+  const Layout* layout = Layout_Of_Size(bytes.size());
+  if (layout == nullptr) return std::nullopt;
+  return Describe(*layout, SameAsOther{bytes});
+}
+
+std::optional<std::pair<BankDescription, BankDescription>> Describe_Differing_Parts(Bytes a, Bytes b) {
+  const Layout* layout = Layout_Of_Size(a.size());
+  if (layout == nullptr || b.size() != a.size()) return std::nullopt;
+  return std::pair(Describe(*layout, SameAsOther{a, &b}), Describe(*layout, SameAsOther{b, &a}));
+}
+
+std::optional<std::size_t> Parameter_Block_Offset(std::size_t file_size) {
+  const Layout* layout = Layout_Of_Size(file_size);
+  return layout == nullptr ? std::nullopt : layout->block;
 }
 
 }  // namespace qm::image

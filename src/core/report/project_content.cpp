@@ -30,24 +30,47 @@ void Add_Communication(const ParGenValues& values, Values& out) {
   out.emplace_back("ParGen.enable_dali2", Check_Text(values.enable_dali2));
 }
 
-void Add_Devices(const dali::Table& devices, Values& out) {
-  constexpr std::pair<int, const char*> kColumns[] = {
-      {dali::kDevEnable, "enable"}, {dali::kDevMinMax, "min_max"}, {dali::kDevRecall, "recall_level"}};
-  for (int row = 1; row <= devices.Row_Count(); ++row) {
-    const std::string prefix = "devices[" + text::Whole_Text(row - 1) + "].";
-    for (const auto& [column, name] : kColumns) out.emplace_back(prefix + name, devices.Text(row, column));
+using Changes = std::vector<FileValueChange>;
+
+void Add_Communication_Changes(const ParGenValues& a, const ParGenValues& b, Changes& out) {
+  Values before, after;
+  Add_Communication(a, before);
+  Add_Communication(b, after);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i].second != after[i].second) out.push_back({before[i].first, before[i].second, after[i].second});
   }
 }
 
-// Every saved column of every row, under the attribute name the file gives it.
-void Add_Rows(const char* table_name, const dali::Table& table, Values& out) {
-  for (int row = 1; row <= table.Row_Count(); ++row) {
-    const std::string prefix = std::string(table_name) + "[" + text::Whole_Text(row) + "].";
-    for (int column = 1; column < table.Column_Count(); ++column) {
-      const char* attribute = table.Columns()[static_cast<std::size_t>(column)].attribute;
-      if (attribute == nullptr) continue;
-      const dali::Cell& cell = table.At(row, column);
-      out.emplace_back(prefix + attribute, table.Is_Check_Box(column) ? (cell.checked ? "Y" : "N") : cell.text);
+std::string Saved_Text(const dali::Table& table, int row, int column) {
+  const dali::Cell& cell = table.At(row, column);
+  return table.Is_Check_Box(column) ? (cell.checked ? "Y" : "N") : cell.text;
+}
+
+bool Same_Saved_Value(const dali::Table& a, const dali::Table& b, int row, int column) {
+  if (a.Is_Check_Box(column)) return a.At(row, column).checked == b.At(row, column).checked;
+  return a.At(row, column).text == b.At(row, column).text;
+}
+
+void Add_Device_Changes(const dali::Table& a, const dali::Table& b, Changes& out) {
+  constexpr std::pair<int, const char*> kColumns[] = {
+      {dali::kDevEnable, "enable"}, {dali::kDevMinMax, "min_max"}, {dali::kDevRecall, "recall_level"}};
+  for (int row = 1; row <= a.Row_Count(); ++row) {
+    for (const auto& [column, name] : kColumns) {
+      if (a.Text(row, column) == b.Text(row, column)) continue;
+      out.push_back({"devices[" + text::Whole_Text(row - 1) + "]." + name, a.Text(row, column), b.Text(row, column)});
+    }
+  }
+}
+
+// Every saved column of every row, under the attribute name the file gives it. Both
+// tables are of one kind, with the same fixed rows.
+void Add_Row_Changes(const char* table_name, const dali::Table& a, const dali::Table& b, Changes& out) {
+  for (int row = 1; row <= a.Row_Count(); ++row) {
+    for (int column = 1; column < a.Column_Count(); ++column) {
+      const char* attribute = a.Columns()[static_cast<std::size_t>(column)].attribute;
+      if (attribute == nullptr || Same_Saved_Value(a, b, row, column)) continue;
+      out.push_back({std::string(table_name) + "[" + text::Whole_Text(row) + "]." + attribute,
+                     Saved_Text(a, row, column), Saved_Text(b, row, column)});
     }
   }
 }
@@ -76,13 +99,13 @@ Status Load_Project(const fs::path& project_dir, ProjectContent& content) {
   return image::Compile_Configuration(files, content.images);
 }
 
-Values Project_File_Values(const ProjectContent& content) {
-  Values values;
-  Add_Communication(content.communication, values);
-  Add_Devices(content.tables.devices, values);
-  Add_Rows("rules", content.tables.rules, values);
-  Add_Rows("functions", content.tables.functions, values);
-  return values;
+std::vector<FileValueChange> Changed_File_Values(const ProjectContent& a, const ProjectContent& b) {
+  Changes changes;
+  Add_Communication_Changes(a.communication, b.communication, changes);
+  Add_Device_Changes(a.tables.devices, b.tables.devices, changes);
+  Add_Row_Changes("rules", a.tables.rules, b.tables.rules, changes);
+  Add_Row_Changes("functions", a.tables.functions, b.tables.functions, changes);
+  return changes;
 }
 
 }  // namespace qm::report

@@ -25,11 +25,18 @@ struct ProjectContent {
 // fails with the reason and leaves `content` unspecified.
 Status Load_Project(const std::filesystem::path& project_dir, ProjectContent& content);
 
-// Every value the project files hold, each under a path of its own in a fixed order:
+// A value the project files of two projects hold differently, under its own path:
 // "ParGen.ip", "devices[0].enable" (by short address), "rules[12].DeviceSensor" and
 // "functions[3].Function" (by row, with the file's attribute names). Texts exactly as
 // stored; a rule's Enable as "Y" or "N"; a list position as its item's text.
-std::vector<std::pair<std::string, std::string>> Project_File_Values(const ProjectContent& content);
+struct FileValueChange {
+  std::string path;
+  std::string before, after;
+};
+
+// Every value that differs between `a` and `b`, in a fixed order (communication,
+// devices, rules, functions; row by row); paths are made for those values only.
+std::vector<FileValueChange> Changed_File_Values(const ProjectContent& a, const ProjectContent& b);
 
 // The text of a list position of the Set Communication window: the item, "none" for
 // no selection, the number itself outside the list.

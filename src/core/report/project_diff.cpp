@@ -1,5 +1,6 @@
 #include "core/report/project_diff.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/base/number_text.h"
@@ -11,17 +12,38 @@ namespace {
 
 using json::DumpNode;
 
-void Report(std::vector<Difference>& out, const std::string& path, std::optional<std::string> before,
+// Where a value stands, built into text only when the value differs: a chain of member
+// names and item keys up from a root text ("bank.bin:" or "").
+struct PathPart {
+  const PathPart* parent = nullptr;
+  std::string_view root;
+  std::string_view member;            // a member's name, or
+  std::optional<std::uint64_t> item;  // an array item's key or position
+
+  std::string Text() const {
+    if (parent == nullptr) return std::string(root);
+    std::string path = parent->Text();
+    if (item) return path + "[" + text::Whole_Text(*item) + "]";
+    if (!path.empty() && path.back() != ':') path += '.';
+    return path.append(member);
+  }
+};
+
+void Report(std::vector<Difference>& out, const PathPart& path, std::optional<std::string> before,
             std::optional<std::string> after) {
-  out.push_back({path, std::move(before), std::move(after)});
+  out.push_back({path.Text(), std::move(before), std::move(after)});
+}
+
+std::optional<std::string> Inline_Of(const DumpNode* node) {
+  return node ? std::optional(json::Render_Inline(*node)) : std::nullopt;
 }
 
 // The key of an array item that names what it describes, when it has one.
-std::optional<std::string> Item_Key(const DumpNode& item) {
-  if (item.kind() != DumpNode::Kind::Object || item.members().empty()) return std::nullopt;
+const std::string* Item_Key(const DumpNode& item) {
+  if (item.kind() != DumpNode::Kind::Object || item.members().empty()) return nullptr;
   const auto& [name, value] = item.members().front();
-  if (name != "entry" && name != "channel_code") return std::nullopt;
-  return value.scalar();
+  if (name != "entry" && name != "channel_code") return nullptr;
+  return &value.scalar();
 }
 
 bool All_Scalars(const DumpNode& array) {
@@ -38,57 +60,80 @@ bool Keyed(const DumpNode& array) {
   return true;
 }
 
-void Diff_Keyed_Arrays(const DumpNode& a, const DumpNode& b, const std::string& path, std::vector<Difference>& out) {
+void Diff_Nodes(const DumpNode& a, const DumpNode& b, const PathPart& path, std::vector<Difference>& out);
+
+void Diff_Keyed_Arrays(const DumpNode& a, const DumpNode& b, const PathPart& path, std::vector<Difference>& out) {
   // Keys are decimal numbers; ordered by value so that the report follows the tables.
   std::map<std::uint64_t, std::pair<const DumpNode*, const DumpNode*>> by_key;
   for (const DumpNode& item : a.items()) by_key[std::stoull(*Item_Key(item))].first = &item;
   for (const DumpNode& item : b.items()) by_key[std::stoull(*Item_Key(item))].second = &item;
   for (const auto& [key, sides] : by_key) {
-    const std::string item_path = path + "[" + text::Whole_Text(key) + "]";
+    const PathPart item_path{&path, {}, {}, key};
     if (sides.first && sides.second) {
-      Diff_Trees(*sides.first, *sides.second, item_path, out);
+      Diff_Nodes(*sides.first, *sides.second, item_path, out);
     } else {
-      Report(out, item_path, sides.first ? std::optional(json::Render_Inline(*sides.first)) : std::nullopt,
-             sides.second ? std::optional(json::Render_Inline(*sides.second)) : std::nullopt);
+      Report(out, item_path, Inline_Of(sides.first), Inline_Of(sides.second));
     }
   }
 }
 
-void Diff_Positional_Arrays(const DumpNode& a, const DumpNode& b, const std::string& path,
+void Diff_Positional_Arrays(const DumpNode& a, const DumpNode& b, const PathPart& path,
                             std::vector<Difference>& out) {
   const std::size_t count = std::max(a.items().size(), b.items().size());
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string item_path = path + "[" + text::Whole_Text(i) + "]";
-    if (i < a.items().size() && i < b.items().size()) {
-      Diff_Trees(a.items()[i], b.items()[i], item_path, out);
+    const PathPart item_path{&path, {}, {}, i};
+    const DumpNode* first = i < a.items().size() ? &a.items()[i] : nullptr;
+    const DumpNode* second = i < b.items().size() ? &b.items()[i] : nullptr;
+    if (first && second) {
+      Diff_Nodes(*first, *second, item_path, out);
     } else {
-      Report(out, item_path, i < a.items().size() ? std::optional(json::Render_Inline(a.items()[i])) : std::nullopt,
-             i < b.items().size() ? std::optional(json::Render_Inline(b.items()[i])) : std::nullopt);
+      Report(out, item_path, Inline_Of(first), Inline_Of(second));
     }
   }
 }
 
-std::string Member_Path(const std::string& path, const std::string& name) {
-  return path.empty() || path.back() == ':' ? path + name : path + "." + name;
-}
-
-void Diff_Objects(const DumpNode& a, const DumpNode& b, const std::string& path, std::vector<Difference>& out) {
+void Diff_Objects(const DumpNode& a, const DumpNode& b, const PathPart& path, std::vector<Difference>& out) {
   for (const auto& [name, value] : a.members()) {
+    const PathPart member_path{&path, {}, name, std::nullopt};
     if (const DumpNode* other = b.Find(name)) {
-      Diff_Trees(value, *other, Member_Path(path, name), out);
+      Diff_Nodes(value, *other, member_path, out);
     } else {
-      Report(out, Member_Path(path, name), json::Render_Inline(value), std::nullopt);
+      Report(out, member_path, json::Render_Inline(value), std::nullopt);
     }
   }
   for (const auto& [name, value] : b.members()) {
-    if (a.Find(name) == nullptr) Report(out, Member_Path(path, name), std::nullopt, json::Render_Inline(value));
+    if (a.Find(name) == nullptr) Report(out, {&path, {}, name, std::nullopt}, std::nullopt, json::Render_Inline(value));
+  }
+}
+
+bool Is_Scalar(const DumpNode& node) {
+  return node.kind() != DumpNode::Kind::Object && node.kind() != DumpNode::Kind::Array;
+}
+
+void Diff_Nodes(const DumpNode& a, const DumpNode& b, const PathPart& path, std::vector<Difference>& out) {
+  if (a.kind() == DumpNode::Kind::Object && b.kind() == DumpNode::Kind::Object) {
+    Diff_Objects(a, b, path, out);
+  } else if (a.kind() == DumpNode::Kind::Array && b.kind() == DumpNode::Kind::Array &&
+             !(All_Scalars(a) && All_Scalars(b))) {
+    if (Keyed(a) && Keyed(b)) {
+      Diff_Keyed_Arrays(a, b, path, out);
+    } else {
+      Diff_Positional_Arrays(a, b, path, out);
+    }
+  } else if (Is_Scalar(a) && a.kind() == b.kind()) {
+    // A scalar renders as its text, so equal texts need no rendering.
+    if (a.scalar() != b.scalar()) Report(out, path, a.scalar(), b.scalar());
+  } else if (a.kind() != b.kind() || json::Render_Inline(a) != json::Render_Inline(b)) {
+    Report(out, path, json::Render_Inline(a), json::Render_Inline(b));
   }
 }
 
 void Diff_Bank_Pair(const std::string& name, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                     const std::string& prefix, DiffResult& result) {
-  // Both sides have a known size here, so both decode.
-  Diff_Trees(image::Describe_Bank_File(a)->tree, image::Describe_Bank_File(b)->tree, prefix, result.image);
+  // Equal bytes decode alike, so only the parts that differ are decoded. Both sides
+  // have a known size here, so both decode.
+  const auto sides = image::Describe_Differing_Parts(a, b);
+  Diff_Trees(sides->first.tree, sides->second.tree, prefix, result.image);
   result.checksums.push_back({image::Summarise_Bank_File(name, a), image::Summarise_Bank_File(name, b)});
 }
 
@@ -122,18 +167,7 @@ DumpNode Differences_Tree(const std::vector<Difference>& differences) {
 }  // namespace
 
 void Diff_Trees(const DumpNode& a, const DumpNode& b, const std::string& path, std::vector<Difference>& out) {
-  if (a.kind() == DumpNode::Kind::Object && b.kind() == DumpNode::Kind::Object) {
-    Diff_Objects(a, b, path, out);
-  } else if (a.kind() == DumpNode::Kind::Array && b.kind() == DumpNode::Kind::Array &&
-             !(All_Scalars(a) && All_Scalars(b))) {
-    if (Keyed(a) && Keyed(b)) {
-      Diff_Keyed_Arrays(a, b, path, out);
-    } else {
-      Diff_Positional_Arrays(a, b, path, out);
-    }
-  } else if (a.kind() != b.kind() || json::Render_Inline(a) != json::Render_Inline(b)) {
-    Report(out, path, json::Render_Inline(a), json::Render_Inline(b));
-  }
+  Diff_Nodes(a, b, PathPart{nullptr, path, {}, std::nullopt}, out);
 }
 
 Status Diff_Bank_Files(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, DiffResult& result) {
@@ -165,13 +199,8 @@ Status Diff_Projects(const std::filesystem::path& a, const std::filesystem::path
     Diff_Bank_Pair(name, first.images.*bank, second.images.*bank, std::string(name) + ":", result);
   }
 
-  const auto values_a = Project_File_Values(first);
-  const auto values_b = Project_File_Values(second);
-  // Both lists hold the same paths in the same order: every table has its fixed rows.
-  for (std::size_t i = 0; i < values_a.size(); ++i) {
-    if (values_a[i].second != values_b[i].second) {
-      Report(result.files, values_a[i].first, values_a[i].second, values_b[i].second);
-    }
+  for (FileValueChange& change : Changed_File_Values(first, second)) {
+    result.files.push_back({std::move(change.path), std::move(change.before), std::move(change.after)});
   }
   return Status::Ok();
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "core/image/bank_dump.h"
 #include "core/image/compile.h"
+#include "core/report/project_content.h"
 #include "support/project_copies.h"
 
 namespace qm::report {
@@ -140,6 +142,30 @@ TEST_F(BankFileDiff, FilesOfOtherKindsAreRefused) {
   EXPECT_FALSE(Diff_Bank_Files(images_.Bank, foreign, result));
   ASSERT_TRUE(Diff_Bank_Files(images_.Bank, images_.Bank, result));
   EXPECT_TRUE(result.Equal());
+}
+
+// The comparison decodes only the parts of two bank files that differ; whatever bytes
+// change, in a table entry, the parameter block, a flag word, a reserved byte or entry 0
+// of the function table, it finds what a comparison of the whole decoded files finds.
+TEST(PartialBankDecoding, FindsWhatTheWholeDecodedFilesShow) {
+  ProjectCopies copies;
+  ProjectContent content;
+  ASSERT_TRUE(Load_Project(copies.Copy("a"), content));
+  const std::vector<std::uint8_t>& original = content.images.Bank;
+  // Offsets in bank.bin: rule entries (0, 16, 4095), function entry 0 and 1 (5120, 5132),
+  // the parameter block (8192, 8200), the flags' leading word, a flag word, the tail.
+  for (const std::size_t offset : {0U, 16U, 4095U, 5120U, 5132U, 5140U, 8192U, 8200U, 10240U, 10244U, 10300U, 10495U}) {
+    SCOPED_TRACE(offset);
+    std::vector<std::uint8_t> changed = original;
+    changed[offset] ^= 0x5A;
+    std::vector<Difference> whole, parts;
+    Diff_Trees(image::Describe_Bank_File(original)->tree, image::Describe_Bank_File(changed)->tree, "", whole);
+    const auto sides = image::Describe_Differing_Parts(original, changed);
+    ASSERT_TRUE(sides);
+    Diff_Trees(sides->first.tree, sides->second.tree, "", parts);
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(parts, whole);
+  }
 }
 
 }  // namespace
