@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QHeaderView>
 
+#include "ui/contrast.h"
+
 namespace qm::ui {
 
 ProblemList::ProblemList(QWidget* parent) : QTreeWidget(parent) {
@@ -26,8 +28,9 @@ QTreeWidgetItem* ProblemList::Add_Problem(Severity severity, const QString& seve
   QStringList texts{severity_word};
   texts.append(cells);
   auto* item = new QTreeWidgetItem(this, texts);
+  // Red and dark yellow on a light list; lighter shades of them on a dark one.
   const QColor colour = severity == Severity::Error ? QColor(176, 0, 0) : QColor(150, 110, 0);
-  item->setForeground(0, QBrush(colour));
+  item->setForeground(0, QBrush(Readable_On(colour, palette().color(QPalette::Base))));
   return item;
 }
 

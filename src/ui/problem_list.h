@@ -8,7 +8,8 @@
 namespace qm::ui {
 
 // A list of the problems a check found, one row each, errors in red and warnings in
-// dark yellow; the DALI Access window's problems panel and the question before Step 4.
+// dark yellow (shades of them that stand out on the list's ground in any palette); the
+// DALI Access window's problems panel and the question before Step 4.
 class ProblemList final : public QTreeWidget {
   Q_OBJECT
  public:

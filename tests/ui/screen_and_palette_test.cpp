@@ -8,30 +8,56 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <map>
 #include <memory>
 
 #include "support/dark_palette.h"
 #include "support/ui_context.h"
 #include "ui/about_dialog.h"
+#include "ui/contrast.h"
+#include "ui/dali_access_window.h"
+#include "ui/grid/grid_table.h"
 #include "ui/grid/grid_model.h"
 #include "ui/main_window.h"
 #include "ui/painted_icon.h"
+#include "ui/problem_list.h"
 #include "ui/shell_test_support.h"
 
 namespace qm::ui {
 namespace {
 
-double Luminance(const QColor& colour) {
-  const auto linear = [](float c) { return c <= 0.03928F ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+double Contrast(const QColor& a, const QColor& b) { return Contrast_Ratio(a, b); }
+
+// The commonest colour of `area` of the picture: the ground that marks and texts lie on.
+QColor Ground_Of(const QImage& image, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+  }
+  return QColor::fromRgb(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                         })->first);
 }
 
-double Contrast(const QColor& a, const QColor& b) {
-  const double la = Luminance(a);
-  const double lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+// The colour of `area` that stands out most from `ground`: the ink of a mark or a text.
+QColor Ink_On(const QImage& image, const QRect& area, const QColor& ground) {
+  QColor ink = ground;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = QColor::fromRgb(image.pixel(x, y));
+      if (Contrast(pixel, ground) > Contrast(ink, ground)) ink = pixel;
+    }
+  }
+  return ink;
+}
+
+// The area of a cell's picture, in the picture's own pixels.
+QRect Device_Pixels(const QRect& logical, qreal ratio) {
+  return QRect((logical.topLeft() * ratio), (logical.size() * ratio));
 }
 
 // A cross of two strokes, 2 units wide, in the palette's button text colour.
@@ -123,6 +149,60 @@ TEST_F(ScreenAndPaletteTest, EveryTextOfTheMainWindowAndAboutBoxStandsOutInADark
       EXPECT_GE(Contrast(palette.color(label->foregroundRole()), ground), 3.0)
           << label->objectName().toStdString() << " " << label->text().toStdString();
     }
+  }
+}
+
+// Measured on the drawn pixels: the tick of a device's Enable box against the box, and
+// the words "Error" and "Warning" of the problems list against the list.
+TEST_F(ScreenAndPaletteTest, TicksAndSeverityWordsStandOutOnTheirGroundInADarkPalette) {
+  test::DarkFusion dark;
+  test::UiTestContext ui;
+  TFDALI_Access window(ui.context);
+  window.show();
+  GridTable& grid = *window.ACG_DALI_Device;
+  grid.Model().Set_Checked(1, 1, false);
+  grid.Model().Set_Checked(1, 2, true);
+  QApplication::processEvents();
+  const QPixmap picture = grid.viewport()->grab();
+  const QImage image = picture.toImage();
+  const qreal ratio = picture.devicePixelRatio();
+  QStyleOptionViewItem option;
+  option.initFrom(&grid);
+  const QSize indicator(grid.style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, &grid),
+                        grid.style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, &grid));
+  const auto box_inside = [&](int row) {
+    const QRect cell = grid.visualRect(grid.Model().index(row - 1, 1));
+    return Device_Pixels(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, indicator, cell), ratio)
+        .adjusted(2, 2, -2, -2);
+  };
+  const QColor box = Ground_Of(image, box_inside(1));
+  const QColor tick = Ink_On(image, box_inside(2), box);
+  const QColor cell = Ground_Of(image, Device_Pixels(grid.visualRect(grid.Model().index(0, 1)), ratio));
+  const QColor outline = Ink_On(image, box_inside(1).adjusted(-2, -2, 2, 2), cell);
+  std::cout << "tick " << tick.name().toStdString() << " on box " << box.name().toStdString() << ": "
+            << Contrast(tick, box) << ":1; empty box's outline " << outline.name().toStdString() << " on cell "
+            << cell.name().toStdString() << ": " << Contrast(outline, cell) << ":1\n";
+  EXPECT_GE(Contrast(tick, box), kMarkContrast);
+  EXPECT_GE(Contrast(outline, cell), kMarkContrast);
+
+  ProblemList list;
+  list.Set_Headers("Severity", {"Text"});
+  QTreeWidgetItem* error = list.Add_Problem(Severity::Error, "Error", {"a problem"});
+  QTreeWidgetItem* warning = list.Add_Problem(Severity::Warning, "Warning", {"a problem"});
+  list.resize(400, 120);
+  list.show();
+  list.Fit_Columns();
+  QApplication::processEvents();
+  const QPixmap list_picture = list.viewport()->grab();
+  const QImage list_image = list_picture.toImage();
+  for (QTreeWidgetItem* item : {error, warning}) {
+    const QRect area = Device_Pixels(list.visualItemRect(item), list_picture.devicePixelRatio())
+                           .intersected(Device_Pixels(QRect(0, 0, list.columnWidth(0), list.height()), 1));
+    const QColor ground = Ground_Of(list_image, area);
+    const QColor ink = Ink_On(list_image, area, ground);
+    std::cout << item->text(0).toStdString() << " " << ink.name().toStdString() << " on "
+              << ground.name().toStdString() << ": " << Contrast(ink, ground) << ":1\n";
+    EXPECT_GE(Contrast(ink, ground), kTextContrast) << item->text(0).toStdString();
   }
 }
 

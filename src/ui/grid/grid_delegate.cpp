@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/contrast.h"
 #include "ui/grid/grid_table.h"
 
 namespace qm::ui {
@@ -122,13 +123,31 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
 
+  // The box and its tick in the table's own colours: the cell's text colour is chosen
+  // against the column's ground, and the style would draw the tick in it on the box's
+  // base colour (a dark tick on a dark box in a dark palette).
   QStyleOptionViewItem box = cell;
+  box.palette = cell.widget ? cell.widget->palette() : QApplication::palette();
   const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, &box, cell.widget);
   const int height = style->pixelMetric(QStyle::PM_IndicatorHeight, &box, cell.widget);
   box.rect = QStyle::alignedRect(cell.direction, Qt::AlignCenter, QSize(width, height), cell.rect);
   box.state = (box.state & ~(QStyle::State_On | QStyle::State_Off)) | (ticked ? QStyle::State_On : QStyle::State_Off);
   if (!(index.flags() & Qt::ItemIsUserCheckable)) box.state &= ~QStyle::State_Enabled;
   style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
+  Outline_Box(*painter, box, cell.backgroundBrush.style() == Qt::NoBrush ? box.palette.base().color()
+                                                                          : cell.backgroundBrush.color());
+}
+
+// A style may outline the box in a shade of the window colour that hardly differs from
+// a dark table's ground; the box is outlined again in a colour that stands out on it.
+void GridDelegate::Outline_Box(QPainter& painter, const QStyleOptionViewItem& box, const QColor& ground) {
+  const QColor outline = Readable_On(box.palette.color(QPalette::Mid), ground, kMarkContrast);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(outline, 0));
+  painter.drawRect(box.rect.adjusted(0, 0, -1, -1));
+  painter.restore();
 }
 
 void GridDelegate::Toggle(QAbstractItemModel* model, const QModelIndex& index) const {

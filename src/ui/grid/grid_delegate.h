@@ -52,6 +52,7 @@ class GridDelegate final : public QStyledItemDelegate {
 
  private:
   bool Is_Check_Box(const QModelIndex& index) const;
+  static void Outline_Box(QPainter& painter, const QStyleOptionViewItem& box, const QColor& ground);
   void Toggle(QAbstractItemModel* model, const QModelIndex& index) const;
 
   GridTable& grid_;

@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <algorithm>
-#include <cmath>
+
+#include "ui/contrast.h"
 
 namespace qm::ui {
 
@@ -56,27 +56,13 @@ bool GridModel::Is_Editable(int col, int row) const {
 
 namespace {
 
-// Relative luminance of a colour, as contrast is measured (0 black, 1 white).
-double Luminance(const QColor& colour) {
-  const auto linear = [](float channel) {
-    return channel <= 0.03928F ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-  const double la = Luminance(a);
-  const double lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The columns keep the background colours they are given whatever the palette; their
 // text takes the palette's text or base colour, whichever stands out more on it.
 QColor Text_Colour_On(const QColor& background) {
   const QPalette palette = QGuiApplication::palette();
   const QColor text = palette.text().color();
   const QColor base = palette.base().color();
-  return Contrast(text, background) >= Contrast(base, background) ? text : base;
+  return Contrast_Ratio(text, background) >= Contrast_Ratio(base, background) ? text : base;
 }
 
 }  // namespace
