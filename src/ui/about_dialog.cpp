@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/version_check.h"
+#include "ui/keyboard_access.h"
 #include "ui/painted_icon.h"
 #include "ui/ui_text.h"
 
@@ -126,6 +127,7 @@ void TFAbout::Set_Lang() {
   const QString address = QString::fromStdString(context_.State.MakerWebServer);
   Label4->setText(Link_Html(address, address));
   Label4->setVisible(!address.isEmpty());
+  Assign_Mnemonics(*this);
 }
 
 void TFAbout::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "core/update/update_history.h"
 #include "core/update/device_address.h"
+#include "ui/keyboard_access.h"
 
 namespace qm::ui {
 namespace {
@@ -171,6 +172,7 @@ void TFBoot::Set_Lang() {
   Btn_Cancel->setToolTip(Q(text[kCancelHint]));
   Btn_Update->setText(Q(text[kUpdateText]));
   Btn_Update->setToolTip(Q(text[kUpdateHint]));
+  Assign_Mnemonics(*this);
 }
 
 void TFBoot::showEvent(QShowEvent* event) {

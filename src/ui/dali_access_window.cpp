@@ -14,6 +14,7 @@
 #include "core/dali/dali_checks.h"
 #include "core/dali/function_rules.h"
 #include "core/dali/row_editing.h"
+#include "ui/keyboard_access.h"
 #include "ui/ui_text.h"
 
 namespace qm::ui {
@@ -184,6 +185,7 @@ void TFDALI_Access::FormCreate() {
   Set_Lang();
   PC_DALI->setCurrentWidget(TS_Select_Device);
   connect(PC_DALI, &QTabWidget::currentChanged, this, &TFDALI_Access::PC_DALIChange);
+  Add_Page_Keys(*this, *PC_DALI);
 }
 
 void TFDALI_Access::Lay_Out_Grid(GridTable& grid, std::span<const dali::ColumnDef> columns, int rows) {
@@ -240,6 +242,7 @@ void TFDALI_Access::Set_Lang() {
     ACG_DALI_Device->Set_Cell(dali::kDevName, row, QString::fromStdString(tables_->devices.Text(row, dali::kDevName)));
   }
   ACG_DALI_Device->End_Update();
+  Assign_Mnemonics(*this);
 }
 
 void TFDALI_Access::showEvent(QShowEvent* event) {
@@ -256,7 +259,6 @@ void TFDALI_Access::FormShow() {
   editing_->Start();
   opened_ = std::make_unique<dali::DaliTables>(*tables_);
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Set_Current(1, 1);
-  if (Current_Page() == dali::DaliPage::Devices) ACG_DALI_Device->setFocus();
   PC_DALIChange();
   if (!opened) {
     context_.Boxes.Error(opened.message());
@@ -298,6 +300,9 @@ void TFDALI_Access::PC_DALIChange() {
   Btn_ClearAll->setVisible(devices);
   for (QPushButton* button : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow}) button->setVisible(!devices);
   Compile_Function();
+  // Each page opens with the keyboard on its table's current cell, never on a button
+  // that Space or Enter would press.
+  Page_Grid(Current_Page()).setFocus(Qt::OtherFocusReason);
 }
 
 void TFDALI_Access::Compile_Function() {
@@ -388,8 +393,12 @@ void TFDALI_Access::Go_To_Problem(QTreeWidgetItem* item) {
             item->data(1, Qt::UserRole).toInt());
 }
 
+GridTable& TFDALI_Access::Page_Grid(dali::DaliPage page) const {
+  return page == dali::DaliPage::Rules ? *ASG : page == dali::DaliPage::Functions ? *ACG : *ACG_DALI_Device;
+}
+
 void TFDALI_Access::Show_Cell(dali::DaliPage page, int col, int row) {
-  GridTable* grid = page == dali::DaliPage::Rules ? ASG : page == dali::DaliPage::Functions ? ACG : ACG_DALI_Device;
+  GridTable* grid = &Page_Grid(page);
   row = std::clamp(row, 1, grid->Row_Count());  // a row of the file past the table: its last row
   PC_DALI->setCurrentIndex(static_cast<int>(page));
   Filter_Bars[static_cast<size_t>(page)]->Reveal_Row(row);

@@ -108,6 +108,7 @@ class TFDALI_Access : public FirstShowDialog {
   void Delete_Function_Row(int row);
   // Shows the page of a cell and gives the cell the focus.
   void Show_Cell(dali::DaliPage page, int col, int row);
+  GridTable& Page_Grid(dali::DaliPage page) const;
   std::string Rows_Lost_Text() const;
 
   // The editable table of the page shown, with its grid; nothing on the device page.

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "ui/keyboard_access.h"
 #include "ui/ui_text.h"
 
 namespace qm::ui {
@@ -48,6 +49,7 @@ void Apply_Field_Dialog_Texts(QDialog& dialog, const FieldDialogParts& parts, co
   parts.field.setToolTip(Ui_Text(state, texts.field_hint));
   parts.ok.setToolTip(Ui_Text(state, texts.ok_hint));
   parts.cancel.setToolTip(Ui_Text(state, texts.cancel_hint));
+  Assign_Mnemonics(dialog);
 }
 
 }  // namespace qm::ui

@@ -21,6 +21,7 @@
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
 #include "ui/dali_access_window.h"
+#include "ui/keyboard_access.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
 #include "ui/painted_icon.h"
@@ -301,6 +302,7 @@ void TFQuillmereFirmWare::Set_Lang() {
   Btn_Report->setToolTip(Ui_Text(state, kReportButtonHint));
   if (!LL_Update->isHidden()) Text_Update_Notice();
   Show_Active_Configuration();
+  Assign_Mnemonics(*this);
 }
 
 // The link is built only for a notice that is shown: a rich-text label is costly to

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include "core/comm/par_gen_check.h"
+#include "ui/keyboard_access.h"
 
 namespace qm::ui {
 namespace {
@@ -311,6 +312,7 @@ void TFParGen::Set_Lang() {
   Btn_OK->setToolTip(Text(425));
   Btn_Cancel->setText(Text(403));
   Btn_Cancel->setToolTip(Text(426));
+  Assign_Mnemonics(*this);
 }
 
 ParGenValues TFParGen::Values() const {
@@ -356,6 +358,7 @@ void TFParGen::FormShow() {
   Set_Values(values);
   Is_Change = false;
   Move_GroupBoxs();
+  Focus_First_Field(*this);
   if (!read) {
     context_.Boxes.Error(read.message());
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);

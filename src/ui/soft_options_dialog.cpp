@@ -13,6 +13,7 @@
 #include "core/app/startup.h"
 #include "core/app/version_check.h"
 #include "ui/dialog_buttons.h"
+#include "ui/keyboard_access.h"
 #include "ui/ui_text.h"
 
 namespace qm::ui {
@@ -229,6 +230,7 @@ void TFSoftOptions::Set_Lang() {
   CB_DoubleClick_Auto_Size->setText(Ui_Text(state, 321));
   Show_Page_Texts();
   Show_Check_Result();
+  Assign_Mnemonics(*this);
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 
 #include "core/i18n/language_file.h"
 #include "support/ui_context.h"
+#include "ui/keyboard_access.h"
 #include "ui/shell_test_support.h"
 
 namespace qm::ui {
@@ -33,7 +34,7 @@ TEST_F(AboutTest, ShowsTheFixedIdentityTextsWhateverTheLanguage) {
       {about.Label8, "Document Code :"},     {about.Label12, "RM40516"},
   };
   for (const auto& [label, text] : expected) EXPECT_EQ(label->text().toStdString(), text);
-  EXPECT_EQ(about.Btn_OK->text(), "OK");
+  EXPECT_EQ(qm::ui::Shown_Text(about.Btn_OK->text()), "OK");
   about.Btn_OK->click();
   EXPECT_EQ(about.result(), QDialog::Accepted);
 }

@@ -26,6 +26,7 @@
 #include "support/file_bytes.h"
 #include "support/ui_context.h"
 #include "support/update_files.h"
+#include "ui/keyboard_access.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/shell_test_support.h"
 #include "ui/termination_signals.h"
@@ -133,16 +134,16 @@ TEST_F(BootDialogTest, ShowsAddressAndOptionsBetweenTitleAndButtons) {
   ASSERT_EQ(options->count(), 3);
   EXPECT_EQ(options->itemText(0), "T815");
   EXPECT_EQ(options->itemText(2), "T817");
-  EXPECT_EQ(Find<QCheckBox>("CB_Update_Option_Read_Back")->text(), "T818");
-  EXPECT_EQ(Find<QPushButton>("Btn_Cancel")->text(), "T819");
-  EXPECT_EQ(Find<QPushButton>("Btn_Update")->text(), "T820");
+  EXPECT_EQ(qm::ui::Shown_Text(Find<QCheckBox>("CB_Update_Option_Read_Back")->text()), "T818");
+  EXPECT_EQ(qm::ui::Shown_Text(Find<QPushButton>("Btn_Cancel")->text()), "T819");
+  EXPECT_EQ(qm::ui::Shown_Text(Find<QPushButton>("Btn_Update")->text()), "T820");
   EXPECT_EQ(Find<QPushButton>("Btn_Update")->toolTip(), "T835");
   EXPECT_EQ(QApplication::focusWidget(), Box(1));
 
   // The texts are taken afresh at every showing.
   ctx.state.Strings.Set(820, "Execute Update Firmware");
   Reopen();
-  EXPECT_EQ(Find<QPushButton>("Btn_Update")->text(), "Execute Update Firmware");
+  EXPECT_EQ(qm::ui::Shown_Text(Find<QPushButton>("Btn_Update")->text()), "Execute Update Firmware");
 }
 
 TEST_F(BootDialogTest, AddressBoxesTakeTheLastAddressOnlyWhenItSplits) {

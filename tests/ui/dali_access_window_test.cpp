@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <set>
 #include <QMessageBox>
 #include <QtTest/qtestspontaneevent.h>
 #include <filesystem>
@@ -14,10 +17,12 @@
 #include "core/app/projects.h"
 #include "core/dali/dali_tables.h"
 #include "core/i18n/language_file.h"
+#include "support/file_bytes.h"
 #include "core/image/compile.h"
 #include "support/file_bytes.h"
 #include "support/ui_context.h"
 #include "ui/grid_test_support.h"
+#include "ui/keyboard_access.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/shell_test_support.h"
 
@@ -497,6 +502,138 @@ TEST_F(DaliAccessWindowTest, EscapeThenEnterOrEscapeOnTheRealQuestionKeepsTheWin
   asking.Btn_CancelClick();
 }
 
+// The letter marked in a caption ("&&" is a shown "&"); a null QChar when none is.
+QChar Mnemonic_Of(const QString& text) {
+  for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+    if (text[at] != '&') continue;
+    if (text[at + 1] != '&') return text[at + 1].toLower();
+    ++at;
+  }
+  return {};
+}
+
+// Every caption that takes a mnemonic: the buttons with text and the pages.
+QStringList Captions(const TFDALI_Access& window) {
+  QStringList captions;
+  for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    if (!button->text().isEmpty() && !qobject_cast<QTabBar*>(button->parentWidget())) captions.append(button->text());
+  }
+  for (int page = 0; page < window.PC_DALI->count(); ++page) captions.append(window.PC_DALI->tabText(page));
+  return captions;
+}
+
+TEST_F(DaliAccessWindowTest, EveryButtonAndPageHasAMnemonicOfItsOwnInEveryLanguage) {
+  Open();
+  for (const char* language : {"", "Italiano", "Deutsch"}) {
+    SCOPED_TRACE(language);
+    Init_Lang_Table(ui.state.Strings);
+    if (*language) {
+      ASSERT_TRUE(Read_Lang_File(ui.state.Strings,
+                                 std::filesystem::path(QM_BIN_DIR) / "LANGUAGE" / (std::string(language) + ".lng")));
+    }
+    const std::string ok_text = ui.state.Strings[602];
+    window->Set_Lang();
+    window->Set_Lang();  // taking the texts again marks them the same way
+    std::set<QChar> letters;
+    for (const QString& caption : Captions(*window)) {
+      const QChar letter = Mnemonic_Of(caption);
+      EXPECT_FALSE(letter.isNull()) << caption.toStdString();
+      EXPECT_TRUE(letters.insert(letter).second) << "used twice: " << caption.toStdString();
+    }
+    EXPECT_EQ(Shown_Text(window->Btn_OK->text()).toStdString(), ok_text);
+    EXPECT_EQ(ui.state.Strings[602], ok_text) << "the string table keeps its text";
+  }
+  // An "&" of a text is shown as it stands.
+  ui.state.Strings.Set(603, "Undo & close");
+  window->Set_Lang();
+  EXPECT_EQ(Shown_Text(window->Btn_Cancel->text()), "Undo & close");
+}
+
+// The keyboard alone: Tab leaves the table and reaches every control, Ctrl+Tab and
+// Ctrl+PgDn/PgUp switch pages onto the page's table, a cell is typed, Alt and OK's
+// letter saves.
+TEST_F(DaliAccessWindowTest, AKeysOnlyWalkReachesEveryControlEditsACellAndPressesOk) {
+  Open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_EQ(QApplication::focusWidget(), window->ACG_DALI_Device);
+  const auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QCoreApplication::processEvents();
+  };
+  std::set<QWidget*> reached;
+  for (int press = 0; press < 40; ++press) {
+    reached.insert(QApplication::focusWidget());
+    key(Qt::Key_Tab);
+  }
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           window->ACG_DALI_Device, window->Filter_Bars[0]->Search, window->Btn_OK, window->Btn_Cancel,
+           window->Btn_SelectAll, window->Btn_ClearAll, window->Btn_Export, window->Btn_Import}) {
+    EXPECT_TRUE(reached.count(control)) << control->objectName().toStdString();
+  }
+  window->ACG_DALI_Device->setFocus();
+  key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_NE(QApplication::focusWidget(), window->ACG_DALI_Device) << "Shift+Tab leaves the table";
+
+  key(Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Set_Access);
+  EXPECT_EQ(QApplication::focusWidget(), window->ASG);
+  key(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Functions);
+  key(Qt::Key_PageUp, Qt::ControlModifier);
+  key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Select_Device);
+  key(Qt::Key_Tab, Qt::ControlModifier);
+  ASSERT_EQ(QApplication::focusWidget(), window->ASG);
+
+  key(Qt::Key_End);  // the last column of the row: Mnemonic
+  EXPECT_EQ(window->ASG->Current_Col(), dl::kRuleMnemonic);
+  for (Qt::Key letter : {Qt::Key_W, Qt::Key_A, Qt::Key_L, Qt::Key_K}) key(letter);
+  key(Qt::Key_Return);
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 1), "walk");
+  // A rule alone in row 1 would not pass OK: undone, and a device ticked with Space.
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window->ASG->Cell(dl::kRuleMnemonic, 1), "");
+  key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), window->ACG_DALI_Device);
+  key(Qt::Key_Space);
+  EXPECT_TRUE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 1));
+
+  const QChar ok = Mnemonic_Of(window->Btn_OK->text());
+  ASSERT_FALSE(ok.isNull());
+  key(static_cast<Qt::Key>(Qt::Key_A + (ok.unicode() - 'a')), Qt::AltModifier);
+  // A mnemonic presses its button as a click that is shown for a moment.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000)) << ui.boxes.Last_Text();
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  Open();
+  EXPECT_TRUE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 1)) << "saved";
+}
+
+// The window comes back on the page it was left on, with the keyboard on that page's
+// table: Space never presses the OK that was used last.
+TEST_F(DaliAccessWindowTest, ReopeningOnEachPageAndPressingSpaceChangesNoFile) {
+  Open();
+  for (QWidget* page : {window->TS_Select_Device, window->TS_Set_Access, window->TS_Functions}) {
+    Open();
+    Show_Page(page);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->Btn_OK, Qt::Key_Space);
+    ASSERT_FALSE(window->isVisible());
+    const std::string saved = test::Read_File(ui.state.DaliAccessFile) + test::Read_File(ui.state.Dali2AccessFile);
+    Open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_EQ(window->PC_DALI->currentWidget(), page);
+    EXPECT_TRUE(qobject_cast<GridTable*>(QApplication::focusWidget())) << page->objectName().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(test::Read_File(ui.state.DaliAccessFile) + test::Read_File(ui.state.Dali2AccessFile), saved);
+    window->Btn_CancelClick();
+  }
+}
+
 TEST_F(DaliAccessWindowTest, EscapeInACellEditorEndsTheEditOnlyAndCancelNeverAsks) {
   Open();
   Show_Page(window->TS_Set_Access);
@@ -528,12 +665,12 @@ TEST_F(DaliAccessWindowTest, ALanguageChangeRetextsTheWindowAndKeepsTheCells) {
   ui.state.Strings.Set(602, "Conferma");
   window->Set_Lang();
 
-  EXPECT_EQ(window->PC_DALI->tabText(2), "Funzioni");
+  EXPECT_EQ(Shown_Text(window->PC_DALI->tabText(2)), "Funzioni");
   EXPECT_EQ(window->ACG->Header(dl::kFunMnemonic), "Mnemonico");
   EXPECT_EQ(window->ACG->Hint(dl::kFunMnemonic), "Inserire una descrizione");
   EXPECT_EQ(window->ACG_DALI_Device->Cell(dl::kDevName, 1), "Dispositivo DALI 0");
-  EXPECT_EQ(window->Btn_OK->text(), "Conferma");
-  EXPECT_EQ(window->Btn_DelRow->text(), "Delete Row") << "the row buttons keep their fixed captions";
+  EXPECT_EQ(Shown_Text(window->Btn_OK->text()), "Conferma");
+  EXPECT_EQ(Shown_Text(window->Btn_DelRow->text()), "Delete Row") << "the row buttons keep their fixed captions";
   EXPECT_EQ(Snapshot(*window->ASG), rules);
   EXPECT_EQ(Snapshot(*window->ACG), functions);
   EXPECT_TRUE(window->ACG_DALI_Device->Checked(dl::kDevEnable, 64));
@@ -547,7 +684,7 @@ TEST_F(DaliAccessWindowTest, TextsChangedBeforeTheFirstShowingAreTheOnesShown) {
   window->Set_Lang();
   EXPECT_EQ(window->windowTitle(), "Accesso DALI");
   Open();
-  EXPECT_EQ(window->PC_DALI->tabText(2), "Funzioni");
+  EXPECT_EQ(Shown_Text(window->PC_DALI->tabText(2)), "Funzioni");
   EXPECT_EQ(window->ACG_DALI_Device->Cell(dl::kDevName, 1), "Dispositivo DALI 0");
   EXPECT_EQ(window->ACG->Row_Count(), 250);
 }

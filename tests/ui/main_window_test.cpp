@@ -21,6 +21,7 @@
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
 #include "ui/dali_access_window.h"
+#include "ui/keyboard_access.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
 #include "ui/par_gen_window.h"
@@ -130,7 +131,7 @@ TEST_F(MainWindowTest, ReportButtonLiesUnderTheLine) {
   for (QWidget* other : std::initializer_list<QWidget*>{w.Btn_CreateBin, w.L_Velkor, w.Shape1, w.L_Step_4}) {
     EXPECT_FALSE(w.Btn_Report->geometry().intersects(other->geometry())) << other->objectName().toStdString();
   }
-  EXPECT_EQ(w.Btn_Report->text(), "Commissioning Report");
+  EXPECT_EQ(qm::ui::Shown_Text(w.Btn_Report->text()), "Commissioning Report");
 }
 
 TEST_F(MainWindowTest, ReportButtonSavesHtmlOrPdfOfTheActiveProject) {
@@ -250,11 +251,11 @@ TEST_F(MainWindowTest, ChangeLanguageRetextsAllWindows) {
       {w.Btn_Info->toolTip(), T(12)},
       {w.Btn_Opz->toolTip(), T(13)},
       {w.Btn_Close->toolTip(), T(14)},
-      {w.Btn_New->text(), T(15)},
-      {w.Btn_Open->text(), T(16)},
-      {w.Btn_CreateBin->text(), T(17)},
-      {w.Btn_Prm_Gen->text(), T(20)},
-      {w.Btn_DALI_Access->text(), T(21)},
+      {qm::ui::Shown_Text(w.Btn_New->text()), T(15)},
+      {qm::ui::Shown_Text(w.Btn_Open->text()), T(16)},
+      {qm::ui::Shown_Text(w.Btn_CreateBin->text()), T(17)},
+      {qm::ui::Shown_Text(w.Btn_Prm_Gen->text()), T(20)},
+      {qm::ui::Shown_Text(w.Btn_DALI_Access->text()), T(21)},
       {w.Btn_New->toolTip(), T(22)},
       {w.Btn_Open->toolTip(), T(23)},
       {w.Btn_Prm_Gen->toolTip(), T(24)},

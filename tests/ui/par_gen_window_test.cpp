@@ -12,6 +12,7 @@
 #include "core/i18n/language_file.h"
 #include "support/file_bytes.h"
 #include "support/ui_context.h"
+#include "ui/keyboard_access.h"
 
 namespace qm::ui {
 namespace {
@@ -387,14 +388,14 @@ TEST_F(ParGenWindowTest, SetLangReTextsTheWindow) {
       {window.GB_DALI->title(), 463},
       {window.L_DALI_Console_Port->text(), 464},
       {window.E_DALI_Console_Port->toolTip(), 465},
-      {window.CB_DALI_Disable_Scan->text(), 1290},
+      {qm::ui::Shown_Text(window.CB_DALI_Disable_Scan->text()), 1290},
       {window.CB_DALI_Disable_Scan->toolTip(), 1291},
-      {window.CB_DALI_En_DALI2->text(), 1292},
+      {qm::ui::Shown_Text(window.CB_DALI_En_DALI2->text()), 1292},
       {window.CB_DALI_En_DALI2->toolTip(), 1293},
       {window.GB_Modbus_TCP_Slave->title(), 468},
       {window.L_ModTCPs_IP->text(), 405},
       {window.L_ModTCPs_SM->text(), 406},
-      {window.CB_ModTCPs_EN_GAT->text(), 407},
+      {qm::ui::Shown_Text(window.CB_ModTCPs_EN_GAT->text()), 407},
       {window.CB_ModTCPs_EN_GAT->toolTip(), 435},
       {window.E_IP[0]->toolTip(), 427},
       {window.E_IP[3]->toolTip(), 430},
@@ -404,9 +405,9 @@ TEST_F(ParGenWindowTest, SetLangReTextsTheWindow) {
       {window.E_GAT[3]->toolTip(), 439},
       {window.Btn_Serial_Collapse->toolTip(), 409},
       {window.Btn_Modbus_TCP_Slave_Expande->toolTip(), 410},
-      {window.Btn_OK->text(), 402},
+      {qm::ui::Shown_Text(window.Btn_OK->text()), 402},
       {window.Btn_OK->toolTip(), 425},
-      {window.Btn_Cancel->text(), 403},
+      {qm::ui::Shown_Text(window.Btn_Cancel->text()), 403},
       {window.Btn_Cancel->toolTip(), 426},
   };
   for (const Expected& e : texts) EXPECT_EQ(e.actual.toStdString(), "L" + std::to_string(e.index));

@@ -7,6 +7,7 @@
 #include "core/app/projects.h"
 #include "core/i18n/language_file.h"
 #include "support/ui_context.h"
+#include "ui/keyboard_access.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
 #include "ui/shell_test_support.h"
@@ -191,16 +192,16 @@ TEST_F(ProjectDialogsTest, DialogTextsComeFromTheTable) {
       {new_project.windowTitle(), "N100"},
       {new_project.Title->L_Line->text(), "N101"},
       {new_project.L_New_Proj->text(), "N102"},
-      {new_project.Btn_OK->text(), "N103"},
-      {new_project.Btn_Cancel->text(), "N104"},
+      {qm::ui::Shown_Text(new_project.Btn_OK->text()), "N103"},
+      {qm::ui::Shown_Text(new_project.Btn_Cancel->text()), "N104"},
       {new_project.E_New_Proj->toolTip(), "N108"},
       {new_project.Btn_OK->toolTip(), "N109"},
       {new_project.Btn_Cancel->toolTip(), "N110"},
       {open_conf.windowTitle(), "O200"},
       {open_conf.Title->L_Line->text(), "O201"},
       {open_conf.L_List->text(), "O202"},
-      {open_conf.Btn_OK->text(), "O203"},
-      {open_conf.Btn_Cancel->text(), "O204"},
+      {qm::ui::Shown_Text(open_conf.Btn_OK->text()), "O203"},
+      {qm::ui::Shown_Text(open_conf.Btn_Cancel->text()), "O204"},
       {open_conf.ListBox1->toolTip(), "O205"},
       {open_conf.Btn_OK->toolTip(), "O206"},
       {open_conf.Btn_Cancel->toolTip(), "O207"},

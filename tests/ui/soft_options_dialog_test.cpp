@@ -9,6 +9,7 @@
 
 #include "core/i18n/language_file.h"
 #include "support/ui_context.h"
+#include "ui/keyboard_access.h"
 #include "ui/shell_test_support.h"
 
 namespace qm::ui {
@@ -147,9 +148,9 @@ TEST_F(SoftOptionsTest, ConfirmedLanguageRetextsAtOnceAndIsStoredOnlyOnOk) {
   EXPECT_EQ(dialog.Language_In_Use(), "Italiano");
   EXPECT_EQ(ui.state.LanguageName, "English");
   EXPECT_EQ(dialog.windowTitle(), "Opzioni Software");
-  EXPECT_EQ(dialog.PC_Options->tabText(0), "Lingua");
-  EXPECT_EQ(dialog.PC_Options->tabText(1), "Opzioni di Connessione");
-  EXPECT_EQ(dialog.CB_En_Con->text(), "Abilita la Connessione a Internet");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.PC_Options->tabText(0)), "Lingua");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.PC_Options->tabText(1)), "Opzioni di Connessione");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.CB_En_Con->text()), "Abilita la Connessione a Internet");
   EXPECT_EQ(dialog.L_Sel_Lang->text(), "Lingua Selezionata : Italiano");
   EXPECT_EQ(dialog.L_Page_Lang->text(), "Pagina 1 di 1");
 
@@ -294,20 +295,20 @@ TEST_F(SoftOptionsTest, SetLangAppliesEveryTextOfTheTable) {
   dialog.Set_Lang();
   EXPECT_EQ(dialog.windowTitle(), "T300");
   EXPECT_EQ(dialog.Title->L_Line->text(), "T301");
-  EXPECT_EQ(dialog.PC_Options->tabText(0), "T302");
-  EXPECT_EQ(dialog.PC_Options->tabText(1), "T303");
-  EXPECT_EQ(dialog.PC_Options->tabText(2), "T319");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.PC_Options->tabText(0)), "T302");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.PC_Options->tabText(1)), "T303");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.PC_Options->tabText(2)), "T319");
   EXPECT_EQ(dialog.L_Sel_Lang->text().toStdString(), "T304" + ui.state.LanguageName);
   EXPECT_EQ(dialog.L_Page_Lang->text(), "T3051T3060");
-  EXPECT_EQ(dialog.Btn_Prev->text(), "T307");
-  EXPECT_EQ(dialog.Btn_Next->text(), "T308");
-  EXPECT_EQ(dialog.CB_En_Con->text(), "T309");
-  EXPECT_EQ(dialog.CB_Update->text(), "T310");
-  EXPECT_EQ(dialog.Btn_Check_Update->text(), "T311");
-  EXPECT_EQ(dialog.Btn_OK->text(), "T312");
-  EXPECT_EQ(dialog.Btn_Cancel->text(), "T313");
-  EXPECT_EQ(dialog.CB_Soft_Set_Jump_Table->text(), "T320");
-  EXPECT_EQ(dialog.CB_DoubleClick_Auto_Size->text(), "T321");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.Btn_Prev->text()), "T307");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.Btn_Next->text()), "T308");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.CB_En_Con->text()), "T309");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.CB_Update->text()), "T310");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.Btn_Check_Update->text()), "T311");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.Btn_OK->text()), "T312");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.Btn_Cancel->text()), "T313");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.CB_Soft_Set_Jump_Table->text()), "T320");
+  EXPECT_EQ(qm::ui::Shown_Text(dialog.CB_DoubleClick_Auto_Size->text()), "T321");
   EXPECT_EQ(dialog.Title->L_SW_Code->text(), "RX40516");
 }
 

@@ -112,6 +112,24 @@ bool GridDelegate::Is_Check_Box(const QModelIndex& index) const {
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  Paint_Cell(painter, option, index);
+  Paint_Focus(painter, option);
+}
+
+// The current cell of the table that has the focus carries a frame that no style
+// leaves out: the keyboard's place must be seen before a key is pressed.
+void GridDelegate::Paint_Focus(QPainter* painter, const QStyleOptionViewItem& option) const {
+  if (!(option.state & QStyle::State_HasFocus) || !grid_.hasFocus()) return;
+  const bool selected = option.state & QStyle::State_Selected;
+  QPen pen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight), 2);
+  painter->save();
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+  painter->restore();
+}
+
+void GridDelegate::Paint_Cell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (!Is_Check_Box(index)) {
     QStyledItemDelegate::paint(painter, option, index);
     return;

@@ -40,6 +40,8 @@ class GridDelegate final : public QStyledItemDelegate {
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void Paint_Cell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void Paint_Focus(QPainter* painter, const QStyleOptionViewItem& option) const;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 

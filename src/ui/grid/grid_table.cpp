@@ -20,6 +20,9 @@ GridTable::GridTable(const ProgramState& state, QWidget* parent)
                   QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   setWordWrap(false);
   setCornerButtonEnabled(false);
+  // Tab and Shift+Tab go on to the window's next and previous control; the arrow keys
+  // move between cells.
+  setTabKeyNavigation(false);
 
   // Rows have one fixed height, so the view never measures them.
   QHeaderView* rows = verticalHeader();

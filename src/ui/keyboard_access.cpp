@@ -1,0 +1,136 @@
+#include "ui/keyboard_access.h"
+
+#include <QAbstractButton>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTabBar>
+#include <set>
+#include <vector>
+
+namespace qm::ui {
+namespace {
+
+// The property that holds the text a mnemonic was given to, so that a text set again
+// by the window is told apart from the one given its mnemonic here.
+constexpr char kMarkedText[] = "qm_marked_text";
+
+// One text that takes a mnemonic: where it is read and written.
+struct Marked {
+  QObject* owner;
+  QString text;  // as the user reads it
+  std::function<void(const QString&)> write;
+};
+
+QString Plain_Text(const QObject& owner, const QString& current) {
+  return owner.property(kMarkedText).toString() == current && !current.isEmpty() ? Shown_Text(current) : current;
+}
+
+QString Escaped(const QString& text) {
+  QString escaped = text;
+  return escaped.replace('&', "&&");
+}
+
+// `letter` at `position` of `text` marked, the other "&" shown as they stand.
+QString With_Mnemonic(const QString& text, qsizetype position) {
+  if (position < 0) return Escaped(text);
+  return Escaped(text.left(position)) + '&' + Escaped(text.mid(position));
+}
+
+qsizetype Free_Position(const QString& text, std::set<QChar>& used) {
+  const auto take = [&](qsizetype at) {
+    const QChar key = text[at].toLower();
+    if (!text[at].isLetterOrNumber() || used.count(key)) return false;
+    used.insert(key);
+    return true;
+  };
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if ((at == 0 || !text[at - 1].isLetterOrNumber()) && take(at)) return at;
+  }
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if (take(at)) return at;
+  }
+  return -1;
+}
+
+std::vector<Marked> Texts_Of(QWidget& window) {
+  std::vector<Marked> texts;
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    // The tab bar's own scroll buttons and buttons of icon only take none.
+    if (qobject_cast<QTabBar*>(button->parentWidget()) || button->text().isEmpty()) continue;
+    texts.push_back({button, Plain_Text(*button, button->text()), [button](const QString& text) {
+                       button->setText(text);
+                     }});
+  }
+  for (QTabWidget* pages : window.findChildren<QTabWidget*>()) {
+    for (int page = 0; page < pages->count(); ++page) {
+      QWidget* widget = pages->widget(page);
+      const QString text = pages->tabText(page);
+      if (text.isEmpty()) continue;
+      texts.push_back({widget, Plain_Text(*widget, text), [pages, widget](const QString& marked) {
+                         pages->setTabText(pages->indexOf(widget), marked);
+                       }});
+    }
+  }
+  return texts;
+}
+
+}  // namespace
+
+QString Shown_Text(const QString& text) {
+  QString shown;
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if (text[at] == '&' && at + 1 < text.size()) ++at;
+    shown += text[at];
+  }
+  return shown;
+}
+
+// Pages first, then the buttons in the order they were made: a window's pages keep
+// their letters whatever buttons it shows.
+void Assign_Mnemonics(QWidget& window) {
+  std::vector<Marked> texts = Texts_Of(window);
+  std::stable_partition(texts.begin(), texts.end(), [](const Marked& marked) {
+    return qobject_cast<QAbstractButton*>(marked.owner) == nullptr;
+  });
+  std::set<QChar> used;
+  for (const Marked& marked : texts) {
+    const QString text = With_Mnemonic(marked.text, Free_Position(marked.text, used));
+    marked.owner->setProperty(kMarkedText, text);
+    marked.write(text);
+  }
+}
+
+void Add_Page_Keys(QWidget& window, QTabWidget& pages) {
+  const auto step = [&pages](int by) {
+    const int count = pages.count();
+    if (count == 0) return;
+    pages.setCurrentIndex((pages.currentIndex() + by + count) % count);
+  };
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+    QObject::connect(new QShortcut(keys, &window), &QShortcut::activated, &pages, [step] { step(1); });
+  }
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                   QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+    QObject::connect(new QShortcut(keys, &window), &QShortcut::activated, &pages, [step] { step(-1); });
+  }
+}
+
+void Focus_First_Field(QWidget& container) {
+  QWidget* first_button = nullptr;
+  for (QWidget* widget = container.nextInFocusChain(); widget && widget != &container;
+       widget = widget->nextInFocusChain()) {
+    if (!container.isAncestorOf(widget) || !widget->isVisibleTo(&container) || !widget->isEnabled() ||
+        !(widget->focusPolicy() & Qt::TabFocus)) {
+      continue;
+    }
+    if (!qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractButton*>(widget)->isCheckable()) {
+      widget->setFocus(Qt::TabFocusReason);
+      return;
+    }
+    if (!first_button) first_button = widget;
+  }
+  if (first_button) first_button->setFocus(Qt::TabFocusReason);
+}
+
+}  // namespace qm::ui
