@@ -23,6 +23,7 @@ constexpr int kDuplicateRule = 2854;
 constexpr int kPushButtonEventOfType = 2855;
 constexpr int kOccupancyEventOfType = 2856;
 constexpr int kDeviceNotEnabled = 2857;
+constexpr int kDataOverlap = 3304;
 
 constexpr int kLastChannel = 63;
 
@@ -176,6 +177,40 @@ void Check_Device_Channels(const Table& devices, const std::vector<TickedRule>& 
   }
 }
 
+// The data a rule fills: from its Position, two bytes for a sensor whose Num Bytes
+// says so (as the compiler encodes it), one otherwise; nothing without a Position.
+struct DataBytes {
+  int first = 0;
+  int count = 0;
+};
+
+DataBytes Data_Of(const Table& rules, int row) {
+  const std::optional<std::int64_t> position = text::Whole_Number(text::Trim(rules.Text(row, kRulePosition)));
+  if (!position || *position < 0 || *position > kMaxPosition) return {};  // the window's check reports it
+  const bool two = Dev_Sen_Code(rules.Text(row, kRuleDevSen)) == kSensorCode &&
+                   Is_Two_Bytes(rules.Text(row, kRuleNumBytes));
+  return {static_cast<int>(*position), two ? 2 : 1};
+}
+
+// Each rule whose data shares a byte with an earlier ticked rule, once, naming that rule.
+void Check_Data_Overlaps(const Table& rules, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+                         CheckProblems& problems) {
+  std::vector<int> owner(static_cast<size_t>(kMaxPosition) + 2, 0);
+  for (const TickedRule& rule : ticked) {
+    const DataBytes data = Data_Of(rules, rule.row);
+    int other = 0;
+    for (int byte = data.first; byte < data.first + data.count; ++byte) {
+      int& first_row = owner[static_cast<size_t>(byte)];
+      if (first_row != 0 && other == 0) other = first_row;
+      if (first_row == 0) first_row = rule.row;
+    }
+    if (other != 0) {
+      problems.push_back(Make_Problem(strings, kDataOverlap, DaliPage::Rules, rule.row, kRulePosition,
+                                      {rule.row, data.first, other}, Severity::Warning));
+    }
+  }
+}
+
 }  // namespace
 
 void Check_Gaps(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
@@ -192,6 +227,7 @@ void Check_Consistency(const DaliTables& tables, const UiStrings& strings, Check
   Check_Duplicates(ticked, strings, problems);
   Check_Events(tables, ticked, strings, problems);
   Check_Device_Channels(tables.devices, ticked, strings, problems);
+  Check_Data_Overlaps(tables.rules, ticked, strings, problems);
 }
 
 }  // namespace qm::dali

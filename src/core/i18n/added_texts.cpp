@@ -174,6 +174,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3301, "Filter cleared to show row %d."},
     {3302, "Cut"},
     {3303, "Clear cells"},
+    {3304, "Set Access - Warning Row %d!! Its data (Position %d) overlaps the data of row %d: both enabled rules use the same data index"},
 
 
     // 3350-3449: what the project files keep and what the check names

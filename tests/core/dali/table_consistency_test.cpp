@@ -45,6 +45,7 @@ TEST(TableConsistency, LoopsNamedOnceFromTheirLowestRow) {
   Add_Rule_To(*tables, 1, "1 - m");
   Add_Rule_To(*tables, 2, "5 - m");
   tables->rules.Set_Text(2, kRuleChNumber, "1");  // not the same object as rule 1
+  tables->rules.Set_Text(2, kRulePosition, "1");  // nor the same data
   EXPECT_EQ(Messages(*tables), (std::vector<std::string>{
                                    "Functions - Warning Row 2!! The Next Function chain loops through the rows 2, 3",
                                    "Functions - Warning Row 5!! The Next Function chain loops through the rows 5",
@@ -90,6 +91,7 @@ TEST(TableConsistency, EventsAndDevicesOfTheRuleType) {
   device[kRuleDevSen - kRuleDevSen] = "Device";
   device[kRuleType - kRuleDevSen] = "Led Lamp";
   device[kRuleChNumber - kRuleDevSen] = "7";
+  device[kRulePosition - kRuleDevSen] = "1";
   test::Set_Rule_Row(tables->rules, 2, true, device);
   for (int row = 1; row <= kDeviceRowCount; ++row) tables->devices.Set_Text(row, kDevEnable, "N");
   EXPECT_EQ(Messages(*tables),
@@ -99,6 +101,35 @@ TEST(TableConsistency, EventsAndDevicesOfTheRuleType) {
             }));
   tables->devices.Set_Text(8, kDevEnable, "Y");
   EXPECT_EQ(Messages(*tables).size(), 1U);
+}
+
+// Data bytes from Position: two for a sensor of two bytes, one for anything else;
+// an unticked rule overlaps nothing.
+TEST(TableConsistency, EnabledRulesWhoseDataOverlapAreNamedWithTheFirstRowOfThatData) {
+  auto tables = std::make_unique<DaliTables>();
+  const auto rule = [&](int row, const char* dev_sen, const char* position, const char* bytes, bool ticked = true) {
+    test::RuleRow texts = kValidRule;
+    texts[kRuleDevSen - kRuleDevSen] = dev_sen;
+    texts[kRuleType - kRuleDevSen] = std::string_view(dev_sen) == "Sensor" ? "Push Button" : "Led Lamp";
+    texts[kRulePosition - kRuleDevSen] = position;
+    texts[kRuleNumBytes - kRuleDevSen] = bytes;
+    test::Set_Rule_Row(tables->rules, row, ticked, texts);
+    tables->rules.Set_Text(row, kRuleInstance, std::to_string(row));
+  };
+  for (int row = 1; row <= kDeviceRowCount; ++row) tables->devices.Set_Text(row, kDevEnable, "Y");
+  rule(1, "Sensor", "10", "2");   // 10 and 11
+  rule(2, "Sensor", "11", "1");   // 11: overlaps row 1
+  rule(3, "Device", "12", "2");   // a device takes one byte: 12
+  rule(4, "Sensor", "13", "2");   // 13 and 14
+  rule(5, "Sensor", "12", "1", false);
+  rule(6, "Sensor", " 14 ", "1");  // 14: overlaps row 4
+  EXPECT_EQ(Messages(*tables),
+            (std::vector<std::string>{
+                "Set Access - Warning Row 2!! Its data (Position 11) overlaps the data of row 1: both enabled rules "
+                "use the same data index",
+                "Set Access - Warning Row 6!! Its data (Position 14) overlaps the data of row 4: both enabled rules "
+                "use the same data index",
+            }));
 }
 
 }  // namespace
