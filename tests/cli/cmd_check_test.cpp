@@ -66,8 +66,8 @@ TEST_F(CheckCommand, EachFixtureListsExactlyItsSeededProblems) {
         rules + "1:Position:error", functions + "1:Function:warning", functions + "2:Function:warning"}},
       {"list_cells",
        2,
-       {functions + "2:Function:error", functions + "2:Condition:error", functions + "2:Channel:error",
-        functions + "2:Val:error", rules + "1:NumBytes:error"}},
+       {functions + "2:Val:error", functions + "2:Function:error", functions + "2:Condition:error",
+        functions + "2:Channel:error", rules + "1:NumBytes:error"}},
       {"damaged", 2, {"ParGen.xml::0::error"}},
   };
   for (const auto& c : cases) {

@@ -838,6 +838,14 @@ TEST_F(DaliAccessWindowTest, AFailedCheckShowsItsMessageKeepsTheWindowOpenAndSav
          functions.Set_Cell(dl::kFunValue, 1, "abc");
        },
        "Functions - Error Row 1!! Value must be a valid float value"},
+      {"brightness past 255",
+       [](GridTable&, GridTable& functions) {
+         functions.Set_Cell(dl::kFunFunction, 1, "Dim Up");
+         functions.Set_Cell(dl::kFunCondition, 1, "No Condition");
+         functions.Set_Cell(dl::kFunValue, 1, "5");
+         functions.Set_Cell(dl::kFunBrightness, 1, "300");
+       },
+       "Functions - Error Row 1!! Brightness must be empty or a whole number between 0 and 255"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,6 +15,8 @@ namespace {
 constexpr std::int64_t kNotANextFunction = 500000;
 constexpr std::int64_t kMaxTime = 100000000;  // milliseconds
 constexpr int kFunctionRowsLost = 3350;
+constexpr int kBrightnessOutOfRange = 3353;
+constexpr std::int64_t kMaxBrightness = 255;
 constexpr int kRulesLost = 3351;
 
 CheckFailure Failure(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
@@ -48,6 +50,12 @@ void Check_Function_Row(const Table& functions, int row, const UiStrings& string
     fail(2550, kFunCondition);
   } else if (condition != Required_Condition(event_class)) {
     fail(Message_For_Class(event_class), kFunCondition);
+  }
+  // The compiler keeps the low 8 bits of any whole number and makes 0 of anything
+  // else: only a blank cell and 0 to 255 mean what the window shows.
+  const std::string_view brightness = text::Trim(functions.Text(row, kFunBrightness));
+  if (!brightness.empty() && !text::Whole_Number_Between(brightness, 0, kMaxBrightness)) {
+    fail(kBrightnessOutOfRange, kFunBrightness);
   }
 }
 

@@ -44,10 +44,12 @@ inline constexpr int kMaxPosition = 1440;
 int Function_Rule_Count(const Table& functions);
 
 // The function table's checks, every failure of rows 1 to N: first pass, per row, a
-// blank Condition, else the Condition an event requires, and a Value that is neither
+// blank Condition, else the Condition an event requires, a Value that is neither
 // an event nor a decimal number ("." and "," both taken as the separator, so the
 // regional settings do not matter; a value beyond single precision fails like any
-// other bad value); second pass, every Next Function outside 0 to N.
+// other bad value), and a Brightness that is neither blank nor a whole number from
+// 0 to 255 (blanks at its ends aside, as the compiler reads it); second pass, every
+// Next Function outside 0 to N.
 void Check_Functions(const Table& functions, const UiStrings& strings, CheckProblems& problems);
 
 // The rule table's checks, every failure of the ticked rules up to the first blank

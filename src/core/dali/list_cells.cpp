@@ -8,7 +8,6 @@ namespace {
 bool Names_Function(std::string_view cell) { return Find_Code(kFunctionTable, cell).has_value(); }
 bool Names_Condition(std::string_view cell) { return Find_Code(kConditionTable, cell).has_value(); }
 bool Names_Channel(std::string_view cell) { return Find_Item(Channel_Names(), cell).has_value(); }
-bool Is_Whole_Number(std::string_view cell) { return text::Whole_Number(text::Trim(cell)).has_value(); }
 bool Names_Num_Bytes(std::string_view cell) { return Find_Item(kNumBytesItems, cell).has_value(); }
 
 // A column's test of a non-blank cell, with the UI text of the error it gives.
@@ -21,7 +20,6 @@ constexpr CellRule kFunctionRules[] = {
     {kFunFunction, Names_Function, 2877},
     {kFunCondition, Names_Condition, 2878},
     {kFunChannel, Names_Channel, 2879},
-    {kFunBrightness, Is_Whole_Number, 2880},
 };
 constexpr CellRule kRuleRules[] = {
     {kRuleNumBytes, Names_Num_Bytes, 2881},

@@ -4,12 +4,11 @@
 
 namespace qm::dali {
 
-// The errors on cells that the window's editors fill from a list (or, for Brightness,
-// with a number) and that its OK does not check: a file edited by hand may hold a text
-// there that the compiler cannot encode as the window shows it. Added to `problems`
-// for the function rows in use (a Function, a non-blank Condition or Channel that names
-// no item of its list, a non-blank Brightness that is not a whole number) and for the
-// ticked rules in use (a non-blank Num Bytes that names no item). A blank cell is left
+// The errors on cells that the window's editors fill from a list and that its OK does
+// not check: a file edited by hand may hold a text there that the compiler cannot
+// encode as the window shows it. Added to `problems` for the function rows in use (a
+// Function, a non-blank Condition or Channel that names no item of its list) and for
+// the ticked rules in use (a non-blank Num Bytes that names no item). A blank cell is left
 // to the window's own checks and reads as the compiler's fallback.
 void Check_List_Cells(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems);
 

@@ -181,6 +181,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3350, "Functions - Error Row %d!! The file holds %d function rows and the table takes %d: this row and those after it would be lost on saving"},
     {3351, "Set Access - Error Row %d!! The file holds %d rules and the table takes %d: this row and those after it would be lost on saving"},
     {3352, "Save all the same and lose those rows?"},
+    {3353, "Functions - Error Row %d!! Brightness must be empty or a whole number between 0 and 255"},
 
 
     // 3450-3479: writers of a project and the bank set

@@ -153,7 +153,7 @@ const DaliColumn kDaliColumns[] = {
      [](std::string_view text) { return Item_Or_Blank(dali::kFunctionNames, text); }},
     {"Channel", dali::DaliPage::Functions, dali::kFunChannel, {2879}, dali::Channel_Names(),
      [](std::string_view text) { return Item_Or_Blank(dali::Channel_Names(), text); }},
-    {"Brightness", dali::DaliPage::Functions, dali::kFunBrightness, {2880}, {},
+    {"Brightness", dali::DaliPage::Functions, dali::kFunBrightness, {3353}, {},
      [](std::string_view text) {
        return text::Trim(text).empty() ? std::string() : Whole_Canonical(text::Trim(text));
      }},
@@ -376,13 +376,17 @@ const ConcreteCase kConcreteCases[] = {
     {"enable of 1", {}, {{"Enable", "1"}}, {}, {}, {}, {}, {}, {}, {}, 1},
     {"enable missing", {}, {{"Enable", nullptr}}, {}, {}, {}, {}, {}, {}, {}, 1},
     {"enable N", {}, {{"Enable", "N"}}, {}, {}, {}, {}, {}, {}, {}, 0},
-    {"brightness wider than 32 bits", {{"Val", "4294967553"}}, {}, {}, {}, {}, {}, {}, 1, {}, {}},
+    // Refused by the window; the compiler still keeps the low 8 bits of a file's number.
+    {"brightness wider than 32 bits", {{"Val", "4294967553"}}, {}, 3353, {}, {}, {}, {}, 1, {}, {}},
+    {"brightness past 255", {{"Val", "300"}}, {}, 3353, {}, {}, {}, {}, 44, {}, {}},
+    {"brightness with a fraction", {{"Val", "5.5"}}, {}, 3353, {}, {}, {}, {}, 0, {}, {}},
+    {"brightness blank", {{"Val", "  "}}, {}, {}, {}, {}, {}, {}, 0, {}, {}},
     // Refused by the window; the compiler still keeps the low 8 bits of a file's number.
     {"next function wider than 32 bits", {{"Next_Function", "4294967297"}}, {}, 2552, {}, {}, {}, {}, {}, 1, {}},
     // Cells the window's OK leaves alone: an item read as the lists read it, any other
     // text reported by the project check.
     {"brightness with a leading blank", {{"Val", " 5"}}, {}, {}, {}, {}, {}, {}, 5, {}, {}},
-    {"brightness that is no whole number", {{"Val", "half"}}, {}, {}, {}, {}, {}, {}, 0, {}, {}, 2880},
+    {"brightness that is no whole number", {{"Val", "half"}}, {}, 3353, {}, {}, {}, {}, 0, {}, {}},
     {"function in small letters with blanks", {{"Function", " dim down "}}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 19},
     {"function naming no item", {{"Function", "Dim Sideways"}}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 2877, 0},
     {"condition in small letters", {{"Condition", "when lower to value"}}, {}, {}, {}, 2, {}, {}, {}, {}, {}},
