@@ -1,14 +1,18 @@
 #include "cli/batch_update.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -46,7 +50,8 @@ struct Target {
 struct TargetResult {
   UpdateEnd end;
   double seconds = 0;
-  fs::path kept;  // the private workspace of a failed target, kept for its log
+  fs::path kept;         // the private workspace: kept for its log only when the target failed
+  bool stopped = false;  // ended or never started because of Ctrl+C
 };
 
 std::string Trimmed(const std::string& text) { return std::string(text::Trim(text)); }
@@ -111,42 +116,136 @@ Result<std::vector<Target>> Read_Targets(const fs::path& file) {
   return targets;
 }
 
+// Set by Ctrl+C (SIGINT) while a batch runs: no further target starts, and the updaters
+// that run are asked to end.
+std::atomic<bool> g_stopped{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void Stop_Batch(int) { g_stopped = true; }
+
+// Ctrl+C stops the batch for as long as this lives; the previous handling comes back after.
+class InterruptHandling {
+ public:
+  InterruptHandling() {
+    g_stopped = false;
+    struct sigaction action {};
+    action.sa_handler = Stop_Batch;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptHandling() { ::sigaction(SIGINT, &previous_, nullptr); }
+  InterruptHandling(const InterruptHandling&) = delete;
+  InterruptHandling& operator=(const InterruptHandling&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// A batch's update without windows: Ctrl+C ends the check and stops the updater.
+class BatchProgress final : public UpdateProgress {
+ public:
+  explicit BatchProgress(PosixProcessLauncher& launcher) : launcher_(launcher) {}
+  void Attempt_Started(int) override {}
+  bool Check_Pause() override { return !g_stopped; }
+  void Updater_Pause(std::int64_t) override {
+    if (g_stopped) launcher_.Stop();
+  }
+
+ private:
+  PosixProcessLauncher& launcher_;
+};
+
+Status Copy_Failure(const fs::path& path, int error_number) {
+  return Status::Failed("cannot copy " + path.string() + ": " + std::strerror(error_number));
+}
+
+// Copies one regular file through descriptors that no child can inherit (close-on-exec),
+// both closed before it returns.
+Status Copy_File(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Copy_Failure(from, errno);
+  struct stat info {};
+  const int out = ::fstat(in, &info) == 0
+                      ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777)
+                      : -1;
+  int error_number = out < 0 ? errno : 0;
+  std::vector<char> buffer(1 << 16);
+  while (error_number == 0) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error_number = got < 0 ? errno : 0;
+      break;
+    }
+    for (ssize_t put = 0; put < got && error_number == 0;) {
+      const ssize_t written = ::write(out, buffer.data() + put, static_cast<std::size_t>(got - put));
+      if (written > 0) put += written;
+      if (written < 0 && errno != EINTR) error_number = errno;
+    }
+  }
+  if (out >= 0 && ::close(out) != 0 && error_number == 0) error_number = errno;
+  ::close(in);
+  return error_number == 0 ? Status::Ok() : Copy_Failure(to, error_number);
+}
+
 // A private workspace for one target: the updater and the MASTER files of the workspace.
 Status Make_Private_Workspace(const fs::path& workspace, const fs::path& copy) {
   std::error_code ec;
   fs::create_directories(copy / "MASTER", ec);
-  if (!ec) fs::copy_file(workspace / kUpdaterFileName, copy / kUpdaterFileName, ec);
-  if (!ec && fs::is_directory(workspace / "MASTER")) {
-    fs::copy(workspace / "MASTER", copy / "MASTER", fs::copy_options::recursive, ec);
+  if (ec) return Status::Failed("cannot make the private workspace " + copy.string() + ": " + ec.message());
+  if (Status copied = Copy_File(workspace / kUpdaterFileName, copy / kUpdaterFileName); !copied) return copied;
+  const fs::path master = workspace / "MASTER";
+  if (!fs::is_directory(master, ec)) return Status::Ok();
+  for (fs::recursive_directory_iterator it(master, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path to = copy / "MASTER" / fs::relative(it->path(), master);
+    if (it->is_directory(ec)) {
+      fs::create_directory(to, ec);
+    } else if (it->is_regular_file(ec)) {
+      if (Status copied = Copy_File(it->path(), to); !copied) return copied;
+    }
   }
   if (ec) return Status::Failed("cannot make the private workspace " + copy.string() + ": " + ec.message());
   return Status::Ok();
 }
 
-// The composed device update of one target in its private workspace.
-TargetResult Update_Target(const Target& target, const fs::path& workspace, const fs::path& copy) {
+// Every private workspace of the run, made, closed and flushed to disk before the first updater
+// starts: no copy is open for writing while a program is started (execve would meet ETXTBSY).
+void Make_Private_Workspaces(const std::vector<Target>& targets, std::vector<TargetResult>& results,
+                             std::vector<bool>& ready, const fs::path& workspace, const fs::path& batch) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (!ready[i]) continue;
+    results[i].kept = batch / text::Whole_Text(targets[i].line);
+    if (const Status made = Make_Private_Workspace(workspace, results[i].kept); !made) {
+      results[i].end = {kUpdateUpdaterNotStarted, targets[i].host + ": " + made.message()};
+      ready[i] = false;
+    }
+  }
+  const int folder = ::open(batch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::syncfs(folder);
+    ::close(folder);
+  }
+}
+
+// The composed device update of one target in its private workspace `copy`.
+TargetResult Update_Target(const Target& target, const fs::path& copy) {
   const auto started = std::chrono::steady_clock::now();
   TargetResult result;
-  if (const Status made = Make_Private_Workspace(workspace, copy); !made) {
-    result.end = {kUpdateUpdaterNotStarted, made.message()};
-  } else {
-    const int log = ::open((copy / kUpdaterLog).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const UpdateRequest request =
-        Request_In_Workspace(target.address, target.option, target.read_back, copy, target.project_dir);
-    IcmpEchoClient echo;
-    // The updater's lines go to its log, or to stderr when there is none: never to stdout,
-    // which holds the progress and the summary.
-    PosixProcessLauncher launcher(log >= 0 ? log : STDERR_FILENO);
-    SteadyClock clock;
-    NoUpdateProgress progress;
-    result.end = End_Of(Run_Device_Update(request, {echo, launcher, clock, progress}), target.host);
-    if (log >= 0) ::close(log);
-  }
-  std::error_code ec;
-  if (result.end.exit_code == kUpdateDone) {
-    fs::remove_all(copy, ec);
-  } else {
-    result.kept = copy;
+  result.kept = copy;
+  const int log = ::open((copy / kUpdaterLog).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const UpdateRequest request =
+      Request_In_Workspace(target.address, target.option, target.read_back, copy, target.project_dir);
+  IcmpEchoClient echo;
+  // The updater's lines go to its log, or to stderr when there is none: never to stdout,
+  // which holds the progress and the summary. It runs without its window.
+  PosixProcessLauncher launcher(log >= 0 ? log : STDERR_FILENO, {Headless_Updater()});
+  SteadyClock clock;
+  BatchProgress progress(launcher);
+  result.end = End_Of(Run_Device_Update(request, {echo, launcher, clock, progress}), target.host);
+  if (log >= 0) ::close(log);
+  if (g_stopped && result.end.exit_code != kUpdateDone) {
+    result.end.line = target.host + ": stopped by Ctrl+C";
+    result.stopped = true;
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return result;
@@ -168,7 +267,7 @@ std::string Progress_Line(std::size_t done, std::size_t total, const Target& tar
 
 // Runs every target whose project is ready, up to `jobs` at once; prints a line as each ends.
 void Run_Targets(const std::vector<Target>& targets, std::vector<TargetResult>& results,
-                 const std::vector<bool>& ready, const BatchSettings& settings, const fs::path& batch, Output& out) {
+                 const std::vector<bool>& ready, const BatchSettings& settings, Output& out) {
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;
   std::mutex report;
@@ -178,7 +277,12 @@ void Run_Targets(const std::vector<Target>& targets, std::vector<TargetResult>& 
   const auto work = [&] {
     for (std::size_t i; (i = next++) < targets.size();) {
       if (!ready[i]) continue;
-      results[i] = Update_Target(targets[i], settings.workspace, batch / text::Whole_Text(targets[i].line));
+      if (g_stopped) {
+        results[i].end = {kUpdateUpdaterNotStarted, targets[i].host + ": not started, stopped by Ctrl+C"};
+        results[i].stopped = true;
+      } else {
+        results[i] = Update_Target(targets[i], results[i].kept);
+      }
       const std::lock_guard<std::mutex> lock(report);
       out.Progress(Progress_Line(++done, targets.size(), targets[i], results[i]));
     }
@@ -249,6 +353,7 @@ std::optional<int> Jobs_Count(const std::string& text) {
 }
 
 int Run_Batch_Update(const fs::path& targets_file, const BatchSettings& settings, Output& out) {
+  const InterruptHandling interrupts;
   const Result<std::vector<Target>> targets = Read_Targets(targets_file);
   if (!targets) return out.Fail(kUpdateWrongArguments, targets.message());
   const Result<fs::path> batch = Make_Batch_Folder();
@@ -266,12 +371,20 @@ int Run_Batch_Update(const fs::path& targets_file, const BatchSettings& settings
       ready[i] = false;
     }
   }
-  Run_Targets(*targets, results, ready, settings, *batch, out);
+  Make_Private_Workspaces(*targets, results, ready, settings.workspace, *batch);
+  Run_Targets(*targets, results, ready, settings, out);
 
   const auto failed = static_cast<std::size_t>(
       std::count_if(results.begin(), results.end(), [](const TargetResult& r) { return r.end.exit_code != kUpdateDone; }));
   std::error_code ec;
-  fs::remove(*batch, ec);  // only when empty: failed targets keep their copies
+  // A failed target keeps its copy for its log; a target updated or stopped leaves nothing.
+  for (TargetResult& result : results) {
+    if (result.end.exit_code == kUpdateDone || result.stopped) {
+      if (!result.kept.empty()) fs::remove_all(result.kept, ec);
+      result.kept.clear();
+    }
+  }
+  fs::remove(*batch, ec);  // only when empty
   if (out.json()) {
     Write_Json_Summary(*targets, results, failed, out);
   } else {
@@ -281,7 +394,8 @@ int Run_Batch_Update(const fs::path& targets_file, const BatchSettings& settings
     out.Line(text::Whole_Text(targets->size()) + " targets updated");
     return kUpdateDone;
   }
-  const std::string message = text::Whole_Text(failed) + " of " + text::Whole_Text(targets->size()) + " targets failed";
+  const std::string message = text::Whole_Text(failed) + " of " + text::Whole_Text(targets->size()) + " targets " +
+                              (g_stopped ? "not updated: stopped by Ctrl+C" : "failed");
   out.Line(message);
   out.Warn(message);
   return kUpdateTargetsFailed;

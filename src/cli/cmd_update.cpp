@@ -44,7 +44,7 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
                            workspace, fs::absolute(project_dir));
   IcmpEchoClient echo;
   // With --json the updater's own lines go to stderr, so that stdout holds the document alone.
-  PosixProcessLauncher launcher(out.json() ? STDERR_FILENO : -1);
+  PosixProcessLauncher launcher(out.json() ? STDERR_FILENO : -1, {Headless_Updater()});
   SteadyClock clock;
   NoUpdateProgress progress;
   const std::string host = Join_Address(request.address);

@@ -3,6 +3,7 @@
 #include "cli/check_gate.h"
 #include "cli/device_check.h"
 #include "core/image/compile.h"
+#include "core/update/updater_launch.h"
 
 namespace qm::cli {
 namespace {
@@ -61,6 +62,8 @@ UpdateRequest Request_In_Workspace(const std::array<std::string, 4>& address, in
   request.active_project_dir = project_dir;
   return request;
 }
+
+std::string Headless_Updater() { return std::string(kUpdaterHeadlessVariable) + "=1"; }
 
 UpdateEnd End_Of(const DeviceUpdateOutcome& outcome, const std::string& host) {
   return {Exit_Code_Of(outcome), Outcome_Line(outcome, host)};

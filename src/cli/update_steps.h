@@ -42,6 +42,9 @@ std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_di
 UpdateRequest Request_In_Workspace(const std::array<std::string, 4>& address, int option_index, bool read_back,
                                    const std::filesystem::path& workspace, const std::filesystem::path& project_dir);
 
+// The environment entry that starts the stand-in updater without its window.
+std::string Headless_Updater();
+
 // The exit code and line of the composed device update's outcome for `host`.
 UpdateEnd End_Of(const DeviceUpdateOutcome& outcome, const std::string& host);
 

@@ -1,7 +1,8 @@
 // Ethernet_Update.exe: the stand-in updater. It reads Ethernet_Update.xml beside itself and
 // writes every file it names into the converter's flash over the flash protocol (see
 // flash_protocol.h), reading back and comparing where the description asks for it. With a
-// display it shows one progress bar per operation, unless started with --headless; the exit
+// display it shows one progress bar per operation, unless started with --headless or with
+// QUILLMERE_UPDATER_HEADLESS=1 in its environment (as the command line starts it); the exit
 // codes are those of update_run.h either way. The window is a module loaded only then
 // (window_module.h): a headless run loads no Qt.
 
@@ -14,6 +15,7 @@
 #include "core/base/number_text.h"
 #include "core/platform/own_program.h"
 #include "core/update/update_description.h"
+#include "core/update/updater_launch.h"
 #include "updater/update_run.h"
 #include "updater/window_module.h"
 
@@ -45,6 +47,8 @@ fs::path Own_Folder(const char* argv0) {
 }
 
 bool Has_Display() {
+  const char* headless = std::getenv(qm::kUpdaterHeadlessVariable);
+  if (headless != nullptr && std::string(headless) == "1") return false;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && (std::string(platform) == "offscreen" || std::string(platform) == "minimal")) return false;
   const char* x11 = std::getenv("DISPLAY");

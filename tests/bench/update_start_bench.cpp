@@ -24,7 +24,7 @@ using Steady = std::chrono::steady_clock;
 // The real launcher, noting when the updater is started.
 class TimedLauncher final : public qm::ProcessLauncher {
  public:
-  bool Start(const fs::path& program) override {
+  qm::Status Start(const fs::path& program) override {
     started_at = Steady::now();
     return real.Start(program);
   }

@@ -92,9 +92,9 @@ class FakeEchoClient final : public EchoClient {
 // at every look at a running program, for the test to act during the run.
 class FakeProcessLauncher final : public ProcessLauncher {
  public:
-  bool Start(const std::filesystem::path& program) override {
+  Status Start(const std::filesystem::path& program) override {
     started.push_back(program);
-    return can_start;
+    return can_start ? Status::Ok() : Status::Failed("Exec format error");
   }
   bool Is_Running() override {
     if (running && while_running) while_running();

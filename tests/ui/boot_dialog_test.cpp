@@ -446,7 +446,7 @@ TEST_F(BootDialogTest, UpdaterThatCannotStartOrOutlivesTheWaitIsSaidSo) {
   Type_Address({"127", "0", "0", "1"});
   ctx.launcher.can_start = false;
   Execute();
-  EXPECT_EQ(Find<QLabel>("L_Progress")->text(), "T2962");
+  EXPECT_EQ(Find<QLabel>("L_Progress")->text(), "T2962\nExec format error") << "the system's reason below";
   ctx.launcher.can_start = true;
   ctx.launcher.running = true;
   Execute();

@@ -8,14 +8,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <csignal>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 extern char** environ;
 
 namespace qm {
 namespace {
+
+// A copy of the program that another thread's child still holds open for writing makes
+// execve fail with ETXTBSY until that child has run its own exec.
+constexpr int kBusyTries = 50;
+constexpr std::chrono::milliseconds kBusyPause{20};
 
 // The child starts with no signal blocked and every signal at its default action,
 // whatever the configurator set up for itself.
@@ -69,6 +78,21 @@ int Open_Process_Descriptor(pid_t pid) {
 #endif
 }
 
+// This program's environment with `extra` ("NAME=value") in place of entries of the same names.
+std::vector<std::string> Environment_With(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
+  const auto replaced = [&extra](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    return std::any_of(extra.begin(), extra.end(),
+                       [name](const std::string& e) { return std::string_view(e).substr(0, e.find('=')) == name; });
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!replaced(*entry)) entries.emplace_back(*entry);
+  }
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return entries;
+}
+
 }  // namespace
 
 PosixProcessLauncher::~PosixProcessLauncher() {
@@ -77,7 +101,7 @@ PosixProcessLauncher::~PosixProcessLauncher() {
   Reap_Ended();
 }
 
-bool PosixProcessLauncher::Start(const std::filesystem::path& program) {
+Status PosixProcessLauncher::Start(const std::filesystem::path& program) {
   Reap_Ended();
   Close_Process_Descriptor();
   if (current_ > 0) left_running_.push_back(current_);
@@ -95,12 +119,25 @@ bool PosixProcessLauncher::Start(const std::filesystem::path& program) {
     ::posix_spawn_file_actions_adddup2(&actions, output_fd_, STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, output_fd_, STDERR_FILENO);
   }
-  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, attributes.get(), argv, environ);
+  std::vector<std::string> environment = Environment_With(environment_);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  int spawned = 0;
+  for (int attempt = 0; attempt < kBusyTries; ++attempt) {
+    spawned = ::posix_spawn(&pid, path.c_str(), &actions, attributes.get(), argv, envp.data());
+    if (spawned != ETXTBSY) break;
+    std::this_thread::sleep_for(kBusyPause);
+  }
   ::posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
+  if (spawned != 0) return Status::Failed("cannot start " + path + ": " + std::strerror(spawned));
   current_ = pid;
   process_fd_ = Open_Process_Descriptor(pid);
-  return true;
+  return Status::Ok();
+}
+
+void PosixProcessLauncher::Stop() {
+  if (Is_Running()) ::kill(current_, SIGTERM);
 }
 
 bool PosixProcessLauncher::Is_Running() {

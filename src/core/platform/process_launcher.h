@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/platform/clock.h"
+#include "core/platform/status.h"
 
 namespace qm {
 
@@ -12,8 +13,8 @@ namespace qm {
 class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
-  // False when the program could not be started.
-  virtual bool Start(const std::filesystem::path& program) = 0;
+  // Ok, or why the program could not be started (with the system's reason).
+  virtual Status Start(const std::filesystem::path& program) = 0;
   // True while the program last started is running.
   virtual bool Is_Running() = 0;
   // The exit code of the program last started once it has ended; nothing while it runs,

@@ -76,7 +76,7 @@ DeviceUpdateOutcome Run_Updater(const UpdateRequest& request, const UpdateSeams&
   const ProgramRun run = Start_Program(seams.launcher, seams.clock, seams.progress, request.exe_dir / kUpdaterFileName);
   switch (run.kind) {
     case ProgramRun::Kind::NotStarted:
-      return Ended(Kind::UpdaterNotStarted);
+      return Ended(Kind::UpdaterNotStarted, run.start_failure);
     case ProgramRun::Kind::StillRunning:
       return Ended(Kind::UpdaterStillRunning);
     case ProgramRun::Kind::Ended:
@@ -111,7 +111,7 @@ UpdateMessage Outcome_Message(const DeviceUpdateOutcome& outcome, const UiString
     case Kind::DescriptionFailed:
       return {UpdateMessage::Kind::Error, outcome.detail};
     case Kind::UpdaterNotStarted:
-      return {UpdateMessage::Kind::Result, strings[kUpdaterNotStartedText]};
+      return {UpdateMessage::Kind::Result, With_Detail(strings[kUpdaterNotStartedText], outcome.detail)};
     case Kind::UpdaterStillRunning:
       return {UpdateMessage::Kind::Result, Fill_Numbers(strings[kUpdaterStillRunningText], {kUpdaterWaitMs / 1000})};
     case Kind::UpdaterEnded:

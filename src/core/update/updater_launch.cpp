@@ -5,7 +5,10 @@ namespace qm {
 ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, UpdateProgress& progress,
                          const std::filesystem::path& program, std::int64_t max_wait_ms) {
   ProgramRun run;
-  if (!launcher.Start(program)) return run;
+  if (Status started = launcher.Start(program); !started) {
+    run.start_failure = started.message();
+    return run;
+  }
   const std::int64_t start_us = clock.Now_Us();
   while (launcher.Is_Running()) {
     const std::int64_t elapsed_us = clock.Now_Us() - start_us;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -106,16 +108,18 @@ TEST_F(StartProgramTest, ProgramThatCannotStartCountsAsEndedAtOnce) {
   const struct {
     const char* what;
     fs::path program;
+    const char* reason;
   } cases[] = {
-      {"missing", workspace.Root() / "missing" / kUpdaterFileName},
-      {"not executable", Write_Script(workspace.Root() / "plain", "exit 0", fs::perms::owner_read)},
+      {"missing", workspace.Root() / "missing" / kUpdaterFileName, "No such file or directory"},
+      {"not executable", Write_Script(workspace.Root() / "plain", "exit 0", fs::perms::owner_read), "Permission denied"},
       {"unknown interpreter",
        [this] {
          const fs::path path = workspace.Root() / "bad_interpreter";
          std::ofstream(path) << "#!/nonexistent/interpreter\n";
          fs::permissions(path, fs::perms::owner_all);
          return path;
-       }()},
+       }(),
+       "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,6 +127,9 @@ TEST_F(StartProgramTest, ProgramThatCannotStartCountsAsEndedAtOnce) {
     const ProgramRun run = Run(c.program, 20000);
     EXPECT_NE(run.kind, ProgramRun::Kind::StillRunning);
     EXPECT_LT(clock.Now_Us() - start_us, 10000000) << "no wait for a program that never ran";
+    if (run.kind == ProgramRun::Kind::NotStarted) {
+      EXPECT_EQ(run.start_failure, "cannot start " + c.program.string() + ": " + c.reason);
+    }
   }
 }
 
@@ -140,6 +147,57 @@ TEST_F(StartProgramTest, PathIsNeverReadByAShell) {
   EXPECT_EQ(test::Read_File(marker), "ran\n");
   EXPECT_FALSE(fs::exists(workspace.Root() / "INJECTED"));
   EXPECT_FALSE(fs::exists(workspace.Root() / "INJECTED2"));
+}
+
+// A copy of the program still open for writing (in another thread's child, for a moment) makes
+// execve fail with ETXTBSY: the start is tried again until the copy is closed, and a copy that
+// stays busy is named with the system's text.
+TEST_F(StartProgramTest, ACopyBusyForAMomentStartsAndOneThatStaysBusyIsNamed) {
+  const fs::path program = workspace.Root() / kUpdaterFileName;
+  fs::copy_file("/bin/true", program);
+  fs::permissions(program, fs::perms::owner_all);
+  int writer = ::open(program.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  std::thread closer([&writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::close(writer);
+  });
+  const ProgramRun run = Run(program);
+  closer.join();
+  EXPECT_EQ(run.kind, ProgramRun::Kind::Ended) << run.start_failure;
+  EXPECT_EQ(run.exit_code, 0);
+
+  writer = ::open(program.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const ProgramRun busy = Run(program);
+  ::close(writer);
+  EXPECT_EQ(busy.kind, ProgramRun::Kind::NotStarted);
+  EXPECT_EQ(busy.start_failure, "cannot start " + program.string() + ": Text file busy");
+}
+
+TEST_F(StartProgramTest, TheProgramGetsTheEnvironmentAskedForAndCanBeStopped) {
+  const fs::path said = workspace.Root() / "said";
+  ::setenv("QM_TEST_INHERITED", "kept", 1);
+  ::setenv("QM_TEST_REPLACED", "old", 1);
+  PosixProcessLauncher told(-1, {"QM_TEST_REPLACED=new", "QM_TEST_ADDED=1"});
+  const fs::path script = Write_Script(
+      workspace.Root() / "env" / kUpdaterFileName,
+      "echo \"$# $QM_TEST_INHERITED $QM_TEST_REPLACED $QM_TEST_ADDED $(env | grep -c QM_TEST_REPLACED)\" > '" +
+          said.string() + "'");
+  const ProgramRun run = Start_Program(told, clock, progress, script);
+  ::unsetenv("QM_TEST_INHERITED");
+  ::unsetenv("QM_TEST_REPLACED");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(test::Read_File(said), "0 kept new 1 1\n");
+
+  ASSERT_TRUE(told.Start(Write_Script(workspace.Root() / "sleep" / kUpdaterFileName, "exec sleep 30")));
+  const auto asked = std::chrono::steady_clock::now();
+  told.Stop();
+  while (told.Is_Running() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(told.Is_Running());
+  EXPECT_EQ(told.Exit_Code(), std::nullopt) << "ended by the signal";
 }
 
 }  // namespace
