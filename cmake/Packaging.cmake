@@ -91,6 +91,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own translations (standard buttons, file dialogs in Italiano and Deutsch) are data
+# files that no library dependency brings.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The lines after the summary; cpack indents them and writes an empty line as " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillmere configures the DALI / Serial - Converter (RX40516): its communication

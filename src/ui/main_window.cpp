@@ -26,6 +26,7 @@
 #include "ui/open_conf_dialog.h"
 #include "ui/painted_icon.h"
 #include "ui/par_gen_window.h"
+#include "ui/qt_translations.h"
 #include "ui/report_pdf.h"
 #include "ui/soft_options_dialog.h"
 #include "ui/ui_text.h"
@@ -187,6 +188,7 @@ TFQuillmereFirmWare::TFQuillmereFirmWare(AppContext& context, QWidget* parent)
   ProgramState& state = context_.State;
   const std::filesystem::path workspace = state.ExeDir;
   Start_Up(state, workspace);
+  Follow_Language_In_Qt(state.LanguageName);
 
   Timer_Update->setObjectName("Timer_Update");
   Timer_Update->setInterval(kFirstCheckIntervalMs);

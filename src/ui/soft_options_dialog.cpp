@@ -14,6 +14,7 @@
 #include "core/app/version_check.h"
 #include "ui/dialog_buttons.h"
 #include "ui/keyboard_access.h"
+#include "ui/qt_translations.h"
 #include "ui/ui_text.h"
 
 namespace qm::ui {
@@ -317,6 +318,7 @@ void TFSoftOptions::LangClick(int slot) {
   const std::string stored_language = state.LanguageName;
   state.LanguageName = chosen;
   Load_Language(state);
+  Follow_Language_In_Qt(state.LanguageName);
   state.LanguageName = stored_language;
 
   if (change_language_) {

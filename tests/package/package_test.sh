@@ -45,6 +45,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$scratch/packages" >"$scratch/cpac
 deb=$(echo "$scratch"/packages/quillmere_*.deb)
 tarball=$(echo "$scratch"/packages/quillmere-*-Linux.tar.gz)
 [ -f "$deb" ] && [ -f "$tarball" ] || fail "missing package: $(ls "$scratch/packages")"
+# Qt's translations are data files: the package must name them itself.
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || fail "Depends lacks qt6-translations-l10n"
 
 echo "== validators"
 dpkg -x "$deb" "$scratch/root"

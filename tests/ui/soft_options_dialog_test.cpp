@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "core/i18n/language_file.h"
 #include "support/ui_context.h"
 #include "ui/keyboard_access.h"
+#include "ui/qt_translations.h"
 #include "ui/shell_test_support.h"
 
 namespace qm::ui {
@@ -164,6 +169,35 @@ TEST_F(SoftOptionsTest, ConfirmedLanguageRetextsAtOnceAndIsStoredOnlyOnOk) {
   dialog.Btn_OK->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(ui.state.LanguageName, "Italiano");
+}
+
+// The texts of Qt's own windows (the standard buttons of a question, the file dialog)
+// follow the chosen language as the program's texts do.
+TEST_F(SoftOptionsTest, QtsOwnTextsFollowTheChosenLanguage) {
+  Add_Language("Deutsch");
+  Add_Language("Italiano", kItaliano);
+  const auto yes_and_cancel = [] {
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    const QDialogButtonBox* buttons = files.findChild<QDialogButtonBox*>();
+    return std::pair{box.button(QMessageBox::Yes)->text(),
+                     buttons ? buttons->button(QDialogButtonBox::Cancel)->text() : QString()};
+  };
+  const auto english = yes_and_cancel();
+  EXPECT_EQ(english, (std::pair<QString, QString>("&Yes", "Cancel")));
+  dialog.show();
+  const struct {
+    int slot;
+    std::pair<QString, QString> texts;
+  } cases[] = {{1, {"&Sì", "Annulla"}}, {0, {"&Ja", "Abbrechen"}}};
+  for (const auto& c : cases) {
+    ui.boxes.answers = {true};
+    dialog.L_L[static_cast<std::size_t>(c.slot)]->click();
+    EXPECT_EQ(yes_and_cancel(), c.texts) << dialog.Language_In_Use();
+  }
+  Follow_Language_In_Qt("English");
+  EXPECT_EQ(yes_and_cancel(), english);
 }
 
 TEST_F(SoftOptionsTest, CancelKeepsTheNewTextsButNotTheStoredLanguage) {
