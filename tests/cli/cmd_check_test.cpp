@@ -93,7 +93,7 @@ TEST_F(CheckCommand, LinesInTheChosenLanguage) {
 
   const test::CliRun italian = Cli({"check", project, "--language", "Italiano"});
   EXPECT_EQ(italian.exit_code, 2);
-  EXPECT_NE(italian.out.find("Set Access - Errore riga 2!! Dev/Sen è vuoto"), std::string::npos) << italian.out;
+  EXPECT_NE(italian.out.find("Imposta Accesso - Errore riga 2!! Disp/Sens è vuoto"), std::string::npos) << italian.out;
 }
 
 TEST_F(CheckCommand, WhatCannotBeReadOrAsked) {
