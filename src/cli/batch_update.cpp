@@ -93,7 +93,7 @@ Result<std::vector<Target>> Read_Targets(const fs::path& file) {
   using Targets = Result<std::vector<Target>>;
   const Result<std::string> bytes = dali::Read_Csv_File(file);
   if (!bytes) return Targets::Failed(bytes.message());
-  const dali::DelimitedRead read = dali::Read_Delimited(*bytes, ',');
+  const text::DelimitedRead read = text::Read_Delimited(*bytes, ',');
   if (read.problem) {
     return Targets::Failed(file.string() + ": " + dali::Csv_Problem_Message(*read.problem, English_Strings()));
   }

@@ -42,10 +42,10 @@ struct PasteSetUp {
     window->PC_DALI->setCurrentWidget(window->TS_Set_Access);
     // Each row of the block is the project's next row (the last one its first), so
     // every cell changes: sensors and devices alternate, and so does every number.
-    dl::TextBlock block = dl::Block_Of(tables.rules, 1, dl::kRuleRowCount, dl::kRuleEnable, dl::kRuleMnemonic);
+    text::TextBlock block = dl::Block_Of(tables.rules, 1, dl::kRuleRowCount, dl::kRuleEnable, dl::kRuleMnemonic);
     std::rotate(block.begin(), block.begin() + 1, block.end());
     for (size_t row = 0; row < block.size(); ++row) block[row].back() = "pasted " + std::to_string(row + 1);
-    clipboard_text = QString::fromStdString(dl::Delimited_Text(block, '\t'));
+    clipboard_text = QString::fromStdString(text::Delimited_Text(block, '\t'));
     QGuiApplication::clipboard()->setText(clipboard_text);
     window->ASG->Set_Current(dl::kRuleEnable, 1);
   }
@@ -110,8 +110,8 @@ void BM_Paste_Floor(benchmark::State& bench) {
   PasteSetUp set_up;
   GridTable& grid = *set_up.window->ASG;
   for (auto _ : bench) {
-    const dl::DelimitedRead read =
-        dl::Read_Delimited(QGuiApplication::clipboard()->text().toStdString(), '\t');
+    const text::DelimitedRead read =
+        text::Read_Delimited(QGuiApplication::clipboard()->text().toStdString(), '\t');
     grid.Begin_Update();
     for (size_t r = 0; r < read.rows.size(); ++r) {
       for (size_t c = 0; c < read.rows[r].size(); ++c) {
@@ -154,7 +154,7 @@ BENCHMARK(BM_Import_Full_Rule_Csv)->Unit(benchmark::kMillisecond);
 void BM_Import_Floor(benchmark::State& bench) {
   ImportSetUp set_up;
   for (auto _ : bench) {
-    dl::DelimitedRead read = dl::Read_Delimited(set_up.csv, ',');
+    text::DelimitedRead read = text::Read_Delimited(set_up.csv, ',');
     benchmark::DoNotOptimize(read);
   }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/delimited_text.h"
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_tables.h"
 #include "core/i18n/ui_strings.h"
@@ -35,8 +36,12 @@ struct CsvProblem {
   int number;  // the field, counted from 1; for a line that is too long or too many, the table's limit
 };
 
+// A malformed delimited text's problem as a problem of a CSV file.
+CsvProblem Csv_Problem_Of(const text::DelimitedProblem& problem);
+
 // The message of a problem in the language of `strings`.
 std::string Csv_Problem_Message(const CsvProblem& problem, const UiStrings& strings);
+std::string Csv_Problem_Message(const text::DelimitedProblem& problem, const UiStrings& strings);
 
 struct CsvImport {
   Table table;                        // the table the file gives, complete
@@ -45,22 +50,6 @@ struct CsvImport {
   bool stopped = false;               // a malformed file: its one problem, and no rows taken
   bool Readable() const { return problems.empty(); }
 };
-
-// A rectangle of texts, row by row, as a spreadsheet copies it; rows may differ in length.
-using TextBlock = std::vector<std::vector<std::string>>;
-
-// Fields separated by `separator` (a tab as a spreadsheet puts cells on the clipboard,
-// or ","), a field quoted as in CSV where it holds the separator, a quote or a line
-// break, CR LF after every line.
-std::string Delimited_Text(const TextBlock& rows, char separator);
-
-// The rows of such a text (UTF-8); blank lines at its end are no rows. A malformed
-// text gives its first problem and no rows.
-struct DelimitedRead {
-  TextBlock rows;
-  std::optional<CsvProblem> problem;
-};
-DelimitedRead Read_Delimited(std::string_view text, char separator);
 
 // Reads a CSV file's bytes for the table `page` of `current` (whose device names and
 // function choices it uses). A malformed file (a quote left open, text after a

@@ -64,8 +64,8 @@ bool Passes_Quick_Filter(const Table& table, int row, const RowFilter& filter) {
 
 }  // namespace
 
-TextBlock Block_Of(const Table& table, std::span<const int> rows, int first_column, int last_column) {
-  TextBlock block;
+text::TextBlock Block_Of(const Table& table, std::span<const int> rows, int first_column, int last_column) {
+  text::TextBlock block;
   for (int row : rows) {
     std::vector<std::string>& texts = block.emplace_back();
     for (int column = first_column; column <= last_column; ++column) texts.push_back(Cell_Text_Out(table, row, column));
@@ -73,7 +73,7 @@ TextBlock Block_Of(const Table& table, std::span<const int> rows, int first_colu
   return block;
 }
 
-BlockPaste Paste_Block(Table& table, std::span<const int> rows, int column, const TextBlock& block,
+BlockPaste Paste_Block(Table& table, std::span<const int> rows, int column, const text::TextBlock& block,
                        std::span<const std::string> function_choices) {
   BlockPaste result;
   size_t width = 0;

@@ -23,7 +23,7 @@ struct CellAt {
 };
 
 // The texts of `rows` from `first_column` to `last_column` (check boxes as "Y"/"N").
-TextBlock Block_Of(const Table& table, std::span<const int> rows, int first_column, int last_column);
+text::TextBlock Block_Of(const Table& table, std::span<const int> rows, int first_column, int last_column);
 
 struct BlockPaste {
   bool fits = true;             // false: the block needs more rows or columns than there are; nothing changed
@@ -34,7 +34,7 @@ struct BlockPaste {
 // rows are the ones shown from the current row down, so a block passes over the rows
 // a filter hides, as a spreadsheet does. A block with more lines than `rows` or wider
 // than the columns from `column` is refused whole.
-BlockPaste Paste_Block(Table& table, std::span<const int> rows, int column, const TextBlock& block,
+BlockPaste Paste_Block(Table& table, std::span<const int> rows, int column, const text::TextBlock& block,
                        std::span<const std::string> function_choices);
 
 // Whether fill series counts up in `column`: the columns of whole numbers (Ch. Number,

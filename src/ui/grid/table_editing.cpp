@@ -133,17 +133,17 @@ void TableEditing::Show_Change(const dali::TableChange& change, bool after) {
 
 void TableEditing::Copy_Block(dali::DaliPage page) {
   const GridTable::Block block = Grid(page).Selected_Block();
-  const dali::TextBlock texts = dali::Block_Of(dali::Table_Of(tables_, page),
+  const text::TextBlock texts = dali::Block_Of(dali::Table_Of(tables_, page),
                                                Grid(page).Shown_Rows(block.first_row, block.last_row),
                                                block.first_col, block.last_col);
   auto* data = new QMimeData;
-  data->setText(QString::fromStdString(dali::Delimited_Text(texts, '\t')));
-  data->setData("text/csv", QByteArray::fromStdString(dali::Delimited_Text(texts, ',')));
+  data->setText(QString::fromStdString(text::Delimited_Text(texts, '\t')));
+  data->setData("text/csv", QByteArray::fromStdString(text::Delimited_Text(texts, ',')));
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void TableEditing::Paste_Block(dali::DaliPage page) {
-  const dali::DelimitedRead read = dali::Read_Delimited(QGuiApplication::clipboard()->text().toStdString(), '\t');
+  const text::DelimitedRead read = text::Read_Delimited(QGuiApplication::clipboard()->text().toStdString(), '\t');
   if (read.problem) {
     boxes_.Error(dali::Csv_Problem_Message(*read.problem, strings_));
     return;

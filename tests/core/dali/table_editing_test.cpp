@@ -23,7 +23,7 @@ class TableEditingTest : public ::testing::Test {
 
 TEST_F(TableEditingTest, ABlockIsPastedThroughTheEditorsAndRefusedCellsAreLeft) {
   const DaliTables before = tables_;
-  const TextBlock block = Read_Delimited("n\tsensor\tlight sensor\t7\r\nmaybe\tDevice\tPush Button\r\n", '\t').rows;
+  const text::TextBlock block = text::Read_Delimited("n\tsensor\tlight sensor\t7\r\nmaybe\tDevice\tPush Button\r\n", '\t').rows;
   const BlockPaste pasted = Paste_Block(tables_.rules, Rows(10, 11), kRuleEnable, block, tables_.SelFunct);
   ASSERT_TRUE(pasted.fits);
   EXPECT_EQ(pasted.refused, (std::vector<CellAt>{{11, kRuleEnable}, {11, kRuleType}}));
@@ -36,7 +36,7 @@ TEST_F(TableEditingTest, ABlockIsPastedThroughTheEditorsAndRefusedCellsAreLeft) 
 
 TEST_F(TableEditingTest, ABlockPastTheLastRowOrColumnChangesNothing) {
   const DaliTables before = tables_;
-  const TextBlock two_by_two{{"a", "b"}, {"c", "d"}};
+  const text::TextBlock two_by_two{{"a", "b"}, {"c", "d"}};
   const auto paste = [&](std::vector<int> rows, int column) {
     return Paste_Block(tables_.functions, rows, column, two_by_two, tables_.SelFunct).fits;
   };
@@ -70,10 +70,10 @@ TEST_F(TableEditingTest, EditsGoIntoTheRowsShownOnly) {
 }
 
 TEST_F(TableEditingTest, CopiedBlockGoesOutAsTabSeparatedTextAndComesBack) {
-  const TextBlock block = Block_Of(tables_.functions, Rows(1, 6), kFunFunction, kFunMnemonic);
-  const std::string text = Delimited_Text(block, '\t');
+  const text::TextBlock block = Block_Of(tables_.functions, Rows(1, 6), kFunFunction, kFunMnemonic);
+  const std::string text = text::Delimited_Text(block, '\t');
   EXPECT_EQ(text.substr(0, text.find('\r')), "Multiplication\tWhen Equal to Value\tButton Pressed\tDALI Channel 1\t1\t2\t\"fn 1 say \"\"hi\"\"\"");
-  EXPECT_EQ(Read_Delimited(text, '\t').rows, block);
+  EXPECT_EQ(text::Read_Delimited(text, '\t').rows, block);
 }
 
 TEST_F(TableEditingTest, FillDownCopiesOrCountsUp) {

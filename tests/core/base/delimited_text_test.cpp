@@ -1,0 +1,54 @@
+#include "core/base/delimited_text.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::text {
+namespace {
+
+TEST(DelimitedText, QuotedFieldsKeepSeparatorsQuotesAndLineBreaksAndNameTheirLines) {
+  const DelimitedRecords read = Read_Delimited_Records("a,\"b,\"\"c\"\"\r\nd\",e\nf\rg\r\n\r\n\n", ',');
+  ASSERT_FALSE(read.problem);
+  ASSERT_EQ(read.records.size(), 3u);  // blank lines at the end are no records
+  EXPECT_EQ(read.records[0].fields, (std::vector<std::string_view>{"a", "b,\"c\"\r\nd", "e"}));
+  EXPECT_EQ(read.records[0].lines, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(read.records[1].fields, std::vector<std::string_view>{"f"});
+  EXPECT_EQ(read.records[2].lines, std::vector<int>{4});
+}
+
+TEST(DelimitedText, MalformedTextsGiveTheirFirstProblemAndNoRows) {
+  struct Case {
+    const char* text;
+    DelimitedProblem::Kind kind;
+    int line;
+    int field;
+  };
+  for (const Case& c : {Case{"a,b\nc,\"open\nstill", DelimitedProblem::Kind::QuoteNotClosed, 2, 2},
+                        Case{"\"closed\"x,b", DelimitedProblem::Kind::TextAfterQuote, 1, 1},
+                        Case{"a\n\"two\nlines\" after", DelimitedProblem::Kind::TextAfterQuote, 3, 1}}) {
+    const DelimitedRead read = Read_Delimited(c.text, ',');
+    ASSERT_TRUE(read.problem) << c.text;
+    EXPECT_EQ(read.problem->kind, c.kind) << c.text;
+    EXPECT_EQ(read.problem->line, c.line) << c.text;
+    EXPECT_EQ(read.problem->field, c.field) << c.text;
+    EXPECT_TRUE(read.rows.empty()) << c.text;
+  }
+}
+
+TEST(DelimitedText, WrittenTextReadsBackWithEitherSeparator) {
+  const TextBlock rows{{"plain", "semi;colon", " blank ", "quote\"d"}, {"line\nbreak", "", "comma,"}};
+  for (char separator : {',', ';', '\t'}) {
+    EXPECT_EQ(Read_Delimited(Delimited_Text(rows, separator), separator).rows, rows) << separator;
+  }
+  EXPECT_EQ(Delimited_Text({{"a;b", " c"}}, ','), "\"a;b\",\" c\"\r\n");
+  EXPECT_EQ(Delimited_Text({{"a\tb", " c"}}, '\t'), "\"a\tb\"\t c\r\n");
+}
+
+TEST(DelimitedText, SeparatorIsTheOneTheFirstLineHoldsMoreOfOutsideQuotes) {
+  EXPECT_EQ(Detect_Separator("a;b;c\n1,2,3,4,5"), ';');
+  EXPECT_EQ(Detect_Separator("\"x;y;z\",b"), ',');
+  EXPECT_EQ(Detect_Separator("a,b;c"), ',');  // a tie keeps ","
+  EXPECT_EQ(Detect_Separator(""), ',');
+}
+
+}  // namespace
+}  // namespace qm::text
