@@ -6,12 +6,11 @@
 #include <QPixmap>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "core/app/startup.h"
 #include "core/app/version_check.h"
+#include "core/i18n/language_file.h"
 #include "ui/dialog_buttons.h"
 #include "ui/keyboard_access.h"
 #include "ui/qt_translations.h"
@@ -21,33 +20,7 @@ namespace qm::ui {
 
 namespace {
 
-constexpr std::string_view kLanguageExtension = ".lng";
 const QSize kFlagSize(40, 27);
-
-// The file names of the languages in `dir`: regular files named "<name>.lng" (the
-// extension in this letter case, as the file of a language is opened by exactly that
-// name), sorted ignoring letter case. A missing or unreadable folder lists none.
-std::vector<std::string> List_Language_Files(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    std::error_code type_error;
-    if (name.size() > kLanguageExtension.size() && name.ends_with(kLanguageExtension) &&
-        it->is_regular_file(type_error)) {
-      names.push_back(name);
-    }
-  }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const int folded = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
-  });
-  return names;
-}
-
-std::string Language_Name(const std::string& file_name) {
-  return file_name.substr(0, file_name.size() - kLanguageExtension.size());
-}
 
 // The flag of a language: its own picture, else the common fallback; null when
 // neither file exists or can be read as a picture.
@@ -254,7 +227,7 @@ void TFSoftOptions::FormShow() {
 }
 
 void TFSoftOptions::Create_Lang_List() {
-  sl_languages_ = List_Language_Files(context_.State.LanguageDir);
+  sl_languages_ = Language_Names(context_.State.LanguageDir);
   Update_Lang_Page(1);
 }
 
@@ -271,7 +244,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
   for (int slot = 0; slot < kSlotsPerPage; ++slot) {
     const size_t entry = first + static_cast<size_t>(slot);
     if (entry < sl_languages_.size()) {
-      Show_Slot(slot, Language_Name(sl_languages_[entry]));
+      Show_Slot(slot, sl_languages_[entry]);
     } else {
       I_L[slot]->hide();
       L_L[slot]->hide();
@@ -307,7 +280,7 @@ void TFSoftOptions::Btn_NextClick(bool forward) {
 void TFSoftOptions::LangClick(int slot) {
   const size_t entry = static_cast<size_t>(show_page_ - 1) * kSlotsPerPage + static_cast<size_t>(slot);
   if (entry >= sl_languages_.size()) return;
-  const std::string chosen = Language_Name(sl_languages_[entry]);
+  const std::string chosen = sl_languages_[entry];
   ProgramState& state = context_.State;
   const std::string question =
       state.Strings.Text(316) + language_in_use_ + state.Strings.Text(317) + chosen + state.Strings.Text(318);

@@ -78,8 +78,7 @@ TEST_F(SoftOptionsTest, SevenLanguagesMakeTwoPagesOfSixAndOne) {
   test::Write_File(ui.state.LanguageDir / ".lng", "");       // names no language
 
   dialog.show();
-  EXPECT_EQ(dialog.SL_Languages(), (std::vector<std::string>{"alpha.lng", "Beta.lng", "Delta.lng", "epsilon.lng",
-                                                             "Eta.lng", "gamma.lng", "Zulu.lng"}));
+  EXPECT_EQ(dialog.SL_Languages(), (std::vector<std::string>{"alpha", "Beta", "Delta", "epsilon", "Eta", "gamma", "Zulu"}));
   EXPECT_EQ(Shown_Names(), (std::vector<std::string>{"alpha", "Beta", "Delta", "epsilon", "Eta", "gamma"}));
   EXPECT_EQ(dialog.L_Page_Lang->text(), "Page 1 / 2");
   EXPECT_TRUE(dialog.Btn_Prev->isHidden());

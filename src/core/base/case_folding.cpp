@@ -56,7 +56,7 @@ char32_t Fold_Case(char32_t code_point) {
   return static_cast<char32_t>(static_cast<std::int32_t>(code_point) + run->delta);
 }
 
-bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
+int Compare_Ignoring_Case(std::string_view a, std::string_view b) {
   std::size_t at_a = 0;
   std::size_t at_b = 0;
   while (at_a < a.size() && at_b < b.size()) {
@@ -64,14 +64,21 @@ bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
     const auto byte_b = static_cast<unsigned char>(b[at_b]);
     // Two ASCII characters, the common case, are compared without the table.
     if (byte_a < 0x80 && byte_b < 0x80) {
-      if (Lower_Ascii(byte_a) != Lower_Ascii(byte_b)) return false;
+      const unsigned char lower_a = Lower_Ascii(byte_a);
+      const unsigned char lower_b = Lower_Ascii(byte_b);
+      if (lower_a != lower_b) return lower_a < lower_b ? -1 : 1;
       ++at_a;
       ++at_b;
       continue;
     }
-    if (Fold_Case(Next_Code_Point(a, at_a)) != Fold_Case(Next_Code_Point(b, at_b))) return false;
+    const char32_t folded_a = Fold_Case(Next_Code_Point(a, at_a));
+    const char32_t folded_b = Fold_Case(Next_Code_Point(b, at_b));
+    if (folded_a != folded_b) return folded_a < folded_b ? -1 : 1;
   }
-  return at_a == a.size() && at_b == b.size();
+  if (at_a < a.size()) return 1;
+  return at_b < b.size() ? -1 : 0;
 }
+
+bool Equal_Ignoring_Case(std::string_view a, std::string_view b) { return Compare_Ignoring_Case(a, b) == 0; }
 
 }  // namespace qm::text

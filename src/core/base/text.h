@@ -19,6 +19,10 @@ std::string_view Trim(std::string_view text);
 // they are.
 bool Equal_Ignoring_Case(std::string_view a, std::string_view b);
 
+// The order of two texts by the same folded letters: below 0 when `a` comes first, 0 when
+// they are the same letters, above 0 when `b` comes first.
+int Compare_Ignoring_Case(std::string_view a, std::string_view b);
+
 // The case folding of one code point (simple folding: one code point to one).
 char32_t Fold_Case(char32_t code_point);
 

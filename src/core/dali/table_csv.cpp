@@ -162,16 +162,10 @@ Result<std::string> Read_Csv_File(const std::filesystem::path& path) {
 std::vector<UiStrings> Header_Languages(const std::filesystem::path& language_dir) {
   std::vector<UiStrings> languages(1);
   Init_Lang_Table(languages.front());
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(language_dir, ec)) {
-    if (entry.path().extension() == ".lng") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
+  for (const std::string& name : Language_Names(language_dir)) {
     UiStrings strings;
     Init_Lang_Table(strings);
-    if (Read_Lang_File(strings, file)) languages.push_back(std::move(strings));
+    if (Read_Lang_File(strings, Language_File_Path(language_dir, name))) languages.push_back(std::move(strings));
   }
   return languages;
 }

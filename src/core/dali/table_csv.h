@@ -64,7 +64,7 @@ inline constexpr size_t kMaxCsvBytes = 4 * 1024 * 1024;
 Result<std::string> Read_Csv_File(const std::filesystem::path& path);
 
 // The languages whose headers an import recognises: the built-in English texts and
-// every "*.lng" file of `language_dir` that can be read.
+// every language of `language_dir` (Language_Names) whose file can be read.
 std::vector<UiStrings> Header_Languages(const std::filesystem::path& language_dir);
 
 }  // namespace qm::dali

@@ -1,6 +1,8 @@
 #include "core/i18n/language_file.h"
 
+#include <algorithm>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "core/base/number_text.h"
@@ -10,6 +12,11 @@
 #include "core/platform/safe_file.h"
 
 namespace qm {
+namespace {
+
+constexpr std::string_view kLanguageExtension = ".lng";
+
+}  // namespace
 namespace {
 
 constexpr std::string_view kPilcrow = "\xC2\xB6";  // U+00B6 in UTF-8
@@ -158,8 +165,26 @@ std::filesystem::path Language_File_Path(const std::filesystem::path& language_d
   // still names a file inside the folder.
   std::filesystem::path path = language_dir;
   path /= "";
-  path += name + ".lng";
+  path += name + std::string(kLanguageExtension);
   return path;
+}
+
+std::vector<std::string> Language_Names(const std::filesystem::path& language_dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(language_dir, error), end; !error && it != end; it.increment(error)) {
+    const std::string file = it->path().filename().string();
+    std::error_code type_error;
+    if (file.size() > kLanguageExtension.size() && file.ends_with(kLanguageExtension) &&
+        it->is_regular_file(type_error)) {
+      names.push_back(file.substr(0, file.size() - kLanguageExtension.size()));
+    }
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int folded = text::Compare_Ignoring_Case(a, b);
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  return names;
 }
 
 }  // namespace qm

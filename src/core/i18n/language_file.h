@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/i18n/ui_strings.h"
 
@@ -40,5 +41,10 @@ std::string Lang_File_Text(const UiStrings& strings);
 
 // LanguageDir/<name>.lng
 std::filesystem::path Language_File_Path(const std::filesystem::path& language_dir, const std::string& name);
+
+// The names of the languages in `language_dir`: its regular files named "<name>.lng"
+// (the extension in this letter case, as the file of a language is opened by exactly
+// that name), sorted ignoring letter case. A missing or unreadable folder lists none.
+std::vector<std::string> Language_Names(const std::filesystem::path& language_dir);
 
 }  // namespace qm

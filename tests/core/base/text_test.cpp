@@ -176,6 +176,11 @@ TEST(Text, LetterCaseIsFoldedForEveryLetter) {
   };
   for (const auto& [a, b] : different) EXPECT_FALSE(Equal_Ignoring_Case(a, b)) << a << " / " << b;
   EXPECT_TRUE(Equal_Ignoring_Case("\xFF\xC3", "\xFF\xC3"));
+  // The order of the folded letters, a shorter text before its continuations.
+  EXPECT_LT(Compare_Ignoring_Case("alpha", "Beta"), 0);
+  EXPECT_GT(Compare_Ignoring_Case("\xC3\x9C" "ber", "uber"), 0);  // Über after uber
+  EXPECT_LT(Compare_Ignoring_Case("Dimmer", "dimmers"), 0);
+  EXPECT_EQ(Compare_Ignoring_Case("Citt\xC3\xA0", "CITT\xC3\x80"), 0);
   EXPECT_EQ(Fold_Case(U'A'), U'a');
   EXPECT_EQ(Fold_Case(U'\u03A3'), U'\u03C3');
   EXPECT_EQ(Fold_Case(U'\u0101'), U'\u0101');

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/i18n/language_file.h"
 #include "support/temp_workspace.h"
@@ -124,6 +126,17 @@ TEST(LangFileText, ReadingTheWrittenFormBackGivesTheSameTable) {
   EXPECT_NE(written.find("STR9 = \xC2\xB6Nessuna Configurazione Aperta \xC2\xB6\n"), std::string::npos);
   EXPECT_NE(written.find("STR0 = Inizio\n"), std::string::npos);
   EXPECT_EQ(written.find("STR28 ="), std::string::npos);
+}
+
+TEST(LanguageNames, RegularLngFilesByNameIgnoringCase) {
+  test::TempWorkspace ws;
+  const std::filesystem::path dir = ws.Root() / "LANGUAGE";
+  std::filesystem::create_directories(dir / "Folder.lng");  // not a file
+  for (const char* file : {"Deutsch.lng", "italiano.lng", "English.lng", "Upper.LNG", ".lng", "Notes.txt"}) {
+    std::ofstream(dir / file).flush();
+  }
+  EXPECT_EQ(Language_Names(dir), (std::vector<std::string>{"Deutsch", "English", "italiano"}));
+  EXPECT_TRUE(Language_Names(ws.Root() / "missing").empty());
 }
 
 }  // namespace
