@@ -3,7 +3,9 @@
 # Reads the "core/..." include lines of every file of every core part and fails, with
 # one line per fault, when a file includes a header of a part that its own part does
 # not name in DEPS, or when a part names in DEPS a core part none of whose headers it
-# includes. The table is written at configure time by CoreLayering.cmake.
+# includes, or when a file includes a header of a folder of src/ above the core (the
+# programs and their shared pieces). The table is written at configure time by
+# CoreLayering.cmake.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -13,8 +15,19 @@ set(violation_count 0)
 foreach(part IN LISTS QM_PARTS)
   set(included_parts "")
   foreach(file IN LISTS QM_FILES_${part})
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]core/")
     file(RELATIVE_PATH shown ${QM_SOURCE_DIR} ${file})
+    file(STRINGS ${file} upward REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
+    foreach(line IN LISTS upward)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"(([A-Za-z0-9_]+)/[^\"]*)\".*$" "\\1;\\2" found "${line}")
+      list(GET found 0 header)
+      list(GET found 1 folder)
+      if(NOT folder STREQUAL "core" AND IS_DIRECTORY ${QM_SOURCE_DIR}/src/${folder})
+        message(NOTICE "${shown}: #include \"${header}\" is a header of src/${folder}/, above the core: "
+                       "a core part includes only headers of the core.")
+        math(EXPR violation_count "${violation_count} + 1")
+      endif()
+    endforeach()
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]core/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^\">]*)[\">].*$" "\\1" header "${line}")
       set(owner "${QM_OWNER_${header}}")
@@ -40,5 +53,5 @@ foreach(part IN LISTS QM_PARTS)
 endforeach()
 
 if(violation_count GREATER 0)
-  message(FATAL_ERROR "${violation_count} tie(s) of core parts not declared as they are (see above).")
+  message(FATAL_ERROR "${violation_count} include(s) or tie(s) of core parts against the layering (see above).")
 endif()

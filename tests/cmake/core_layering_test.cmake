@@ -2,8 +2,8 @@
 #
 # Builds the small core in tests/data/core_layering and expects the layering check to
 # stop the build with one line naming the file, the include and the missing dependency,
-# one naming the dependency that is declared but not used, and nothing about the
-# include that the DEPS allow.
+# one naming the dependency that is declared but not used, one naming the include of a
+# header above the core, and nothing about the include that the DEPS allow.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${QM_WORK_DIR})
@@ -20,7 +20,9 @@ file(REMOVE_RECURSE ${QM_WORK_DIR})
 set(expected
   "src/core/high/high.cpp: #include \"core/pair/top.h\" is a header of qm_top, which qm_high does not depend on: \
 add qm_top to the DEPS of qm_high in src/core/high/CMakeLists.txt, or drop the include."
-  "src/core/pair/CMakeLists.txt: qm_top names qm_low in its DEPS but includes none of its headers: drop it from the DEPS.")
+  "src/core/pair/CMakeLists.txt: qm_top names qm_low in its DEPS but includes none of its headers: drop it from the DEPS."
+  "src/core/pair/low.cpp: #include \"tool/tool.h\" is a header of src/tool/, above the core: \
+a core part includes only headers of the core.")
 set(missing "")
 foreach(line IN LISTS expected)
   string(FIND "${output}" "${line}" at)
