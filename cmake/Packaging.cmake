@@ -94,6 +94,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own translations (standard buttons, file dialogs in Italiano and Deutsch) are data
 # files that no library dependency brings.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# Starts the maker's Windows Ethernet_Update.exe; the stand-in updater needs no Wine.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS wine)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The lines after the summary; cpack indents them and writes an empty line as " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillmere configures the DALI / Serial - Converter (RX40516): its communication

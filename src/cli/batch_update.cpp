@@ -228,13 +228,14 @@ void Make_Private_Workspaces(const std::vector<Target>& targets, std::vector<Tar
 }
 
 // The composed device update of one target in its private workspace `copy`.
-TargetResult Update_Target(const Target& target, const fs::path& copy) {
+TargetResult Update_Target(const Target& target, const fs::path& copy, const fs::path& wine) {
   const auto started = std::chrono::steady_clock::now();
   TargetResult result;
   result.kept = copy;
   const int log = ::open((copy / kUpdaterLog).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const UpdateRequest request =
+  UpdateRequest request =
       Request_In_Workspace(target.address, target.option, target.read_back, copy, target.project_dir);
+  request.wine = wine;
   IcmpEchoClient echo;
   // The updater's lines go to its log, or to stderr when there is none: never to stdout,
   // which holds the progress and the summary. It runs without its window.
@@ -281,7 +282,7 @@ void Run_Targets(const std::vector<Target>& targets, std::vector<TargetResult>& 
         results[i].end = {kUpdateUpdaterNotStarted, targets[i].host + ": not started, stopped by Ctrl+C"};
         results[i].stopped = true;
       } else {
-        results[i] = Update_Target(targets[i], results[i].kept);
+        results[i] = Update_Target(targets[i], results[i].kept, settings.wine);
       }
       const std::lock_guard<std::mutex> lock(report);
       out.Progress(Progress_Line(++done, targets.size(), targets[i], results[i]));

@@ -12,6 +12,7 @@ struct BatchSettings {
   std::filesystem::path workspace;  // holds Ethernet_Update.exe and MASTER
   int jobs = 4;                     // targets updated at the same time
   bool check = true;                // the project check before each compile
+  std::filesystem::path wine;       // starts a Windows updater; empty: found on PATH
 };
 
 // --jobs: a whole number from 1 to 64.

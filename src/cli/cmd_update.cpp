@@ -39,9 +39,10 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
     return out.Fail(refused->exit_code, refused->line);
   }
 
-  const UpdateRequest request =
+  UpdateRequest request =
       Request_In_Workspace(*address, args.Value_Or("--option", "0")[0] - '0', args.Value_Or("--read-back", "1") == "1",
                            workspace, fs::absolute(project_dir));
+  request.wine = args.Value_Or("--wine", "");
   IcmpEchoClient echo;
   // With --json the updater's own lines go to stderr, so that stdout holds the document alone.
   PosixProcessLauncher launcher(out.json() ? STDERR_FILENO : -1, {Headless_Updater()});
@@ -73,7 +74,8 @@ int Update(const ParsedArgs& args, Output& out) {
   }
   const auto jobs = Jobs_Count(args.Value_Or("--jobs", "4"));
   if (!jobs) return out.Fail(kUpdateWrongArguments, "--jobs must be a whole number from 1 to 64 (see --help)");
-  return Run_Batch_Update(args.Value_Or("--targets", ""), {workspace, *jobs, !args.Has("--no-check")}, out);
+  return Run_Batch_Update(args.Value_Or("--targets", ""),
+                          {workspace, *jobs, !args.Has("--no-check"), args.Value_Or("--wine", "")}, out);
 }
 
 }  // namespace
@@ -109,6 +111,7 @@ const Command kUpdateCommand = {
                  {"--read-back", "N", "1 the updater reads back and compares (default), 0 it does not", false,
                   {"0", "1"}},
                  {"--workspace", "DIR", "folder with Ethernet_Update.exe and MASTER (default: this tool's folder)"},
+                 {"--wine", "PATH", "the Wine that starts a Windows Ethernet_Update.exe (default: wine on PATH)"},
                  {"--no-check", "", "compile without the project check"},
                  Json_Option()},
      .exit_codes = {{kUpdateDone, "the updater ended with 0"},

@@ -20,6 +20,7 @@ int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
       return kUpdateDeviceNotFound;
     case Kind::DescriptionFailed:
       return kUpdateDescriptionFailed;
+    case Kind::UpdaterNeedsWine:
     case Kind::UpdaterNotStarted:
       return kUpdateUpdaterNotStarted;
     case Kind::UpdaterStillRunning:

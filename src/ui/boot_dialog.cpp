@@ -304,6 +304,7 @@ std::optional<UpdateRequest> TFBoot::Request_From_Controls() const {
   request.exe_dir = state.ExeDir;
   request.master_dir = state.MasterDir;
   request.active_project_dir = state.ActiveProjectDir;
+  request.wine = state.WineProgram;
   return request;
 }
 

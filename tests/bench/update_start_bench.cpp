@@ -24,9 +24,9 @@ using Steady = std::chrono::steady_clock;
 // The real launcher, noting when the updater is started.
 class TimedLauncher final : public qm::ProcessLauncher {
  public:
-  qm::Status Start(const fs::path& program) override {
+  qm::Status Start(const fs::path& program, const std::vector<std::string>& arguments) override {
     started_at = Steady::now();
-    return real.Start(program);
+    return real.Start(program, arguments);
   }
   bool Is_Running() override { return real.Is_Running(); }
   std::optional<int> Exit_Code() override { return real.Exit_Code(); }

@@ -16,6 +16,7 @@
 #include "core/update/update_history.h"
 #include "support/converter_sim.h"
 #include "support/temp_workspace.h"
+#include "support/update_files.h"
 
 namespace qm {
 namespace {
@@ -128,6 +129,32 @@ TEST_F(DeviceUpdateTest, WritesFirmwareWebPagesAndBankFilesIntoBothFlashes) {
   EXPECT_EQ(diff_last(), 0);
   std::ofstream(project / "ParGen.xml") << "<Par_Gen><DALI_CONSOLE_PORT>10009</DALI_CONSOLE_PORT></Par_Gen>";
   EXPECT_EQ(diff_last(), 1);
+}
+
+// A Windows Ethernet_Update.exe goes through the Wine named with --wine. This Wine hands its
+// argument on to the Linux stand-in updater kept in the workspace under another name, as Wine
+// would run the Windows one; without a Wine nothing is started.
+TEST_F(DeviceUpdateTest, AWindowsUpdaterRunsThroughWineWithItsExitCodeAndHistory) {
+  const std::string address = "127.0." + std::to_string(1 + ::getpid() % 250) + ".3";
+  const auto simulator_ptr = Start_Simulator(workspace.Root(), address, 0);
+  ASSERT_TRUE(simulator_ptr) << "no simulator could listen on " << address;
+  fs::rename(workspace.Root() / "Ethernet_Update.exe", workspace.Root() / "linux_updater");
+  test::Write_Windows_Program(workspace.Root() / "Ethernet_Update.exe");
+  const fs::path wine = workspace.Root() / "fake wine";
+  std::ofstream(wine) << "#!/bin/sh\n"
+                         "case \"$1\" in */Ethernet_Update.exe) ;; *) exit 99 ;; esac\n"
+                         "exec \"$(dirname \"$1\")/linux_updater\"\n";
+  fs::permissions(wine, fs::perms::owner_all);
+
+  EXPECT_EQ(Update(address, {"--wine", (workspace.Root() / "no wine").string()}), 8);
+  EXPECT_EQ(Read_Bytes(simulator_ptr->main_flash)[0x8000], 0xFF) << "nothing written without Wine";
+
+  ASSERT_EQ(Update(address, {"--wine", wine.string()}), 0);
+  Expect_Everything_Written(*simulator_ptr);
+  UpdateHistory history;
+  ASSERT_TRUE(Read_Update_History(project, history));
+  ASSERT_EQ(history.records.size(), 1U);
+  EXPECT_EQ(history.records[0].exit_code, 0);
 }
 
 TEST_F(DeviceUpdateTest, LostDatagramsAreResentAndTheUpdateStillVerifies) {

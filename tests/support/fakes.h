@@ -92,8 +92,9 @@ class FakeEchoClient final : public EchoClient {
 // at every look at a running program, for the test to act during the run.
 class FakeProcessLauncher final : public ProcessLauncher {
  public:
-  Status Start(const std::filesystem::path& program) override {
+  Status Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) override {
     started.push_back(program);
+    started_arguments.push_back(arguments);
     return can_start ? Status::Ok() : Status::Failed("Exec format error");
   }
   bool Is_Running() override {
@@ -106,6 +107,7 @@ class FakeProcessLauncher final : public ProcessLauncher {
   std::optional<int> exit_code = 0;
   std::function<void()> while_running;
   std::vector<std::filesystem::path> started;
+  std::vector<std::vector<std::string>> started_arguments;
 };
 
 }  // namespace qm::test

@@ -31,6 +31,7 @@ struct ProgramState {
   bool EnableUpdate = false;
   bool EnableJumpFieldTables = false;
   bool DoubleClickAutoSize = false;
+  std::string WineProgram;  // starts a Windows updater; empty: Wine is looked for on PATH
 
   // Update dialog memory, for this run only.
   int LastUpdateOption = 0;

@@ -11,13 +11,16 @@ constexpr const char* kSettingFileName = "Quillmere.xml";
 constexpr const char* kSettingRoot = "Conf_Settings";
 
 // One persisted value: where it lives in the document and which member of the state
-// holds it. Exactly one of `text` and `flag` is set; a flag is stored as "1" or "0".
+// holds it. Exactly one of `text` and `flag` is set; a flag is stored as "1" or "0". A
+// value `kept_only_when_set` is written only when it is not empty, so that the files of
+// those who never set it stay as they were.
 struct SettingValue {
   const char* group;
   const char* element;
   std::string ProgramState::*text;
   bool ProgramState::*flag;
   const char* fallback;
+  bool kept_only_when_set = false;
 };
 
 // The document order; values of one group stand together.
@@ -29,6 +32,7 @@ constexpr SettingValue kSettingValues[] = {
     {"lastinternet", "enable_update", nullptr, &ProgramState::EnableUpdate, ""},
     {"lastinternet", "enable_jump_field_tables", nullptr, &ProgramState::EnableJumpFieldTables, ""},
     {"lastinternet", "Double_Click_Auto_Size", nullptr, &ProgramState::DoubleClickAutoSize, ""},
+    {"windows_updater", "wine_program", &ProgramState::WineProgram, nullptr, "", true},
 };
 
 // Each value is looked up on its own from the first top-level node, whatever it is:
@@ -51,8 +55,9 @@ void Build_Setting_Document(pugi::xml_document& doc, const ProgramState& state) 
   pugi::xml_node root = doc.append_child(kSettingRoot);
   pugi::xml_node group;
   for (const SettingValue& value : kSettingValues) {
-    if (!group || std::string_view(group.name()) != value.group) group = root.append_child(value.group);
     const std::string text = value.text ? state.*value.text : (state.*value.flag ? "1" : "0");
+    if (value.kept_only_when_set && text.empty()) continue;
+    if (!group || std::string_view(group.name()) != value.group) group = root.append_child(value.group);
     xml::Append_Text_Element(group, value.element, text);
   }
 }

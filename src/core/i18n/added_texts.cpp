@@ -197,6 +197,7 @@ const std::vector<BuiltinText> kAddedTexts = {
 
 
     // 3630-3679: Windows updaters
+    {3630, "Ethernet_Update.exe is a Windows program and no Wine was found to start it: install the package \"wine\" (apt install wine)"},
 
 
     // 3680-3699: speed

@@ -101,7 +101,7 @@ PosixProcessLauncher::~PosixProcessLauncher() {
   Reap_Ended();
 }
 
-Status PosixProcessLauncher::Start(const std::filesystem::path& program) {
+Status PosixProcessLauncher::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   Reap_Ended();
   Close_Process_Descriptor();
   if (current_ > 0) left_running_.push_back(current_);
@@ -110,7 +110,10 @@ Status PosixProcessLauncher::Start(const std::filesystem::path& program) {
 
   Keep_Exit_Codes();
   std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> texts = arguments;
+  std::vector<char*> argv = {path.data()};
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
   const CleanSignalAttributes attributes;
   pid_t pid = -1;
   posix_spawn_file_actions_t actions;
@@ -125,7 +128,7 @@ Status PosixProcessLauncher::Start(const std::filesystem::path& program) {
   envp.push_back(nullptr);
   int spawned = 0;
   for (int attempt = 0; attempt < kBusyTries; ++attempt) {
-    spawned = ::posix_spawn(&pid, path.c_str(), &actions, attributes.get(), argv, envp.data());
+    spawned = ::posix_spawn(&pid, path.c_str(), &actions, attributes.get(), argv.data(), envp.data());
     if (spawned != ETXTBSY) break;
     std::this_thread::sleep_for(kBusyPause);
   }

@@ -27,7 +27,7 @@ class PosixProcessLauncher final : public ProcessLauncher {
 
   // A start that meets ETXTBSY (a copy of the program still open for writing somewhere, for
   // a moment) is tried again for up to a second.
-  Status Start(const std::filesystem::path& program) override;
+  Status Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
   bool Is_Running() override;
   std::optional<int> Exit_Code() override;
   // Sleeps on a process descriptor of the program, so its end wakes the wait at once.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/platform/clock.h"
 #include "core/platform/status.h"
@@ -13,8 +15,8 @@ namespace qm {
 class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
-  // Ok, or why the program could not be started (with the system's reason).
-  virtual Status Start(const std::filesystem::path& program) = 0;
+  // Starts `program` with `arguments`: Ok, or why it could not be started (with the system's reason).
+  virtual Status Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) = 0;
   // True while the program last started is running.
   virtual bool Is_Running() = 0;
   // The exit code of the program last started once it has ended; nothing while it runs,

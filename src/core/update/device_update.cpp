@@ -20,6 +20,7 @@ constexpr int kUpdaterEndedWithCodeText = 2959;
 constexpr int kUpdaterSignalledText = 2960;
 constexpr int kUpdaterStillRunningText = 2961;
 constexpr int kUpdaterNotStartedText = 2962;
+constexpr int kUpdaterNeedsWineText = 3630;
 constexpr int kPlanRefusedText = 3000;
 
 DeviceUpdateOutcome Ended(Kind kind, std::string detail = {}) {
@@ -73,7 +74,9 @@ std::optional<DeviceUpdateOutcome> Describe_Update(const UpdateRequest& request)
 }
 
 DeviceUpdateOutcome Run_Updater(const UpdateRequest& request, const UpdateSeams& seams) {
-  const ProgramRun run = Start_Program(seams.launcher, seams.clock, seams.progress, request.exe_dir / kUpdaterFileName);
+  const auto command = Updater_Command(request.exe_dir / kUpdaterFileName, request.wine);
+  if (!command) return Ended(Kind::UpdaterNeedsWine);
+  const ProgramRun run = Start_Program(seams.launcher, seams.clock, seams.progress, *command);
   switch (run.kind) {
     case ProgramRun::Kind::NotStarted:
       return Ended(Kind::UpdaterNotStarted, run.start_failure);
@@ -110,6 +113,9 @@ UpdateMessage Outcome_Message(const DeviceUpdateOutcome& outcome, const UiString
       return {UpdateMessage::Kind::Error, With_Detail(strings[kCheckAddressText], outcome.detail)};
     case Kind::DescriptionFailed:
       return {UpdateMessage::Kind::Error, outcome.detail};
+    case Kind::UpdaterNeedsWine:
+      return {UpdateMessage::Kind::Result,
+              With_Detail(strings[kUpdaterNotStartedText], strings[kUpdaterNeedsWineText])};
     case Kind::UpdaterNotStarted:
       return {UpdateMessage::Kind::Result, With_Detail(strings[kUpdaterNotStartedText], outcome.detail)};
     case Kind::UpdaterStillRunning:

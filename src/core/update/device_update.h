@@ -36,6 +36,7 @@ struct DeviceUpdateOutcome {
     DeviceNotFound,     // the last echo attempt went unanswered
     CheckFailed,        // the address cannot be used, or the echo could not be sent
     DescriptionFailed,  // the update description could not be written; the updater was not started
+    UpdaterNeedsWine,   // the updater is a Windows program and no Wine was found: nothing started
     UpdaterNotStarted,
     UpdaterStillRunning,  // still running when the wait's bound was reached; it goes on by itself
     UpdaterEnded,
@@ -64,7 +65,8 @@ std::optional<DeviceUpdateOutcome> Check_Verdict(const PingOutcome& ping);
 // Writes the update description into the request's workspace.
 std::optional<DeviceUpdateOutcome> Describe_Update(const UpdateRequest& request);
 
-// Starts the workspace's updater and waits for its end at most kUpdaterWaitMs.
+// Starts the workspace's updater (through Wine when it is a Windows program) and waits for
+// its end at most kUpdaterWaitMs.
 DeviceUpdateOutcome Run_Updater(const UpdateRequest& request, const UpdateSeams& seams);
 
 // The steps in order; a successful update then appends its line to the project's history.

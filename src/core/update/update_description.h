@@ -26,6 +26,7 @@ struct UpdateRequest {
   std::filesystem::path exe_dir;             // the workspace: the description and the updater are here
   std::filesystem::path master_dir;          // firmware and web pages
   std::filesystem::path active_project_dir;  // its bin folder holds the bank files
+  std::filesystem::path wine;                // starts a Windows updater; empty: found on PATH (Find_Wine)
 };
 
 inline constexpr const char* kUpdateDescriptionFileName = "Ethernet_Update.xml";

@@ -1,11 +1,40 @@
 #include "core/update/updater_launch.h"
 
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+
 namespace qm {
+namespace {
+
+bool Is_Executable_File(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::filesystem::path> Find_On_Path(std::string_view name, const std::string& search_path) {
+  std::string_view rest = search_path;
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    // An empty entry means the current folder; a Wine from there is never trusted.
+    if (folder.empty() || folder.front() != '/') continue;
+    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (Is_Executable_File(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, UpdateProgress& progress,
-                         const std::filesystem::path& program, std::int64_t max_wait_ms) {
+                         const ProgramCommand& command, std::int64_t max_wait_ms) {
   ProgramRun run;
-  if (Status started = launcher.Start(program); !started) {
+  if (Status started = launcher.Start(command.program, command.arguments); !started) {
     run.start_failure = started.message();
     return run;
   }
@@ -22,6 +51,39 @@ ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, UpdateProgress
   run.kind = ProgramRun::Kind::Ended;
   run.exit_code = launcher.Exit_Code();
   return run;
+}
+
+bool Is_Windows_Program(const std::filesystem::path& program) {
+  constexpr std::streamoff kHeaderOffsetAt = 0x3C;
+  std::ifstream file(program, std::ios::binary);
+  std::array<char, 2> magic{};
+  if (!file.read(magic.data(), magic.size()) || magic[0] != 'M' || magic[1] != 'Z') return false;
+  std::array<unsigned char, 4> offset_bytes{};
+  if (!file.seekg(kHeaderOffsetAt) || !file.read(reinterpret_cast<char*>(offset_bytes.data()), offset_bytes.size())) {
+    return false;
+  }
+  const std::uint32_t offset = offset_bytes[0] | offset_bytes[1] << 8 | offset_bytes[2] << 16 |
+                               static_cast<std::uint32_t>(offset_bytes[3]) << 24;
+  std::array<char, 4> signature{};
+  if (!file.seekg(offset) || !file.read(signature.data(), signature.size())) return false;
+  return std::string_view(signature.data(), signature.size()) == std::string_view("PE\0\0", 4);
+}
+
+std::optional<std::filesystem::path> Find_Wine(const std::filesystem::path& configured, const std::string& search_path) {
+  if (!configured.empty()) return Is_Executable_File(configured) ? std::optional(configured) : std::nullopt;
+  for (const char* name : {"wine", "wine64"}) {
+    if (auto found = Find_On_Path(name, search_path)) return found;
+  }
+  const std::filesystem::path debian_wine = "/usr/lib/wine/wine64";
+  return Is_Executable_File(debian_wine) ? std::optional(debian_wine) : std::nullopt;
+}
+
+std::optional<ProgramCommand> Updater_Command(const std::filesystem::path& updater, const std::filesystem::path& wine) {
+  if (!Is_Windows_Program(updater)) return ProgramCommand{updater, {}};
+  const char* path = std::getenv("PATH");
+  const auto found = Find_Wine(wine, path == nullptr ? "" : path);
+  if (!found) return std::nullopt;
+  return ProgramCommand{*found, {updater.string()}};
 }
 
 }  // namespace qm

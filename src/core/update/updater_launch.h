@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+#include <string>
 
 #include "core/platform/clock.h"
 #include "core/platform/process_launcher.h"
@@ -27,11 +29,30 @@ struct ProgramRun {
   std::string start_failure;     // for Kind::NotStarted: why, with the system's reason
 };
 
-// Starts `program` without arguments and waits for its end, at most `max_wait_ms`; a
-// program still running then is left to go on by itself. Each wait lasts up to
-// kUpdaterPollMs and ends early when the program ends (where the launcher can tell); it
-// is followed by a pause of `progress` with the time waited so far.
+// A program and its arguments, started directly (never through a shell).
+struct ProgramCommand {
+  std::filesystem::path program;
+  std::vector<std::string> arguments;
+};
+
+// Starts the command and waits for its end, at most `max_wait_ms`; a program still running
+// then is left to go on by itself. Each wait lasts up to kUpdaterPollMs and ends early when
+// the program ends (where the launcher can tell); it is followed by a pause of `progress`
+// with the time waited so far.
 ProgramRun Start_Program(ProcessLauncher& launcher, Clock& clock, UpdateProgress& progress,
-                         const std::filesystem::path& program, std::int64_t max_wait_ms = kUpdaterWaitMs);
+                         const ProgramCommand& command, std::int64_t max_wait_ms = kUpdaterWaitMs);
+
+// Whether the file at `program` is a Windows program: the "MZ" header, and the "PE\0\0"
+// signature at the offset that the header holds at 0x3C.
+bool Is_Windows_Program(const std::filesystem::path& program);
+
+// The Wine that starts a Windows updater: `configured` when it is given, otherwise the first
+// "wine" or "wine64" in the folders of `search_path` (PATH's form), otherwise Debian's
+// /usr/lib/wine/wine64. Nothing when that is no executable file.
+std::optional<std::filesystem::path> Find_Wine(const std::filesystem::path& configured, const std::string& search_path);
+
+// The command that starts `updater`: the updater itself, or Wine with the updater's path as
+// its argument when it is a Windows program. Nothing for a Windows updater without Wine.
+std::optional<ProgramCommand> Updater_Command(const std::filesystem::path& updater, const std::filesystem::path& wine);
 
 }  // namespace qm

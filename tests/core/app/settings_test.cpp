@@ -169,6 +169,23 @@ TEST(SaveSetting, WhatIsWrittenReadsBackTheSame) {
   }
 }
 
+// The Wine of a Windows updater is written only once it is set; the first-run file above stays
+// without it.
+TEST(SaveSetting, TheWineProgramIsKeptOnlyWhenSet) {
+  test::TempWorkspace ws;
+  ProgramState written;
+  ws.Apply_To(written);
+  written.WineProgram = "/opt/wine-9/bin/wine";
+  ASSERT_TRUE(Save_Setting(written).ok());
+  EXPECT_NE(test::Read_File(Setting_File(written))
+                .find("<windows_updater><wine_program>/opt/wine-9/bin/wine</wine_program></windows_updater>"),
+            std::string::npos);
+  ProgramState reread = Stale_State();
+  ws.Apply_To(reread);
+  Read_Setting(reread);
+  EXPECT_EQ(reread.WineProgram, "/opt/wine-9/bin/wine");
+}
+
 TEST(SaveSetting, AFailureCarriesTheSystemsReason) {
   test::TempWorkspace ws;
   ProgramState state;

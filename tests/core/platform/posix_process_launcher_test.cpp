@@ -41,7 +41,7 @@ bool Wait_For_File(const fs::path& path) {
 class StartProgramTest : public ::testing::Test {
  protected:
   ProgramRun Run(const fs::path& program, std::int64_t max_wait_ms = kUpdaterWaitMs) {
-    return Start_Program(launcher, clock, progress, program, max_wait_ms);
+    return Start_Program(launcher, clock, progress, {program, {}}, max_wait_ms);
   }
   test::TempWorkspace workspace;
   PosixProcessLauncher launcher;
@@ -75,7 +75,7 @@ TEST_F(StartProgramTest, ExitCodeSurvivesAnIgnoredChildSignal) {
 // The wait for the updater wakes when it ends, not at the next look: a wait far longer
 // than the program's run returns with the program ended.
 TEST_F(StartProgramTest, WaitForEndWakesWhenTheProgramEnds) {
-  ASSERT_TRUE(launcher.Start(Write_Script(workspace.Root() / kUpdaterFileName, "sleep 0.1\nexit 5")));
+  ASSERT_TRUE(launcher.Start(Write_Script(workspace.Root() / kUpdaterFileName, "sleep 0.1\nexit 5"), {}));
   const std::int64_t start_us = clock.Now_Us();
   for (int i = 0; i < 10 && launcher.Is_Running(); ++i) launcher.Wait_For_End(clock, 60000000);
   EXPECT_LT(clock.Now_Us() - start_us, 60000000) << "woke before the whole wait";
@@ -184,13 +184,13 @@ TEST_F(StartProgramTest, TheProgramGetsTheEnvironmentAskedForAndCanBeStopped) {
       workspace.Root() / "env" / kUpdaterFileName,
       "echo \"$# $QM_TEST_INHERITED $QM_TEST_REPLACED $QM_TEST_ADDED $(env | grep -c QM_TEST_REPLACED)\" > '" +
           said.string() + "'");
-  const ProgramRun run = Start_Program(told, clock, progress, script);
+  const ProgramRun run = Start_Program(told, clock, progress, {script, {}});
   ::unsetenv("QM_TEST_INHERITED");
   ::unsetenv("QM_TEST_REPLACED");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(test::Read_File(said), "0 kept new 1 1\n");
 
-  ASSERT_TRUE(told.Start(Write_Script(workspace.Root() / "sleep" / kUpdaterFileName, "exec sleep 30")));
+  ASSERT_TRUE(told.Start(Write_Script(workspace.Root() / "sleep" / kUpdaterFileName, "exec sleep 30"), {}));
   const auto asked = std::chrono::steady_clock::now();
   told.Stop();
   while (told.Is_Running() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(10)) {

@@ -158,6 +158,29 @@ TEST_F(DeviceUpdateSequenceTest, FilesThatDoNotFitTheirFlashStopTheUpdateBeforeA
   EXPECT_TRUE(launcher.started.empty());
 }
 
+// A Windows updater is started through Wine, with the updater as its argument; without a
+// Wine it is not started at all.
+TEST_F(DeviceUpdateSequenceTest, AWindowsUpdaterIsStartedThroughWineOrNotAtAll) {
+  Device_Answers(true);
+  const fs::path updater = workspace.Root() / kUpdaterFileName;
+  test::Write_Windows_Program(updater);
+  const fs::path wine = workspace.Root() / "my-wine";
+  std::ofstream(wine) << "#!/bin/sh\n";
+  fs::permissions(wine, fs::perms::owner_all);
+
+  request.wine = workspace.Root() / "no-such-wine";
+  EXPECT_EQ(Run().kind, Kind::UpdaterNeedsWine);
+  EXPECT_TRUE(launcher.started.empty());
+
+  request.wine = wine;
+  launcher.exit_code = 4;
+  const DeviceUpdateOutcome outcome = Run();
+  EXPECT_EQ(outcome.kind, Kind::UpdaterEnded);
+  EXPECT_EQ(outcome.exit_code, 4) << "the updater's exit code, as Wine hands it on";
+  EXPECT_EQ(launcher.started, (std::vector<fs::path>{wine}));
+  EXPECT_EQ(launcher.started_arguments, (std::vector<std::vector<std::string>>{{updater.string()}}));
+}
+
 TEST_F(DeviceUpdateSequenceTest, CancelStopsTheCheckAtThePauseThatSawIt) {
   Device_Answers(false);
   progress.cancel_at_pause = 45;  // in the second attempt
@@ -206,6 +229,9 @@ TEST(UpdateOutcomeMessage, EachEndHasItsOwnText) {
        "Error!!! Check the Ip Address\nno ICMP socket"},
       {of_kind(Kind::DescriptionFailed, "cannot write x"), MessageKind::Error, "cannot write x"},
       {of_kind(Kind::UpdaterNotStarted), MessageKind::Result, "The updater could not be started"},
+      {of_kind(Kind::UpdaterNeedsWine), MessageKind::Result,
+       "The updater could not be started\nEthernet_Update.exe is a Windows program and no Wine was found to start it: "
+       "install the package \"wine\" (apt install wine)"},
       {of_kind(Kind::UpdaterStillRunning), MessageKind::Result,
        "The updater is still running after 150 s; it goes on by itself"},
       {ended(0), MessageKind::Result, "Update done: the updater ended without errors"},
