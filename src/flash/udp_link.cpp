@@ -35,6 +35,9 @@ bool UdpSocket::Send_To(const sockaddr_in& to, std::span<const std::uint8_t> byt
 std::optional<UdpSocket::Datagram> UdpSocket::Receive_Until(Clock::time_point deadline) {
   Datagram datagram;
   while (true) {
+    // The deadline first: under a flood a datagram is always waiting, and taking it before
+    // looking at the time would stretch every wait for as long as the flood lasts.
+    if (Clock::now() >= deadline) return std::nullopt;
     socklen_t from_size = sizeof datagram.from;
     // A queued datagram is taken without waiting; only an empty queue waits.
     const ssize_t got = ::recvfrom(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT,

@@ -30,8 +30,8 @@ class UdpSocket {
     std::vector<std::uint8_t> bytes;
     sockaddr_in from{};
   };
-  // The next datagram that arrives before `deadline`; nothing once it has passed. A datagram
-  // larger than any of the flash protocol is dropped unread.
+  // The next datagram that arrives before `deadline`; nothing once it has passed, even while
+  // datagrams are waiting. A datagram larger than any of the flash protocol is dropped unread.
   std::optional<Datagram> Receive_Until(Clock::time_point deadline);
   std::optional<Datagram> Receive(int timeout_ms) {
     return Receive_Until(Clock::now() + std::chrono::milliseconds(timeout_ms));

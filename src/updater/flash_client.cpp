@@ -13,6 +13,9 @@ using std::chrono::microseconds;
 // for its time-out (as TCP's fast retransmit does); reordering of fewer never resends.
 constexpr int kLaterRepliesForLoss = 3;
 
+// At least this many tries of a request fit into the silence limit, however long it backs off.
+constexpr int kTriesWithinSilence = 32;
+
 std::string Target_Name(flash::Target target) { return target == flash::Target::Main ? "main" : "ESP32"; }
 
 std::string Hex(std::uint32_t value) {
@@ -64,7 +67,10 @@ bool FlashClient::Send(Pending& pending, Clock::time_point now) {
   ++pending.tries;
   pending.later_replies = 0;
   pending.sent = now;
-  pending.deadline = now + std::min<Clock::duration>(wait_ * (1 << pending.back_off), rules_.max_wait);
+  // Backing off never spaces the tries so far apart that a run of losses outlasts the silence
+  // limit: on a link that loses much, the tries within it keep a request's own chance high.
+  const Clock::duration spacing = std::max<Clock::duration>(wait_, rules_.silence_limit / kTriesWithinSilence);
+  pending.deadline = now + std::min({wait_ * (1 << pending.back_off), spacing, Clock::duration(rules_.max_wait)});
   socket_.Send_To(device_, pending.bytes);  // a failed send is one more lost datagram
   return true;
 }
@@ -110,7 +116,8 @@ Outcome FlashClient::Exchange_All(std::vector<flash::Packet> requests, const Rep
   std::size_t in_flight = 0;
   while (oldest < pending.size()) {
     for (; next < pending.size() && in_flight < window_; ++next, ++in_flight) Send(pending[next], Clock::now());
-    Clock::time_point deadline = Clock::time_point::max();
+    // The silence limit is a deadline too, so that it is looked at on time.
+    Clock::time_point deadline = std::max(began, last_reply_) + rules_.silence_limit;
     for (std::size_t i = oldest; i < next; ++i) {
       if (!pending[i].answered) deadline = std::min(deadline, pending[i].deadline);
     }

@@ -24,7 +24,8 @@ struct Outcome {
 // Retry rules. The wait for a reply follows the measured round trip (smoothed round trip
 // plus four times its variation, as TCP does) between `min_wait` and `max_wait`; it starts
 // at `first_wait`. A request resent while the device answers nothing at all waits twice as
-// long as the send before (at most `max_wait`); one resent while the device answers others
+// long as the send before (at most `max_wait`, and at most a 32nd of the silence limit unless
+// the measured wait is longer, so that a lossy link gets enough tries); one resent while the device answers others
 // was lost alone and waits the measured time again. A device that answers nothing for
 // `silence_limit` is given up, and so is a request sent `max_tries` times. At most
 // `max_window` requests are outstanding, fewer when the device says it takes fewer.

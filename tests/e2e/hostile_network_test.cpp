@@ -11,6 +11,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -309,6 +310,96 @@ TEST(HostileNetwork, EveryExitZeroOfALossyLinkLeavesTheExactFlash) {
       }
     }
     return faults;
+  });
+}
+
+// At half the datagrams lost each way a request is answered at its first try one time in four;
+// updates of 1 MiB (written and read back) still end well: at least 9 of 10, each well within
+// the 150 s the configurator waits for the updater. The ten run side by side, each through a
+// relay of its own to a device of its own.
+TEST(HostileNetwork, HalfTheDatagramsLostEachWayNineOfTenUpdatesOfAMebibyteSucceed) {
+  QM_RUN_IN_NAMESPACE([] {
+    constexpr int kUpdates = 10;
+    struct Run {
+      test::TempWorkspace workspace;
+      updater::UpdatePlan plan;
+      std::unique_ptr<Device> device;
+      std::unique_ptr<test::DatagramRelay> relay;
+      updater::UpdateResult result;
+      double seconds = 0;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (int i = 0; i < kUpdates; ++i) {
+      auto run = std::make_unique<Run>();
+      const std::string front = "127.0.1." + std::to_string(i + 1);
+      const std::string back = "127.0.2." + std::to_string(i + 1);
+      run->plan = Plan_For(run->workspace.Root(), front.c_str(), 29);  // 1 054 KiB in all
+      run->device = std::make_unique<Device>(run->workspace.Root(), Endpoint(back.c_str(), kBootPort));
+      run->relay = std::make_unique<test::DatagramRelay>(Endpoint(front.c_str(), kBootPort),
+                                                         Endpoint(back.c_str(), kBootPort),
+                                                         test::RelayFaults{50, 0, 0, static_cast<unsigned>(i + 1)});
+      if (!run->device->Listening() || !run->relay->Opened()) return std::string("no device or relay");
+      runs.push_back(std::move(run));
+    }
+    std::vector<std::thread> threads;
+    for (auto& run : runs) {
+      threads.emplace_back([&run] {
+        NoReport report;
+        const auto started = std::chrono::steady_clock::now();
+        run->result = updater::Run_Plan(run->plan, report);
+        run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::string faults;
+    int succeeded = 0;
+    std::string figures = "50 % loss each way, 1 MiB read back:";
+    for (const auto& run : runs) {
+      figures += " " + std::to_string(run->result.exit_code) + "/" + std::to_string(run->seconds).substr(0, 5) + "s";
+      if (run->seconds > 150) faults += "an update took " + std::to_string(run->seconds) + " s; ";
+      if (run->result.exit_code == updater::kUpdated) {
+        ++succeeded;
+        faults += Flash_Faults(run->plan, *run->device);
+      } else if (run->result.exit_code != updater::kNoAnswer) {
+        faults += "exit " + std::to_string(run->result.exit_code) + " " + run->result.message + "; ";
+      }
+    }
+    std::printf("%s (exit code/time); %d of %d succeeded\n", figures.c_str(), succeeded, kUpdates);
+    std::fflush(stdout);
+    if (succeeded < 9) faults += std::to_string(succeeded) + " of 10 updates succeeded; ";
+    return faults;
+  });
+}
+
+// A flat-out flood of datagrams at the updater's port from an ordinary socket (no privilege
+// needed) while the device answers nothing: the updater gives up after the silence limit of
+// 5 s, within 10 %, however fast the flood comes (each deadline is looked at before a waiting
+// datagram is taken).
+TEST(HostileNetwork, AFloodFromAnUnprivilegedProcessKeepsTheSilenceLimit) {
+  QM_RUN_IN_NAMESPACE([] {
+    test::TempWorkspace workspace;
+    const updater::UpdatePlan plan = Plan_For(workspace.Root(), "127.0.0.9");
+    const Process flooder([] {
+      flash::UdpSocket socket;
+      socket.Open(Endpoint("127.0.0.8", 0));
+      const Bytes junk(64, 0x51);
+      while (true) {
+        for (const std::uint16_t port : Wildcard_Udp_Ports()) {
+          for (int i = 0; i < 2000; ++i) socket.Send_To(Endpoint("127.0.0.1", port), junk);
+        }
+      }
+    });
+    if (!flooder.Started()) return std::string("no flooder");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    NoReport report;
+    const auto started = std::chrono::steady_clock::now();
+    const updater::UpdateResult result = updater::Run_Plan(plan, report);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("flat-out flood, silent device: exit %d after %.2f s (limit 5 s)\n", result.exit_code, seconds);
+    std::fflush(stdout);
+    if (result.exit_code != updater::kNoAnswer) return "exit " + std::to_string(result.exit_code) + ": " + result.message;
+    if (seconds < 4.5 || seconds > 5.5) return "given up after " + std::to_string(seconds) + " s";
+    return std::string();
   });
 }
 
