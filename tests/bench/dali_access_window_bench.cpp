@@ -1,17 +1,24 @@
 // The DALI Access window on a project whose DALI files fill every table (64 devices,
-// 256 rules, 250 function rules). Opening is measured against filling the same number
-// of cells into a bare QTableWidget; targets: opening at most twice the bare fill and
-// under 50 ms, OK (both checks and both files written) under 20 ms.
+// 256 rules, 250 function rules). Opening is measured as the engineer waits for it: the
+// window shown, its problem list filled and the window painted once. The floor does the
+// same work with bare widgets: the same files read, the same check run, the same cells
+// put into three bare QTableWidgets on a tab set with a bare QTreeWidget of the same
+// problems below, shown and painted once at the window's size. Targets: opening at most
+// 1.2 times the floor, OK (both checks and both files written) under 20 ms.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
 
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <array>
 #include <filesystem>
 #include <memory>
 
 #include "core/app/projects.h"
 #include "core/dali/dali_access.h"
+#include "core/dali/dali_checks.h"
 #include "core/i18n/language_file.h"
 #include "support/ui_context.h"
 #include "ui/dali_access_window.h"
@@ -89,12 +96,16 @@ struct FullProject {
 constexpr int kCellCount = dl::kDeviceRowCount * dl::kDeviceColumnCount + dl::kRuleRowCount * dl::kRuleColumnCount +
                            dl::kFunctionRowCount * dl::kFunctionColumnCount;
 
-// Opening: both files read, the three grids filled, the function choices rebuilt.
+// Opening: both files read, the three grids filled, the function choices rebuilt, the
+// problem list filled (its check runs from a zero-time timer), the window painted.
 void BM_Open_Window_On_Full_Tables(benchmark::State& bench) {
   FullProject project;
   if (!project.saved) bench.SkipWithError("cannot write the project files");
   for (auto _ : bench) {
     project.window->show();
+    QCoreApplication::processEvents();
+    const QPixmap painted = project.window->grab();
+    benchmark::DoNotOptimize(painted.cacheKey());
     bench.PauseTiming();
     project.window->hide();
     bench.ResumeTiming();
@@ -104,34 +115,74 @@ void BM_Open_Window_On_Full_Tables(benchmark::State& bench) {
     bench.SkipWithError("the rule table was not filled from the file");
   }
   bench.counters["cells"] = kCellCount;
+  bench.counters["problems"] = project.window->LV_Problems->topLevelItemCount();
 }
 BENCHMARK(BM_Open_Window_On_Full_Tables)->Unit(benchmark::kMillisecond);
 
-// The reference: one new item per cell in three bare tables of the same sizes.
-void BM_Bare_Table_Fill(benchmark::State& bench) {
-  test::Test_Application();
-  struct Size {
-    int rows, columns;
-  };
-  const std::array<Size, 3> sizes{{{dl::kDeviceRowCount, dl::kDeviceColumnCount},
-                                   {dl::kRuleRowCount, dl::kRuleColumnCount},
-                                   {dl::kFunctionRowCount, dl::kFunctionColumnCount}}};
-  std::array<QTableWidget, 3> tables;
-  for (size_t t = 0; t < tables.size(); ++t) {
-    tables[t].setRowCount(sizes[t].rows);
-    tables[t].setColumnCount(sizes[t].columns);
-  }
-  const QString text("Function rule 128");
-  for (auto _ : bench) {
+// The floor's bare widgets: three tables of the window's sizes on a tab set, a problem
+// list below, at the window's size.
+struct BareWindow {
+  explicit BareWindow(QSize size) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget;
+    const std::array<std::pair<int, int>, 3> sizes{{{dl::kDeviceRowCount, dl::kDeviceColumnCount},
+                                                    {dl::kRuleRowCount, dl::kRuleColumnCount},
+                                                    {dl::kFunctionRowCount, dl::kFunctionColumnCount}}};
     for (size_t t = 0; t < tables.size(); ++t) {
-      for (int row = 0; row < sizes[t].rows; ++row) {
-        for (int col = 0; col < sizes[t].columns; ++col) tables[t].setItem(row, col, new QTableWidgetItem(text));
+      tables[t] = new QTableWidget(sizes[t].first, sizes[t].second);
+      tabs->addTab(tables[t], QString::number(t));
+    }
+    problems = new QTreeWidget;
+    problems->setColumnCount(3);
+    layout->addWidget(tabs);
+    layout->addWidget(problems);
+    window.resize(size);
+  }
+  QWidget window;
+  std::array<QTableWidget*, 3> tables{};
+  QTreeWidget* problems = nullptr;
+};
+
+const dl::Table& Table_At(const dl::DaliTables& tables, size_t index) {
+  return index == 0 ? tables.devices : index == 1 ? tables.rules : tables.functions;
+}
+
+// The floor: the same files read and checked, the same cells and problems put into bare
+// widgets, shown and painted once.
+void BM_Bare_Window_Floor(benchmark::State& bench) {
+  FullProject project;
+  project.window->show();
+  BareWindow bare(project.window->size());
+  project.window->hide();
+  const ProgramState& state = project.ui.state;
+  for (auto _ : bench) {
+    dl::DaliTables tables;
+    dl::Open_Dali_Tables(tables, state.DaliAccessFile, state.Dali2AccessFile, state.Strings);
+    for (size_t t = 0; t < bare.tables.size(); ++t) {
+      const dl::Table& table = Table_At(tables, t);
+      for (int row = 1; row <= table.Row_Count(); ++row) {
+        for (int col = 0; col < table.Column_Count(); ++col) {
+          bare.tables[t]->setItem(row - 1, col, new QTableWidgetItem(QString::fromStdString(table.Text(row, col))));
+        }
       }
     }
+    bare.problems->clear();
+    for (const dl::CheckFailure& problem : dl::Check_Dali_Tables(tables, state.Strings)) {
+      bare.problems->addTopLevelItem(new QTreeWidgetItem(
+          {QString::number(problem.row), QString::number(problem.column), QString::fromStdString(problem.message)}));
+    }
+    bare.window.show();
+    QCoreApplication::processEvents();
+    const QPixmap painted = bare.window.grab();
+    benchmark::DoNotOptimize(painted.cacheKey());
+    bench.PauseTiming();
+    bare.window.hide();
+    bench.ResumeTiming();
   }
   bench.counters["cells"] = kCellCount;
+  bench.counters["problems"] = bare.problems->topLevelItemCount();
 }
-BENCHMARK(BM_Bare_Table_Fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bare_Window_Floor)->Unit(benchmark::kMillisecond);
 
 // OK on full tables: the cells taken from the grids, both checks, both files written.
 void BM_Ok_On_Full_Tables(benchmark::State& bench) {
