@@ -1,7 +1,9 @@
-// One MiB written into the simulated converter over loopback UDP by the updater's flash
-// client: without loss, with 5% of the datagrams lost each way, and as the floor the same
-// datagrams streamed one way over loopback UDP with nothing answered. All three run in one
-// program, side by side; the ratios to report are lossy / loss-free and loss-free / stream.
+// One MiB written into the simulated converter over loopback UDP: by the updater's flash
+// client in this process, and by the whole `quillmere-cli update` (check, compile, ICMP
+// check, update description, the stand-in updater's process) against the simulator's
+// process; each without loss and with 5% of the datagrams lost each way. The floor: the
+// same datagrams streamed one way over loopback UDP with nothing answered. All run in one
+// program, side by side; the ratios to report are each update's median over the stream's.
 
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -9,9 +11,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "support/converter_sim.h"
 
 #include "flash/flash_protocol.h"
 #include "flash/udp_link.h"
@@ -54,6 +61,49 @@ void Update_One_MiB(benchmark::State& state, int drop_percent) {
 void BM_Update_1MiB_NoLoss(benchmark::State& state) { Update_One_MiB(state, 0); }
 void BM_Update_1MiB_FivePercentLoss(benchmark::State& state) { Update_One_MiB(state, 5); }
 
+// The whole command line update of 1 MiB of firmware (two files of 512 KiB, no read-back)
+// into a simulator process on 127.0.0.1 that drops `drop_percent` of the datagrams each way.
+void Update_Process_One_MiB(benchmark::State& state, int drop_percent) {
+  const test::TempWorkspace workspace;
+  const fs::path root = workspace.Root();
+  fs::create_directories(root / "MASTER");
+  test::Write_Bytes(root / "MASTER" / "Sim40516.sim", test::Random_Bytes(kTransferSize / 2, 1));
+  test::Write_Bytes(root / "MASTER" / "Sim40516_ESP32.sim", test::Random_Bytes(kTransferSize / 2, 2));
+  test::Write_Bytes(root / "MASTER" / "web_files_dali.bin", test::Random_Bytes(1024, 3));
+  fs::copy_file(fs::path(QM_BIN_DIR) / "Ethernet_Update.exe", root / "Ethernet_Update.exe");
+  const fs::path project = root / "PROJECTS" / "Hall";
+  fs::create_directories(project / "bin");
+  test::Write_Sample_Project(project);
+  fs::create_directories(root / "sim");
+  const auto simulator = test::Start_Simulator(root / "sim", "127.0.0.1", drop_percent);
+  if (!simulator) {
+    state.SkipWithError("the simulator could not listen on 127.0.0.1");
+    return;
+  }
+  const std::vector<std::string> command{(fs::path(QM_BIN_DIR) / "quillmere-cli").string(),
+                                         "update",
+                                         project.string(),
+                                         "--ip",
+                                         "127.0.0.1",
+                                         "--option",
+                                         "1",
+                                         "--read-back",
+                                         "0",
+                                         "--workspace",
+                                         root.string()};
+  for (auto _ : state) {
+    const auto [said, exit_code] = test::Output_And_Exit(test::Spawn(command, true));
+    if (exit_code != 0) {
+      state.SkipWithError(("the update failed (is ICMP permitted for this user?): " + said).c_str());
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTransferSize));
+}
+
+void BM_Update_Process_1MiB_NoLoss(benchmark::State& state) { Update_Process_One_MiB(state, 0); }
+void BM_Update_Process_1MiB_FivePercentLoss(benchmark::State& state) { Update_Process_One_MiB(state, 5); }
+
 // The floor: the same write datagrams sent one way and received, nothing answered or written.
 // The sender keeps at most a window of datagrams ahead of the receiver, so that none is lost
 // in the socket's queue.
@@ -94,6 +144,8 @@ void BM_Stream_1MiB_Udp(benchmark::State& state) {
 BENCHMARK(BM_Stream_1MiB_Udp)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Update_1MiB_NoLoss)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Update_1MiB_FivePercentLoss)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Update_Process_1MiB_NoLoss)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Update_Process_1MiB_FivePercentLoss)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
