@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "core/base/number_text.h"
 #include "core/image/compile.h"
+#include "core/platform/project_lock.h"
 
 namespace qm::cli {
 namespace {
@@ -27,14 +28,20 @@ int Compile(const ParsedArgs& args, Output& out) {
     return out.Fail(kCheckFailed, kCheckRefusal);
   }
 
+  ProjectLock lock;
+  if (const Status locked = Lock_Project(project_dir, "quillmere-cli compile", lock); !locked) {
+    return out.Fail(kFailed, locked.message());
+  }
   image::BankImages images;
   if (const Status compiled = image::Compile_Configuration(image::Project_Files_In(project_dir), images); !compiled) {
     return out.Fail(kFailed, compiled.message());
   }
-  if (const Status written = image::Write_Bank_Files(project_dir, images); !written) {
-    return out.Fail(kFailed, written.message());
-  }
+  const Result<SetWrite> written = image::Write_Bank_Files(project_dir, images);
+  if (!written) return out.Fail(kFailed, written.message());
+  const bool unchanged = *written == SetWrite::Unchanged;
+  if (unchanged) out.Line("the bank files are unchanged; nothing rewritten");
   json::Writer document = out.Result();
+  document.Member("unchanged", unchanged);
   document.Key("files").Begin_Array();
   for (const auto& [name, image] :
        {std::pair{image::kBankFileName, &images.Bank}, std::pair{image::kEsp32_1FileName, &images.Esp32_1},
@@ -61,7 +68,10 @@ const Command kCompileCommand = {
                     "makes it); nothing else is created. A file that is not well-formed XML, no regular\n"
                     "file or a symbolic link out of the project stops the compile before any bank file is\n"
                     "written; so does a bin folder that links out of the project. The three files change\n"
-                    "together: the old set or the new one, never a mix.\n"
+                    "together: the old set or the new one, never a mix, even after a crash or a power\n"
+                    "loss. Bank files that come out byte for byte as bin holds them are not rewritten\n"
+                    "(their modification times stay). One writer of a project at a time: a compile\n"
+                    "waits a few seconds for another writer, then fails naming it.\n"
                     "\n"
                     "The project check (quillmere-cli check) runs first and its problems are printed on\n"
                     "stderr: warnings stop nothing, errors stop the compile before anything is written.",

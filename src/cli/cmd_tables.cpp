@@ -19,6 +19,7 @@
 #include "core/dali/table_csv.h"
 #include "core/i18n/language_file.h"
 #include "core/platform/own_program.h"
+#include "core/platform/project_lock.h"
 
 namespace qm::cli {
 namespace {
@@ -124,6 +125,14 @@ int Import(const ParsedArgs& args, Output& out) {
   const fs::path file = args.positionals()[1];
   const dali::DaliPage page = Page_Named(args.Value_Or("--table", ""));
   const ProgramState state = Project_State(project_dir, "English");
+  // Held from the read of the tables to their write, so that imports of two tables at once keep both.
+  ProjectLock lock;
+  std::error_code ec;
+  if (!args.Has("--dry-run") && fs::is_directory(project_dir, ec)) {
+    if (const Status locked = Lock_Project(project_dir, "quillmere-cli import", lock); !locked) {
+      return out.Fail(kNotWritten, locked.message());
+    }
+  }
   dali::DaliTables tables;
   if (const Status opened = Open_Project(project_dir, state, tables); !opened) {
     return out.Fail(kNotWritten, opened.message());
@@ -162,6 +171,7 @@ int Import(const ParsedArgs& args, Output& out) {
       return out.Fail(kNotWritten, written.message());
     }
   }
+  lock.Release();
   std::printf("%s rows read, %s cells changed\n", text::Whole_Text(imported.rows_read).c_str(),
               text::Whole_Text(change.cells.size()).c_str());
   return Run_Project_Check(project_dir, state.Strings, out);

@@ -3,6 +3,7 @@
 #include "cli/check_gate.h"
 #include "cli/device_check.h"
 #include "core/image/compile.h"
+#include "core/platform/project_lock.h"
 #include "core/update/updater_launch.h"
 
 namespace qm::cli {
@@ -42,11 +43,15 @@ std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_di
   } else if (!Check_Before_Compile(project_dir, command)) {
     return UpdateEnd{kUpdateCheckFailed, kCheckRefusal};
   }
+  ProjectLock lock;
+  if (Status locked = Lock_Project(project_dir, std::string("quillmere-cli ") + command, lock); !locked) {
+    return UpdateEnd{kUpdateBankFilesFailed, locked.message()};
+  }
   image::BankImages images;
   if (Status compiled = image::Compile_Configuration(image::Project_Files_In(project_dir), images); !compiled) {
     return UpdateEnd{kUpdateCompileFailed, compiled.message()};
   }
-  if (Status written = image::Write_Bank_Files(project_dir, images); !written) {
+  if (Result<SetWrite> written = image::Write_Bank_Files(project_dir, images); !written) {
     return UpdateEnd{kUpdateBankFilesFailed, written.message()};
   }
   return std::nullopt;

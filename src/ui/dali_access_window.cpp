@@ -14,6 +14,7 @@
 #include "core/dali/dali_checks.h"
 #include "core/dali/function_rules.h"
 #include "core/dali/row_editing.h"
+#include "core/platform/project_lock.h"
 #include "ui/keyboard_access.h"
 #include "ui/ui_text.h"
 
@@ -334,9 +335,11 @@ void TFDALI_Access::Btn_OKClick() {
     const std::string question = lost + "\n" + context_.State.Strings[kSaveLosingRowsText];
     if (!context_.Boxes.Ask_Yes_No(question, Answer::No)) return;
   }
-  if (const Status saved =
-          dali::Save_Dali_Tables(*tables_, context_.State.DaliAccessFile, context_.State.Dali2AccessFile);
-      !saved) {
+  const ProgramState& state = context_.State;
+  ProjectLock lock;
+  Status saved = Lock_Project(state.DaliAccessFile.parent_path(), "quillmere (DALI Access)", lock);
+  if (saved) saved = dali::Save_Dali_Tables(*tables_, state.DaliAccessFile, state.Dali2AccessFile);
+  if (!saved) {
     context_.Boxes.Error(saved.message());
     return;
   }

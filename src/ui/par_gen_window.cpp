@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include "core/comm/par_gen_check.h"
+#include "core/platform/project_lock.h"
 #include "ui/keyboard_access.h"
 
 namespace qm::ui {
@@ -373,8 +374,11 @@ bool TFParGen::Controllo_Dati() {
 
 void TFParGen::Btn_OKClick() {
   if (!Controllo_Dati()) return;
-  if (const Status saved = Write_ParGen_File(Values(), context_.State.ParGenFile, kept_.get());
-      !saved) {
+  const std::filesystem::path& file = context_.State.ParGenFile;
+  ProjectLock lock;
+  Status saved = Lock_Project(file.parent_path(), "quillmere (Set Communication)", lock);
+  if (saved) saved = Write_ParGen_File(Values(), file, kept_.get());
+  if (!saved) {
     context_.Boxes.Error(saved.message());
     return;
   }

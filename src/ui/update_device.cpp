@@ -3,6 +3,7 @@
 #include "core/base/number_text.h"
 #include "core/check/project_check.h"
 #include "core/image/compile.h"
+#include "core/platform/project_lock.h"
 
 namespace qm::ui {
 namespace {
@@ -42,16 +43,23 @@ void Update_Device(AppContext& context, TFBoot& boot) {
   const ProgramState& state = context.State;
   const image::ProjectFiles files{state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile};
   if (!Checked_Or_Confirmed(context, files)) return;
+  // The files are read again under the lock: they may have changed while the question was open.
+  ProjectLock lock;
+  if (Status locked = Lock_Project(state.ActiveProjectDir, "quillmere (update)", lock); !locked) {
+    context.Boxes.Error(locked.message());
+    return;
+  }
   image::BankImages images;
   if (Status compiled = image::Compile_Configuration(files, images); !compiled) {
     context.Boxes.Error(compiled.message());
     return;
   }
   // Bank files that could not be written would leave the updater with stale or no images.
-  if (Status written = image::Write_Bank_Files(state.ActiveProjectDir, images); !written) {
+  if (Result<SetWrite> written = image::Write_Bank_Files(state.ActiveProjectDir, images); !written) {
     context.Boxes.Error(written.message());
     return;
   }
+  lock.Release();
   boot.Form_Type = 1;
   boot.exec();
 }

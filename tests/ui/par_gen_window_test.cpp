@@ -342,7 +342,8 @@ TEST_F(ParGenWindowTest, FailedSaveShowsTheReasonAndKeepsTheWindowOpen) {
   window.E_IP[3]->setText("99");
   QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
   ASSERT_EQ(ctx.boxes.shown.size(), 1u);
-  EXPECT_THAT(ctx.boxes.shown[0].text, testing::HasSubstr("ParGen.xml"));
+  EXPECT_THAT(ctx.boxes.shown[0].text, testing::HasSubstr("missing_project"));
+  EXPECT_THAT(ctx.boxes.shown[0].text, testing::HasSubstr("No such file or directory"));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.E_IP[3]->text(), "99");
 }

@@ -115,8 +115,8 @@ Status Compile_Configuration(const ProjectFiles& files, BankImages& images) {
   return Status::Ok();
 }
 
-Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images,
-                        const RenameFile& rename) {
+Result<SetWrite> Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images,
+                                  const ExchangeFolders& exchange) {
   const std::filesystem::path bin = project_dir / "bin";
   // A bin that leads elsewhere would receive the files wherever it points.
   if (Status inside = Check_Stays_Inside(bin, project_dir); !inside) return inside;
@@ -124,9 +124,9 @@ Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImag
   for (const auto& [name, image] :
        {std::pair{kBankFileName, &images.Bank}, std::pair{kEsp32_1FileName, &images.Esp32_1},
         std::pair{kEsp32_2FileName, &images.Esp32_2}}) {
-    set.push_back({bin / name, std::string_view(reinterpret_cast<const char*>(image->data()), image->size())});
+    set.push_back({name, std::string_view(reinterpret_cast<const char*>(image->data()), image->size())});
   }
-  return Write_File_Set_Atomically(set, rename);
+  return Write_File_Set_Atomically(bin, set, exchange);
 }
 
 }  // namespace qm::image

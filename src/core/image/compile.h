@@ -43,10 +43,11 @@ Status Compile_Configuration(const ProjectFiles& files, BankImages& images);
 BankImages Build_Bank_Images(const ProjectDocuments& documents);
 
 // Writes the three files into project_dir/bin as a set (Write_File_Set_Atomically): the old
-// three or the new three, never a mix; reports path and reason. The folder is not created, and
-// a bin that is a symbolic link leading out of the project folder is refused. `rename` is
-// the system's except in tests.
-Status Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images,
-                        const RenameFile& rename = Posix_Rename);
+// three or the new three, never a mix, a crash or a power loss included; Unchanged, with
+// nothing written, when bin holds them already. Reports path and reason. The folder is not
+// created, and a bin that is a symbolic link leading out of the project folder is refused.
+// The caller holds the project's lock. `exchange` is the system's except in tests.
+Result<SetWrite> Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images,
+                                  const ExchangeFolders& exchange = System_Exchange_Folders);
 
 }  // namespace qm::image

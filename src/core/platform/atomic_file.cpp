@@ -1,39 +1,64 @@
 #include "core/platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "core/base/number_text.h"
 #include "core/platform/safe_file.h"
 
 namespace qm {
 namespace {
 
-constexpr std::string_view kTempMarker = ".tmp-";
-// Hard links to the files a set replaces, kept until every rename of the set has worked.
-constexpr std::string_view kBackupMarker = ".old-";
+namespace fs = std::filesystem;
 
-std::string Hidden_Prefix(const std::filesystem::path& path, std::string_view marker) {
+constexpr std::string_view kTempMarker = ".tmp-";
+// Kept copies of replaced files, which earlier versions left beside a bank file after a crash.
+constexpr std::string_view kBackupMarker = ".old-";
+// The new copy of a set's folder, and (where folders cannot be exchanged) the old one set aside.
+constexpr std::string_view kNewSetMarker = ".set-";
+constexpr std::string_view kOldSetMarker = ".old-";
+constexpr std::size_t kUniqueLength = 6;  // the XXXXXX of mkstemp and mkdtemp
+
+std::string Hidden_Prefix(const fs::path& path, std::string_view marker) {
   std::string prefix = ".";
   prefix += path.filename().string();
   prefix += marker;
   return prefix;
 }
 
-std::filesystem::path Folder_Of(const std::filesystem::path& path) {
-  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
+fs::path Folder_Of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
-Status System_Failure(const std::filesystem::path& path, int error_number) {
+Status System_Failure(const fs::path& path, int error_number) {
   return Status::Failed("Cannot write file " + path.string() + ": " + std::strerror(error_number));
 }
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
 
 bool Write_All(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -47,101 +72,233 @@ bool Write_All(int fd, std::string_view bytes) {
   return true;
 }
 
-// mkstemp creates the file private to the user; the replacement keeps the mode of
-// the file it replaces, or gets the usual mode of a new file.
-void Set_Final_Mode(int fd, const std::filesystem::path& path) {
+// The mode a replacement gets: that of the file it replaces, or the usual mode of a new file.
+mode_t Final_Mode(const fs::path& path) {
   struct stat old_file {};
-  const mode_t mode = ::stat(path.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : 0644;
-  ::fchmod(fd, mode);
+  return ::stat(path.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : 0644;
 }
 
-Status Sync_Folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int error_number = fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno);
-  if (fd >= 0) ::close(fd);
+Status Sync_Folder(const fs::path& folder) {
+  const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int error_number = !fd.ok() ? errno : (::fsync(fd.get()) == 0 ? 0 : errno);
   if (error_number == 0) return Status::Ok();
   return Status::Failed("Cannot flush the folder " + folder.string() + " to disk: " + std::strerror(error_number));
 }
 
+// Writes and flushes `bytes` into the open file `fd`; the system's reason on failure, else 0.
+int Fill_And_Close(int fd, std::string_view bytes) {
+  const bool written = Write_All(fd, bytes) && ::fsync(fd) == 0;
+  int error_number = written ? 0 : errno;
+  if (::close(fd) != 0 && written) error_number = errno;
+  return error_number;
+}
+
+// "PREFIX<pid>-" for the names this process gives its temporaries.
+std::string Own_Prefix(const fs::path& path, std::string_view marker) {
+  return Hidden_Prefix(path, marker) + text::Whole_Text(::getpid()) + "-";
+}
+
 // A flushed temporary beside `path` holding `bytes`; its name in `temp_name`.
-Status Write_Temporary(const std::filesystem::path& path, std::string_view bytes, std::string& temp_name) {
+Status Write_Temporary(const fs::path& path, std::string_view bytes, std::string& temp_name) {
   if (Status target = Check_Replaceable(path); !target) return target;
   Remove_Stale_Temporaries(path);
-  temp_name = (Folder_Of(path) / (Hidden_Prefix(path, kTempMarker) + "XXXXXX")).string();
+  temp_name = (Folder_Of(path) / (Own_Prefix(path, kTempMarker) + "XXXXXX")).string();
   const int fd = ::mkstemp(temp_name.data());
   if (fd < 0) {
     temp_name.clear();
     return System_Failure(path, errno);
   }
-  Set_Final_Mode(fd, path);
-  const bool written = Write_All(fd, bytes) && ::fsync(fd) == 0;
-  int error_number = written ? 0 : errno;
-  if (::close(fd) != 0 && written) error_number = errno;
+  // mkstemp creates the file private to the user.
+  ::fchmod(fd, Final_Mode(path));
+  const int error_number = Fill_And_Close(fd, bytes);
   if (error_number == 0) return Status::Ok();
   ::unlink(temp_name.c_str());
   temp_name.clear();
   return System_Failure(path, error_number);
 }
 
-void Remove_Hidden(const std::filesystem::path& path, std::string_view marker) {
+// Whether a hidden name's unique part belongs to a writer that has ended: "XXXXXX" (earlier
+// versions, which named no writer) or "<pid>-XXXXXX" of a process that no longer runs.
+bool Left_By_Ended_Writer(std::string_view unique) {
+  if (unique.size() == kUniqueLength) return true;
+  if (unique.size() < kUniqueLength + 2 || unique[unique.size() - kUniqueLength - 1] != '-') return false;
+  const std::string_view digits = unique.substr(0, unique.size() - kUniqueLength - 1);
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return false;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The hidden entries beside `path` under `marker` that writers which have ended left.
+std::vector<fs::path> Leftovers(const fs::path& path, std::string_view marker) {
   const std::string prefix = Hidden_Prefix(path, marker);
+  std::vector<fs::path> found;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(Folder_Of(path), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(Folder_Of(path), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && it->is_regular_file(ec)) {
-      std::filesystem::remove(it->path(), ec);
+    if (name.starts_with(prefix) && Left_By_Ended_Writer(std::string_view(name).substr(prefix.size()))) {
+      found.push_back(it->path());
     }
   }
+  return found;
 }
 
-// One file of a set on its way: its temporary, and a link to the file it replaces (none when new).
-struct SetMember {
-  std::filesystem::path path;
-  std::string temporary;
-  std::string backup;
-};
-
-void Discard(const std::vector<SetMember>& members) {
-  for (const SetMember& member : members) {
-    if (!member.temporary.empty()) ::unlink(member.temporary.c_str());
-    if (!member.backup.empty()) ::unlink(member.backup.c_str());
+void Remove_Leftover_Files(const fs::path& path, std::string_view marker) {
+  std::error_code ec;
+  for (const fs::path& leftover : Leftovers(path, marker)) {
+    if (fs::is_regular_file(fs::symlink_status(leftover, ec))) fs::remove(leftover, ec);
   }
 }
 
-// A hard link to the file at `path` under a fresh hidden name; nothing to keep when there is no file.
-Status Keep_Old_File(const std::filesystem::path& path, std::string& backup) {
-  Remove_Hidden(path, kBackupMarker);
-  backup.clear();
-  struct stat old_file {};
-  if (::lstat(path.c_str(), &old_file) != 0) return errno == ENOENT ? Status::Ok() : System_Failure(path, errno);
-  std::string name = (Folder_Of(path) / (Hidden_Prefix(path, kBackupMarker) + "XXXXXX")).string();
-  // mkstemp reserves a fresh name; the link then takes the name's place.
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return System_Failure(path, errno);
-  ::close(fd);
-  ::unlink(name.c_str());
-  if (::link(path.c_str(), name.c_str()) != 0) return System_Failure(path, errno);
-  backup = name;
+bool Is_Set_Member(std::span<const FileContent> set, const std::string& name) {
+  for (const FileContent& file : set) {
+    if (file.name == name) return true;
+  }
+  return false;
+}
+
+bool Same_File(const fs::path& first, const fs::path& second) {
+  struct stat a {}, b {};
+  return ::lstat(first.c_str(), &a) == 0 && ::lstat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+// Empties and removes a copy of `folder` that a write left: the set's files go; every other
+// entry is a second link of one in `folder` and goes too, or, when `folder` lacks it (it came
+// into the old folder while the write ran), moves there. Whatever cannot be placed stays, and
+// so does the copy.
+void Clear_Copy(const fs::path& copy, const fs::path& folder, std::span<const FileContent> set) {
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(copy, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  for (const fs::path& entry : entries) {
+    const std::string name = entry.filename().string();
+    const fs::path in_folder = folder / name;
+    if (Is_Set_Member(set, name) || Same_File(entry, in_folder)) {
+      if (!fs::is_directory(fs::symlink_status(entry, ec))) ::unlink(entry.c_str());
+    } else if (!fs::exists(fs::symlink_status(in_folder, ec))) {
+      ::rename(entry.c_str(), in_folder.c_str());
+    }
+  }
+  ::rmdir(copy.c_str());
+}
+
+// What an interrupted set write left beside `folder`: an old folder set aside with no folder in
+// its place goes back first; every copy is then cleared.
+void Recover_Set_Folder(const fs::path& folder, std::span<const FileContent> set) {
+  std::error_code ec;
+  const std::vector<fs::path> set_aside = Leftovers(folder, kOldSetMarker);
+  if (!set_aside.empty() && !fs::exists(fs::symlink_status(folder, ec))) {
+    ::rename(set_aside.front().c_str(), folder.c_str());
+  }
+  for (std::string_view marker : {kOldSetMarker, kNewSetMarker}) {
+    for (const fs::path& copy : Leftovers(folder, marker)) {
+      if (fs::is_directory(fs::symlink_status(copy, ec))) Clear_Copy(copy, folder, set);
+    }
+  }
+  for (const FileContent& file : set) {
+    Remove_Leftover_Files(folder / file.name, kTempMarker);
+    Remove_Leftover_Files(folder / file.name, kBackupMarker);
+  }
+}
+
+bool Holds_Bytes(const fs::path& path, std::string_view bytes) {
+  std::string held;
+  return Read_Regular_File(path, bytes.size(), held) && held == bytes;
+}
+
+bool Set_Unchanged(const fs::path& folder, std::span<const FileContent> set) {
+  for (const FileContent& file : set) {
+    if (!Holds_Bytes(folder / file.name, file.bytes)) return false;
+  }
+  return true;
+}
+
+// A fresh empty folder beside `folder` under `marker`, with the mode of `folder`.
+Result<fs::path> Make_Copy_Folder(const fs::path& folder, std::string_view marker, mode_t mode) {
+  std::string name = (Folder_Of(folder) / (Own_Prefix(folder, marker) + "XXXXXX")).string();
+  if (::mkdtemp(name.data()) == nullptr) return System_Failure(folder, errno);
+  ::chmod(name.c_str(), mode);
+  return fs::path(name);
+}
+
+// The new set's files in `copy`, each flushed, with the modes of the files they replace.
+Status Write_Set_Files(const fs::path& copy, const fs::path& folder, std::span<const FileContent> set) {
+  for (const FileContent& file : set) {
+    const fs::path path = copy / file.name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return System_Failure(folder / file.name, errno);
+    ::fchmod(fd, Final_Mode(folder / file.name));
+    if (const int error_number = Fill_And_Close(fd, file.bytes); error_number != 0) {
+      return System_Failure(folder / file.name, error_number);
+    }
+  }
   return Status::Ok();
 }
 
-// Puts back the old files of the members before `failed`, newest first.
-Status Restore_Old_Files(const std::vector<SetMember>& members, std::size_t failed, const RenameFile& rename) {
-  Status restored = Status::Ok();
-  for (std::size_t i = failed; i-- > 0;) {
-    const SetMember& member = members[i];
-    const bool back = member.backup.empty() ? ::unlink(member.path.c_str()) == 0
-                                            : rename(member.backup.c_str(), member.path.c_str()) == 0;
-    if (!back && restored) restored = System_Failure(member.path, errno);
+// Every entry of `folder` other than the set's, linked into `copy` under its name.
+Status Carry_Other_Entries(const fs::path& folder, const fs::path& copy, std::span<const FileContent> set) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return System_Failure(folder, ec.value());
+  for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (Is_Set_Member(set, name)) continue;
+    if (fs::is_directory(fs::symlink_status(it->path(), ec))) {
+      return Status::Failed("Cannot write the files of " + folder.string() + ": it holds the folder " + name +
+                            ", which a new set of its files cannot carry; move it elsewhere");
+    }
+    if (::link(it->path().c_str(), (copy / name).c_str()) != 0) {
+      return Status::Failed("Cannot write the files of " + folder.string() + ": " + name +
+                            " cannot be carried into the new set: " + std::strerror(errno));
+    }
   }
-  return restored;
+  if (ec) return System_Failure(folder, ec.value());
+  return Status::Ok();
+}
+
+bool Cannot_Exchange(int error_number) {
+  return error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP;
+}
+
+// Puts `copy` in the place of `folder` by two renames; the old folder ends up under a fresh
+// name beside it, returned in `old_copy`.
+Status Replace_By_Renames(const fs::path& folder, const fs::path& copy, mode_t mode, fs::path& old_copy) {
+  Result<fs::path> aside = Make_Copy_Folder(folder, kOldSetMarker, mode);
+  if (!aside) return aside.status();
+  // The empty folder only reserves the name: a rename replaces an empty folder.
+  if (::rename(folder.c_str(), aside->c_str()) != 0) {
+    const int error_number = errno;
+    ::rmdir(aside->c_str());
+    return System_Failure(folder, error_number);
+  }
+  old_copy = *aside;
+  if (::rename(copy.c_str(), folder.c_str()) != 0) {
+    const int error_number = errno;
+    ::rename(aside->c_str(), folder.c_str());
+    old_copy = copy;
+    return System_Failure(folder, error_number);
+  }
+  return Status::Ok();
+}
+
+// Places the flushed `copy` where `folder` is; the old folder is then at `old_copy`.
+Status Put_In_Place(const fs::path& folder, const fs::path& copy, mode_t mode, const ExchangeFolders& exchange,
+                    fs::path& old_copy) {
+  old_copy = copy;
+  if (exchange(copy.c_str(), folder.c_str()) == 0) return Status::Ok();
+  const int error_number = errno;
+  if (!Cannot_Exchange(error_number)) return System_Failure(folder, error_number);
+  return Replace_By_Renames(folder, copy, mode, old_copy);
 }
 
 }  // namespace
 
-int Posix_Rename(const char* from, const char* to) { return ::rename(from, to); }
+int System_Exchange_Folders(const char* first, const char* second) {
+  return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+}
 
-Status Write_File_Atomically(const std::filesystem::path& path, std::string_view bytes) {
+Status Write_File_Atomically(const fs::path& path, std::string_view bytes) {
   std::string temp_name;
   if (Status written = Write_Temporary(path, bytes, temp_name); !written) return written;
   if (::rename(temp_name.c_str(), path.c_str()) != 0) {
@@ -152,31 +309,34 @@ Status Write_File_Atomically(const std::filesystem::path& path, std::string_view
   return Sync_Folder(Folder_Of(path));
 }
 
-Status Write_File_Set_Atomically(std::span<const FileContent> set, const RenameFile& rename) {
-  std::vector<SetMember> members;
-  for (const FileContent& file : set) {
-    members.push_back({file.path, {}, {}});
-    SetMember& member = members.back();
-    Status prepared = Write_Temporary(file.path, file.bytes, member.temporary);
-    if (prepared) prepared = Keep_Old_File(file.path, member.backup);
-    if (!prepared) {
-      Discard(members);
-      return prepared;
-    }
-  }
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (rename(members[i].temporary.c_str(), members[i].path.c_str()) == 0) continue;
-    const Status failed = System_Failure(members[i].path, errno);
-    const Status restored = Restore_Old_Files(members, i, rename);
-    Discard(members);
-    if (!restored) return Status::Failed(failed.message() + "; " + restored.message());
-    return failed;
-  }
-  for (SetMember& member : members) member.temporary.clear();
-  Discard(members);
-  return set.empty() ? Status::Ok() : Sync_Folder(Folder_Of(set.front().path));
+Result<SetWrite> Write_File_Set_Atomically(const fs::path& given, std::span<const FileContent> set,
+                                           const ExchangeFolders& exchange) {
+  std::error_code ec;
+  // A folder reached through a link is replaced where it lies; the link stays as it is.
+  const bool link = fs::is_symlink(fs::symlink_status(given, ec));
+  const fs::path folder = link ? fs::canonical(given, ec) : given;
+  if (link && ec) return System_Failure(given, ec.value());
+  Recover_Set_Folder(folder, set);
+  struct stat folder_status {};
+  if (::stat(folder.c_str(), &folder_status) != 0) return System_Failure(folder, errno);
+  if (!S_ISDIR(folder_status.st_mode)) return System_Failure(folder, ENOTDIR);
+  if (Set_Unchanged(folder, set)) return SetWrite::Unchanged;
+
+  const mode_t mode = folder_status.st_mode & 07777;
+  Result<fs::path> copy = Make_Copy_Folder(folder, kNewSetMarker, mode);
+  if (!copy) return copy.status();
+  Status placed = Write_Set_Files(*copy, folder, set);
+  if (placed) placed = Carry_Other_Entries(folder, *copy, set);
+  if (placed) placed = Sync_Folder(*copy);
+  fs::path old_copy = *copy;
+  if (placed) placed = Put_In_Place(folder, *copy, mode, exchange, old_copy);
+  const Status synced = placed ? Sync_Folder(Folder_Of(folder)) : Status::Ok();
+  Clear_Copy(old_copy, folder, set);
+  if (!placed) return placed;
+  if (!synced) return synced;
+  return SetWrite::Written;
 }
 
-void Remove_Stale_Temporaries(const std::filesystem::path& path) { Remove_Hidden(path, kTempMarker); }
+void Remove_Stale_Temporaries(const fs::path& path) { Remove_Leftover_Files(path, kTempMarker); }
 
 }  // namespace qm

@@ -5,12 +5,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "core/comm/par_gen_file.h"
 #include "core/dali/dali_access.h"
@@ -18,6 +25,7 @@
 #include "core/image/compile.h"
 #include "core/platform/xml_document.h"
 #include "support/file_bytes.h"
+#include "support/mount_namespace.h"
 #include "support/temp_workspace.h"
 
 namespace qm::image {
@@ -47,6 +55,20 @@ class CompileFilesTest : public testing::Test {
   BankImages Images_Of(std::uint8_t fill) const {
     return {std::vector<std::uint8_t>(kBankSize, fill), std::vector<std::uint8_t>(kEsp32_1Size, fill),
             std::vector<std::uint8_t>(kEsp32_2Size, fill)};
+  }
+  std::string New_Set() const {
+    return std::string(kBankSize, 'n') + "|" + std::string(kEsp32_1Size, 'n') + "|" + std::string(kEsp32_2Size, 'n') +
+           "|";
+  }
+  std::set<std::string> Project_Entries() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(project)) names.insert(entry.path().filename());
+    return names;
+  }
+  static ino_t Inode_Of(const fs::path& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_ino;
   }
   std::size_t Entries_In_Bin() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(project / "bin"), {}));
@@ -109,7 +131,7 @@ TEST_F(CompileFilesTest, ABinThatLeadsOutOfTheProjectIsRefusedAndOneInsideIsUsed
   fs::remove(project / "bin");
   fs::create_directories(elsewhere);
   fs::create_directory_symlink(elsewhere, project / "bin");
-  const Status refused = Write_Bank_Files(project, Images_Of(1));
+  const auto refused = Write_Bank_Files(project, Images_Of(1));
   ASSERT_FALSE(refused.ok());
   EXPECT_THAT(refused.message(), HasSubstr((project / "bin").string()));
   EXPECT_THAT(refused.message(), HasSubstr("leads out of its folder"));
@@ -118,48 +140,136 @@ TEST_F(CompileFilesTest, ABinThatLeadsOutOfTheProjectIsRefusedAndOneInsideIsUsed
   fs::remove(project / "bin");
   fs::create_directory(project / "output");
   fs::create_directory_symlink("output", project / "bin");
-  const Status written = Write_Bank_Files(project, Images_Of(1));
+  const auto written = Write_Bank_Files(project, Images_Of(1));
   EXPECT_TRUE(written.ok()) << written.message();
   EXPECT_EQ(fs::file_size(project / "output" / kBankFileName), kBankSize);
 }
 
 TEST_F(CompileFilesTest, TheBankFilesChangeOnlyAsASet) {
+  std::ofstream(project / "bin" / "notes.txt") << "the user's own";
+  fs::permissions(project / "bin", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   ASSERT_TRUE(Write_Bank_Files(project, Images_Of('o')).ok());
   const std::string old_set = Bank_Set();
-  for (int failing = 0; failing < 3; ++failing) {
-    SCOPED_TRACE("rename " + std::to_string(failing) + " fails");
-    int renames = 0;
-    const auto rename = [&](const char* from, const char* to) {
-      if (renames++ == failing) {
-        errno = EIO;
-        return -1;
-      }
-      return Posix_Rename(from, to);
-    };
-    const Status failed = Write_Bank_Files(project, Images_Of('n'), rename);
-    ASSERT_FALSE(failed.ok());
-    EXPECT_THAT(failed.message(), HasSubstr("Input/output error"));
-    EXPECT_EQ(Bank_Set(), old_set) << "the old set stays whole";
-    EXPECT_EQ(Entries_In_Bin(), 3u) << "no temporary and no kept copy is left";
-  }
 
-  // A set that never existed: a failure leaves none of it.
-  fs::remove_all(project / "bin");
-  fs::create_directory(project / "bin");
-  int renames = 0;
-  const auto third_fails = [&](const char* from, const char* to) {
-    if (renames++ == 2) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return Posix_Rename(from, to);
+  const auto exchange_fails = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
   };
-  EXPECT_FALSE(Write_Bank_Files(project, Images_Of('n'), third_fails).ok());
-  EXPECT_EQ(Entries_In_Bin(), 0u);
+  const auto failed = Write_Bank_Files(project, Images_Of('n'), exchange_fails);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_THAT(failed.message(), HasSubstr("Input/output error"));
+  EXPECT_EQ(Bank_Set(), old_set) << "the old set stays whole";
+  EXPECT_EQ(Entries_In_Bin(), 4u);
+  EXPECT_EQ(Project_Entries(), (std::set<std::string>{"ParGen.xml", "bin"})) << "no new folder is left";
 
-  ASSERT_TRUE(Write_Bank_Files(project, Images_Of('n')).ok());
-  EXPECT_EQ(Bank_Set(), std::string(kBankSize, 'n') + "|" + std::string(kEsp32_1Size, 'n') + "|" +
-                            std::string(kEsp32_2Size, 'n') + "|");
+  // A file system that cannot exchange folders: bin is set aside and the new one takes its place.
+  const auto cannot_exchange = [](const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+  };
+  const auto renamed = Write_Bank_Files(project, Images_Of('n'), cannot_exchange);
+  ASSERT_TRUE(renamed.ok()) << renamed.message();
+  EXPECT_EQ(Bank_Set(), New_Set());
+  EXPECT_EQ(test::Read_File(project / "bin" / "notes.txt"), "the user's own");
+  EXPECT_EQ(fs::status(project / "bin").permissions() & fs::perms::all,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec) << "bin keeps its mode";
+  EXPECT_EQ(Project_Entries(), (std::set<std::string>{"ParGen.xml", "bin"}));
+}
+
+TEST_F(CompileFilesTest, ABinSetAsideByACrashComesBackAtTheNextWrite) {
+  ASSERT_TRUE(Write_Bank_Files(project, Images_Of('o')).ok());
+  // What a kill between the two renames leaves: the old bin aside, the new copy whole, no bin.
+  fs::rename(project / "bin", project / ".bin.old-a1b2c3");
+  fs::create_directory(project / ".bin.set-d4e5f6");
+  std::ofstream(project / ".bin.set-d4e5f6" / kBankFileName) << "half";
+  const auto written = Write_Bank_Files(project, Images_Of('n'));
+  ASSERT_TRUE(written.ok()) << written.message();
+  EXPECT_EQ(Bank_Set(), New_Set());
+  EXPECT_EQ(Project_Entries(), (std::set<std::string>{"ParGen.xml", "bin"}));
+}
+
+TEST_F(CompileFilesTest, UnchangedBankFilesAreNotRewritten) {
+  ASSERT_EQ(*Write_Bank_Files(project, Images_Of('o')), SetWrite::Written);
+  const fs::file_time_type before = fs::last_write_time(project / "bin" / kBankFileName);
+  const auto inode_before = Inode_Of(project / "bin");
+  EXPECT_EQ(*Write_Bank_Files(project, Images_Of('o')), SetWrite::Unchanged);
+  EXPECT_EQ(fs::last_write_time(project / "bin" / kBankFileName), before);
+  EXPECT_EQ(Inode_Of(project / "bin"), inode_before);
+
+  std::ofstream(project / "bin" / kEsp32_2FileName, std::ios::app) << "x";
+  EXPECT_EQ(*Write_Bank_Files(project, Images_Of('o')), SetWrite::Written) << "one file differs: all three anew";
+}
+
+TEST_F(CompileFilesTest, AFolderInsideBinIsRefusedBeforeAnythingIsWritten) {
+  ASSERT_TRUE(Write_Bank_Files(project, Images_Of('o')).ok());
+  fs::create_directory(project / "bin" / "old");
+  const auto refused = Write_Bank_Files(project, Images_Of('n'));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_THAT(refused.message(), HasSubstr("the folder old"));
+  EXPECT_EQ(Bank_Set(), std::string(kBankSize, 'o') + "|" + std::string(kEsp32_1Size, 'o') + "|" +
+                            std::string(kEsp32_2Size, 'o') + "|");
+  EXPECT_EQ(Project_Entries(), (std::set<std::string>{"ParGen.xml", "bin"}));
+}
+
+// Writes of the set from 'o' to 'n' and back, each killed at a random moment within its
+// usual length; every set read after a kill is whole, and the next write clears the rest.
+std::string Kill_Writes_At_Random(const fs::path& project, int runs) {
+  const auto images_of = [](std::uint8_t fill) {
+    return BankImages{std::vector<std::uint8_t>(kBankSize, fill), std::vector<std::uint8_t>(kEsp32_1Size, fill),
+                      std::vector<std::uint8_t>(kEsp32_2Size, fill)};
+  };
+  const auto set_of = [](std::uint8_t fill) {
+    return std::string(kBankSize, fill) + std::string(kEsp32_1Size, fill) + std::string(kEsp32_2Size, fill);
+  };
+  const auto read_set = [&] {
+    std::string set;
+    for (const char* name : {kBankFileName, kEsp32_1FileName, kEsp32_2FileName}) {
+      set += test::Read_File(project / "bin" / name);
+    }
+    return set;
+  };
+  fs::create_directories(project / "bin");
+  if (!Write_Bank_Files(project, images_of('o'))) return "the first write failed";
+  // The usual length of a write, from a few untimed ones.
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint8_t fill : {'n', 'o', 'n', 'o'}) Write_Bank_Files(project, images_of(fill));
+  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 4;
+  std::mt19937 random(40516);
+  int completed = 0, interrupted = 0;
+  for (int run = 0; run < runs; ++run) {
+    const std::uint8_t target = run % 2 == 0 ? 'n' : 'o';
+    const pid_t child = ::fork();
+    if (child < 0) return "no fork";
+    if (child == 0) ::_exit(Write_Bank_Files(project, images_of(target)).ok() ? 0 : 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (length.count() * 5 / 4 + 1)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string seen = read_set();
+    if (seen != set_of('o') && seen != set_of('n')) return "run " + std::to_string(run) + ": a mixed or missing set";
+    (seen == set_of(target) ? completed : interrupted)++;
+    if (!Write_Bank_Files(project, images_of(target))) return "run " + std::to_string(run) + ": the next write failed";
+    if (std::distance(fs::directory_iterator(project.parent_path()), {}) != 1 ||
+        std::distance(fs::directory_iterator(project), {}) != 1) {
+      return "run " + std::to_string(run) + ": the next write left a copy of bin behind";
+    }
+  }
+  // Kills that all came too early or too late would prove nothing.
+  if (completed < runs / 20 || interrupted < runs / 20) {
+    return std::to_string(completed) + " writes completed and " + std::to_string(interrupted) + " interrupted";
+  }
+  return "";
+}
+
+TEST(BankSetUnderKills, AKillAtAnyMomentLeavesAWholeSet) {
+  test::TempWorkspace workspace;
+  const fs::path mount = workspace.Root() / "memory";
+  fs::create_directories(mount);
+  const fs::path project = mount / "Hall";
+  // On a memory file system the thousand writes take a second; a kill leaves there what it leaves on disk.
+  std::optional<std::string> faults = test::Run_In_Private_Tmpfs(mount, [&] { return Kill_Writes_At_Random(project, 1000); });
+  if (!faults) faults = Kill_Writes_At_Random(project, 1000);
+  EXPECT_EQ(*faults, "");
 }
 
 TEST_F(CompileFilesTest, StaleTemporariesOfTheBankFilesGoAtTheNextWrite) {

@@ -165,7 +165,7 @@ TEST_F(WriteBankFiles, WritesTheThreeImagesWhole) {
   fs::create_directory(Project() / "bin");
   std::ofstream(Project() / "bin" / "bank.bin") << std::string(20000, 'x');
   const BankImages images = Compile(Project_Files_In(kData / "sample_project"));
-  const Status written = Write_Bank_Files(Project(), images);
+  const auto written = Write_Bank_Files(Project(), images);
   ASSERT_TRUE(written.ok()) << written.message();
   EXPECT_EQ(Read_Bytes(Project() / "bin" / "bank.bin"), images.Bank);
   EXPECT_EQ(Read_Bytes(Project() / "bin" / "bank_ESP32_1.bin"), images.Esp32_1);
@@ -185,9 +185,9 @@ TEST_F(WriteBankFiles, ReportsAFileThatCannotBeWritten) {
   for (const Case& c : cases) {
     fs::remove_all(Project() / "bin");
     if (c.bin_is_file) std::ofstream(Project() / "bin") << "x";
-    const Status written = Write_Bank_Files(Project(), images);
+    const auto written = Write_Bank_Files(Project(), images);
     ASSERT_FALSE(written.ok()) << c.what;
-    EXPECT_NE(written.message().find((Project() / "bin" / "bank.bin").string()), std::string::npos)
+    EXPECT_NE(written.message().find((Project() / "bin").string()), std::string::npos)
         << written.message();
     EXPECT_NE(written.message().find(c.reason), std::string::npos) << written.message();
     EXPECT_EQ(fs::exists(Project() / "bin") && fs::is_directory(Project() / "bin"), false) << c.what;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -73,6 +74,19 @@ TEST_F(AtomicFileTest, StaleTemporariesOfThatFileAreRemoved) {
   Remove_Stale_Temporaries(file);
   EXPECT_FALSE(fs::exists(dir_ / ".Quillmere.xml.tmp-abc123"));
   EXPECT_TRUE(fs::exists(dir_ / ".Other.xml.tmp-abc123"));
+}
+
+// A temporary names its writer: one whose writer still runs is never taken away from it.
+TEST_F(AtomicFileTest, OnlyTemporariesOfWritersThatHaveEndedAreRemoved) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string living = ".Quillmere.xml.tmp-" + std::to_string(::getpid()) + "-abc123";
+  const std::string dead = ".Quillmere.xml.tmp-" + std::to_string(ended) + "-abc123";
+  for (const std::string& name : {living, dead}) std::ofstream(dir_ / name) << "partial";
+  ASSERT_TRUE(Write_File_Atomically(dir_ / "Quillmere.xml", "new").ok());
+  EXPECT_TRUE(fs::exists(dir_ / living));
+  EXPECT_FALSE(fs::exists(dir_ / dead));
 }
 
 TEST_F(AtomicFileTest, EveryWriteRemovesStaleTemporariesOfItsFile) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string_view>
+
+#include "core/platform/status.h"
+
+namespace qm {
+
+// The name of the lock file in a project folder, which every writer of the project's files locks.
+inline constexpr const char* kProjectLockFileName = ".quillmere.lock";
+
+// How long a writer waits for another one to finish before it gives up.
+inline constexpr std::chrono::milliseconds kProjectLockWait{3000};
+
+// An advisory lock (flock) on a project folder's lock file, held by one writer of the project's
+// files at a time until it is released or its holder ends; a crash releases it too. The file is
+// there only while a writer holds it (or after a crash, until the next writer is done).
+class ProjectLock {
+ public:
+  ProjectLock() = default;
+  ProjectLock(const ProjectLock&) = delete;
+  ProjectLock& operator=(const ProjectLock&) = delete;
+  ProjectLock(ProjectLock&& other) noexcept;
+  ProjectLock& operator=(ProjectLock&& other) noexcept;
+  ~ProjectLock();
+
+  bool Held() const { return fd_ >= 0; }
+  void Release();
+
+ private:
+  friend Status Lock_Project(const std::filesystem::path&, std::string_view, ProjectLock&,
+                             std::chrono::milliseconds);
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+// Takes the lock of `project_dir` for `writer` (the program and what it writes, e.g.
+// "quillmere-cli import"), which the lock file then names with its process id. While another
+// writer holds it, waits up to `wait`, then fails naming that writer; nothing may be written then.
+Status Lock_Project(const std::filesystem::path& project_dir, std::string_view writer, ProjectLock& lock,
+                    std::chrono::milliseconds wait = kProjectLockWait);
+
+}  // namespace qm

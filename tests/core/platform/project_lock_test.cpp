@@ -1,0 +1,132 @@
+#include "core/platform/project_lock.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <vector>
+
+#include "support/temp_workspace.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+constexpr std::chrono::milliseconds kShortWait{100};
+
+// A child process that takes the project's lock, says so through a pipe, and holds it until killed.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& project) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ProjectLock lock;
+      const bool locked = Lock_Project(project, "quillmere-cli import", lock).ok();
+      [[maybe_unused]] const ssize_t said = ::write(ready[1], locked ? "y" : "n", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char answer = 'n';
+    [[maybe_unused]] const ssize_t heard = ::read(ready[0], &answer, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    locked_ = answer == 'y';
+  }
+  ~LockHolder() { End(); }
+  void End() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+TEST(ProjectLock, ASecondWriterWaitsThenFailsNamingTheFirst) {
+  test::TempWorkspace workspace;
+  LockHolder holder(workspace.Root());
+  ASSERT_TRUE(holder.locked());
+  ProjectLock lock;
+  const auto start = std::chrono::steady_clock::now();
+  const Status refused = Lock_Project(workspace.Root(), "quillmere-cli compile", lock, kShortWait);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kShortWait) << "it waits first";
+  ASSERT_FALSE(refused.ok());
+  EXPECT_FALSE(lock.Held());
+  EXPECT_THAT(refused.message(), HasSubstr(workspace.Root().string()));
+  EXPECT_THAT(refused.message(),
+              HasSubstr("is being written by quillmere-cli import (process " + std::to_string(holder.pid()) + ")"));
+
+  // A holder that is killed leaves the lock free at once.
+  holder.End();
+  const Status taken = Lock_Project(workspace.Root(), "quillmere-cli compile", lock, kShortWait);
+  EXPECT_TRUE(taken.ok()) << taken.message();
+  EXPECT_TRUE(lock.Held());
+}
+
+TEST(ProjectLock, ReleasingLetsTheNextWriterIn) {
+  test::TempWorkspace workspace;
+  ProjectLock first;
+  ASSERT_TRUE(Lock_Project(workspace.Root(), "quillmere (DALI Access)", first).ok());
+  EXPECT_TRUE(fs::exists(workspace.Root() / kProjectLockFileName));
+  first.Release();
+  EXPECT_FALSE(fs::exists(workspace.Root() / kProjectLockFileName)) << "no lock file stays in the project";
+  ProjectLock second;
+  EXPECT_TRUE(Lock_Project(workspace.Root(), "quillmere (Set Communication)", second, kShortWait).ok());
+}
+
+// Writers that come and go in quick succession, each removing the file as it finishes, never
+// hold the lock at the same time.
+TEST(ProjectLock, OneHolderAtATimeWhileTheFileComesAndGoes) {
+  test::TempWorkspace workspace;
+  const fs::path counter = workspace.Root() / "holders";
+  std::vector<pid_t> children;
+  for (int child = 0; child < 4; ++child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      bool alone = true;
+      for (int round = 0; round < 50; ++round) {
+        ProjectLock lock;
+        if (!Lock_Project(workspace.Root(), "quillmere-cli compile", lock)) ::_exit(2);
+        // Creating the marker fails when another holder's marker is there.
+        const int fd = ::open(counter.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        alone = alone && fd >= 0;
+        if (fd >= 0) ::close(fd);
+        ::unlink(counter.c_str());
+      }
+      ::_exit(alone ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "two holders at once";
+  }
+}
+
+TEST(ProjectLock, AFolderThatCannotHoldTheLockIsNamed) {
+  test::TempWorkspace workspace;
+  ProjectLock lock;
+  const Status missing = Lock_Project(workspace.Root() / "gone", "quillmere-cli compile", lock, kShortWait);
+  EXPECT_THAT(missing.message(), HasSubstr("Cannot lock the project folder " + (workspace.Root() / "gone").string()));
+  fs::create_directory(workspace.Root() / kProjectLockFileName);
+  const Status folder = Lock_Project(workspace.Root(), "quillmere-cli compile", lock, kShortWait);
+  EXPECT_FALSE(folder.ok());
+  EXPECT_FALSE(lock.Held());
+}
+
+}  // namespace
+}  // namespace qm
