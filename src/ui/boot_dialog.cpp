@@ -13,6 +13,7 @@
 
 #include "core/update/update_history.h"
 #include "core/update/device_address.h"
+#include "ui/address_boxes.h"
 #include "ui/keyboard_access.h"
 
 namespace qm::ui {
@@ -128,6 +129,7 @@ void TFBoot::FormCreate() {
     E_IP[i]->installEventFilter(this);
     if (i < 3) Place<QLabel>(P_IP_Address, "L_Dot", {222 + i * 66, 13, 12, 24}, ".")->setAlignment(Qt::AlignCenter);
   }
+  new AddressBoxes({E_IP[0], E_IP[1], E_IP[2], E_IP[3]}, this);
 
   L_Update_Option = Place<QLabel>(P_Options, "L_Update_Option", {12, 12, 150, 22});
   CB_Update_Options = Place<QComboBox>(P_Options, "CB_Update_Options", {170, 10, 248, 26});
@@ -184,9 +186,10 @@ void TFBoot::showEvent(QShowEvent* event) {
 // progress panel above the buttons once an update has started.
 void TFBoot::Stack_Panels() {
   for (QWidget* panel : {P_IP_Address, P_Eth_Search, P_Options, P_Serial, P_Last_Update, P_Progress}) panel->hide();
-  std::vector<QWidget*> shown = {P_Title, P_IP_Address, P_Options, P_Last_Update};
+  // The progress line comes under the buttons: the dialog grows downwards and Cancel
+  // stays where the user is about to press it.
+  std::vector<QWidget*> shown = {P_Title, P_IP_Address, P_Options, P_Last_Update, P_Button};
   if (progress_shown_) shown.push_back(P_Progress);
-  shown.push_back(P_Button);
   int top = 0;
   for (QWidget* panel : shown) {
     panel->move(0, top);

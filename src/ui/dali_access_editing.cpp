@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <array>
 #include <QIcon>
 #include <QKeySequence>
 #include <QStyle>
@@ -109,7 +111,7 @@ void TFDALI_Access::Lay_Out_Editing_Actions() {
   }
   connect(Btn_Export, &QPushButton::clicked, this, &TFDALI_Access::Btn_ExportClick);
   connect(Btn_Import, &QPushButton::clicked, this, &TFDALI_Access::Btn_ImportClick);
-  Choose_Csv_File = [this](bool save) { return Choose_Csv_File_With_Dialog(save); };
+  Choose_Csv_File = [this](bool save, const QString& suggested) { return Choose_Csv_File_With_Dialog(save, suggested); };
   Lay_Out_Filter_Bars();
 }
 
@@ -151,16 +153,27 @@ void TFDALI_Access::Set_Editing_Texts() {
   Btn_Redo->setToolTip(actions_.redo->text());
 }
 
-QString TFDALI_Access::Choose_Csv_File_With_Dialog(bool save) {
+QString TFDALI_Access::Choose_Csv_File_With_Dialog(bool save, const QString& suggested) {
   const QString filter = Ui_Text(context_.State, kCsvFilesText);
-  if (save) return QFileDialog::getSaveFileName(this, QString(), QString(), filter);
-  return QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+  if (save) return QFileDialog::getSaveFileName(this, QString(), suggested, filter);
+  return QFileDialog::getOpenFileName(this, QString(), suggested, filter);
 }
 
-// The table of the current page, headers in the current language.
+// "<project> rules.csv" in the project folder, the table named as the command line names it.
+QString TFDALI_Access::Suggested_Csv_File() const {
+  static constexpr std::array<const char*, 3> kTableNames{"devices", "rules", "functions"};
+  const ProgramState& state = context_.State;
+  const std::string name =
+      state.ActiveProjectName + " " + kTableNames[static_cast<size_t>(Current_Page())] + ".csv";
+  return QString::fromStdString((state.ActiveProjectDir / name).string());
+}
+
+// The table of the current page, headers in the current language. A name typed
+// without an extension gets ".csv".
 void TFDALI_Access::Btn_ExportClick() {
-  const QString path = Choose_Csv_File(true);
+  QString path = Choose_Csv_File(true, Suggested_Csv_File());
   if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
   const std::string csv = dali::Table_Csv(*tables_, Current_Page(), context_.State.Strings);
   if (const Status written = Write_File_Atomically(path.toStdString(), csv); !written) {
     context_.Boxes.Error(written.message());
@@ -170,7 +183,7 @@ void TFDALI_Access::Btn_ExportClick() {
 // A preview of what the file gives (rows read, cells refused), then the table of the
 // current page replaced as one step; nothing changes on No or for a malformed file.
 void TFDALI_Access::Btn_ImportClick() {
-  const QString path = Choose_Csv_File(false);
+  const QString path = Choose_Csv_File(false, QString::fromStdString(context_.State.ActiveProjectDir.string()));
   if (path.isEmpty()) return;
   const UiStrings& strings = context_.State.Strings;
   const Result<std::string> bytes = dali::Read_Csv_File(path.toStdString());

@@ -76,9 +76,10 @@ class TFDALI_Access : public FirstShowDialog {
   QPushButton* Btn_Import = nullptr;
   void Btn_ExportClick();
   void Btn_ImportClick();
-  // The CSV file to write (`save`) or to read; empty when the user cancels. A file
-  // dialog unless replaced (tests give the path).
-  std::function<QString(bool save)> Choose_Csv_File;
+  // The CSV file to write (`save`) or to read, the dialog opening on `suggested` (the
+  // project folder, and for a save a name for the page's table); empty when the user
+  // cancels. A file dialog unless replaced (tests give the path).
+  std::function<QString(bool save, const QString& suggested)> Choose_Csv_File;
   // The search box and quick filters above each table, in page order.
   std::array<TableFilterBar*, 3> Filter_Bars{};
 
@@ -125,7 +126,8 @@ class TFDALI_Access : public FirstShowDialog {
   void Lay_Out_Editing_Actions();
   void Set_Editing_Texts();
   void Lay_Out_Filter_Bars();
-  QString Choose_Csv_File_With_Dialog(bool save);
+  QString Choose_Csv_File_With_Dialog(bool save, const QString& suggested);
+  QString Suggested_Csv_File() const;
   // True when nothing differs from the opening, or the user agrees to lose what does.
   bool May_Discard();
 

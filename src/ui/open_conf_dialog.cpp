@@ -21,6 +21,10 @@ void TFOpenConf::Build() {
   setFixedSize(420, 380);
 
   connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
+  // Enter (or a double-click) on a listed project opens it, as OK does.
+  connect(ListBox1, &QListWidget::activated, this, [this] {
+    if (!Name_Conf.empty()) accept();
+  });
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
   connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   Set_Lang();

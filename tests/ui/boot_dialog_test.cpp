@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +191,30 @@ TEST_F(BootDialogTest, DotMovesToTheNextBoxAndIsNeverTyped) {
   EXPECT_EQ(QApplication::focusWidget(), Box(4));
 }
 
+// Digits only, none past 255; a dotted address pasted into any box fills all four, any
+// other text is pasted into the one box as far as it takes it.
+TEST_F(BootDialogTest, AddressBoxesTakeDigitsUpTo255AndAPastedAddressFillsAllFour) {
+  Open();
+  Type_Address({"", "", "", ""});
+  QTest::keyClicks(Box(1), "ab1x2.");
+  EXPECT_EQ(Box(1)->text(), "12");
+  QTest::keyClicks(Box(2), "9999");
+  EXPECT_LE(Box(2)->text().toInt(), 255);
+  EXPECT_LE(Box(2)->text().size(), 3);
+  QTest::keyClicks(Box(3), "300");
+  EXPECT_LE(Box(3)->text().toInt(), 255) << Box(3)->text().toStdString();
+
+  QGuiApplication::clipboard()->setText(" 127.0.0.9 ");
+  Box(2)->setFocus();
+  QTest::keyClick(Box(2), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Box(1)->text() + "." + Box(2)->text() + "." + Box(3)->text() + "." + Box(4)->text(), "127.0.0.9");
+  QGuiApplication::clipboard()->setText("1.2.3");
+  Box(4)->clear();
+  QTest::keyClick(Box(4), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Box(1)->text(), "127");
+  EXPECT_TRUE(Box(4)->text().isEmpty()) << Box(4)->text().toStdString();
+}
+
 TEST_F(BootDialogTest, ShowsTheRememberedOptionAndReadBack) {
   ctx.state.LastUpdateOption = 2;
   ctx.state.LastReadBack = false;
@@ -362,7 +388,10 @@ TEST_F(BootDialogTest, DuringTheCheckOnlyCancelIsEnabledAndTheAddressStaysAsPres
   std::vector<std::string> disabled_during_check;
   bool cancel_enabled = false;
   std::string progress_text;
+  const QPoint cancel_at = Find<QPushButton>("Btn_Cancel")->mapTo(&dialog, QPoint());
+  QPoint cancel_busy;
   During_Check_At(ctx, 500, [&] {
+    cancel_busy = Find<QPushButton>("Btn_Cancel")->mapTo(&dialog, QPoint());
     for (const char* name :
          {"E_IP1", "E_IP2", "E_IP3", "E_IP4", "CB_Update_Options", "CB_Update_Option_Read_Back", "Btn_Update"}) {
       if (!Find<QWidget>(name)->isEnabled()) disabled_during_check.push_back(name);
@@ -378,6 +407,7 @@ TEST_F(BootDialogTest, DuringTheCheckOnlyCancelIsEnabledAndTheAddressStaysAsPres
   EXPECT_EQ(disabled_during_check.size(), 7u);
   EXPECT_TRUE(cancel_enabled);
   EXPECT_EQ(progress_text, "attempt 3") << "the third attempt starts at 820 ms";
+  EXPECT_EQ(cancel_busy, cancel_at) << "the progress line moves no button";
   for (const std::string& host : ctx.echo.hosts) EXPECT_EQ(host, "127.0.0.1");
   EXPECT_THAT(test::Read_File(Description()), testing::HasSubstr("<IP_Address_Dev>127.0.0.1</IP_Address_Dev>"));
   EXPECT_EQ(ctx.state.LastIpAddress, "127.0.0.1");

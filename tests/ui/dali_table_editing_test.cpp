@@ -256,7 +256,7 @@ TEST_F(DaliTableEditingTest, TheHistoryLastsForOneOpening) {
 TEST_F(DaliTableEditingTest, ExportThenImportAfterAPreviewAsOneStep) {
   Show_Page(window->TS_Functions);
   const std::filesystem::path csv = ui.workspace.Root() / "functions.csv";
-  window->Choose_Csv_File = [&](bool) { return QString::fromStdString(csv.string()); };
+  window->Choose_Csv_File = [&](bool, const QString&) { return QString::fromStdString(csv.string()); };
   window->Btn_Export->click();
   std::string text = test::Read_File(csv);
   ASSERT_EQ(text.rfind("\xEF\xBB\xBF" "Function,Condition,", 0), 0U) << text;
@@ -284,6 +284,25 @@ TEST_F(DaliTableEditingTest, ExportThenImportAfterAPreviewAsOneStep) {
   window->Btn_Import->click();
   EXPECT_EQ(ui.boxes.Last_Text(), "The file cannot be imported:\nLine 1, column 2: a quoted field is not closed");
   EXPECT_EQ(History().count(), 1);
+}
+
+// The dialogs open on the project folder, a save with a name for the page's table;
+// a name typed without an extension is given ".csv".
+TEST_F(DaliTableEditingTest, ExportAndImportSuggestTheProjectFolderAndExportAddsCsv) {
+  Show_Page(window->TS_Set_Access);
+  std::vector<std::pair<bool, QString>> asked;
+  const std::filesystem::path typed = ui.state.ActiveProjectDir / "hall rules";
+  window->Choose_Csv_File = [&](bool save, const QString& suggested) {
+    asked.emplace_back(save, suggested);
+    return QString::fromStdString(typed.string());
+  };
+  window->Btn_Export->click();
+  window->Btn_Import->click();
+  ASSERT_EQ(asked.size(), 2U);
+  EXPECT_EQ(asked[0].second.toStdString(), (ui.state.ActiveProjectDir / "Hall rules.csv").string());
+  EXPECT_EQ(asked[1].second.toStdString(), ui.state.ActiveProjectDir.string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(typed.string() + ".csv"));
+  EXPECT_FALSE(std::filesystem::exists(typed));
 }
 
 // The rows shown, by their own numbers.

@@ -154,6 +154,17 @@ TEST_F(ProjectDialogsTest, OpenConfWithoutActiveProjectPreselectsFirstListed) {
   EXPECT_EQ(dialog.Name_Conf, List_Projects(ui.state.ProjectsDir).front());
 }
 
+TEST_F(ProjectDialogsTest, EnterInOpenConfOpensTheSelectedProject) {
+  for (const char* folder : {"Alpha", "Beta"}) Make_Project_Folder(folder);
+  TFOpenConf dialog(ui.context);
+  dialog.show();
+  QTest::keyClick(dialog.ListBox1, Qt::Key_Down);
+  QTest::keyClick(dialog.ListBox1, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Name_Conf, List_Projects(ui.state.ProjectsDir)[1]);
+}
+
 // The list is read again at every showing; files are not listed; the choice follows
 // the selection.
 TEST_F(ProjectDialogsTest, OpenConfListIsRebuiltAtEachShowing) {
