@@ -319,10 +319,10 @@ void Print_Summary(const std::vector<Target>& targets, const std::vector<TargetR
 
 void Write_Json_Summary(const std::vector<Target>& targets, const std::vector<TargetResult>& results,
                         std::size_t failed, Output& out) {
-  json::Writer document = out.Result(failed == 0);
+  const int code = failed == 0 ? kUpdateDone : kUpdateTargetsFailed;
+  json::Writer document = out.Result(code);
   if (failed > 0) {
-    document.Member("exit_code", static_cast<int>(kUpdateTargetsFailed))
-        .Member("error", text::Whole_Text(failed) + " of " + text::Whole_Text(targets.size()) + " targets failed");
+    document.Member("error", text::Whole_Text(failed) + " of " + text::Whole_Text(targets.size()) + " targets failed");
   }
   document.Member("updated", targets.size() - failed).Member("failed", failed).Key("targets").Begin_Array();
   for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -342,7 +342,7 @@ void Write_Json_Summary(const std::vector<Target>& targets, const std::vector<Ta
     document.End_Object();
   }
   document.End_Array();
-  out.Write(document, failed == 0 ? kUpdateDone : kUpdateTargetsFailed);
+  out.Write(document, code);
 }
 
 }  // namespace
@@ -366,7 +366,7 @@ int Run_Batch_Update(const fs::path& targets_file, const BatchSettings& settings
   std::map<fs::path, std::optional<UpdateEnd>> prepared;
   for (std::size_t i = 0; i < targets->size(); ++i) {
     const fs::path& project = (*targets)[i].project_dir;
-    if (!prepared.count(project)) prepared[project] = Prepare_Project(project, settings.check, "update");
+    if (!prepared.count(project)) prepared[project] = Prepare_Project(project, settings.check, "update", nullptr);
     if (const auto& refused = prepared[project]) {
       results[i].end = *refused;
       ready[i] = false;

@@ -27,14 +27,17 @@ int Check(const ParsedArgs& args, Output& out) {
   }
   const UiStrings strings = Chosen_Language(args, out);
   const check::ProjectCheck result = check::Check_Project(image::Project_Files_In(project_dir), strings);
+  const int code = Exit_Code(result);
   std::string shown;
   if (out.json()) {
-    shown = check::Problems_Json(result);
+    json::Writer document = out.Result(code);
+    check::Write_Problems(document, result);
+    shown = document.End_Object().Finish();
   } else {
     for (const check::Problem& problem : result.problems) shown += text::Printable(check::Problem_Line(problem)) + "\n";
   }
   if (const Status written = Write_Output("-", shown); !written) return out.Fail(kUnreadable, written.message());
-  return Exit_Code(result);
+  return code;
 }
 
 }  // namespace

@@ -23,9 +23,11 @@ int Compile(const ParsedArgs& args, Output& out) {
   }
 
   if (args.Has("--no-check")) {
-    Say_Unchecked("compile");
-  } else if (!Check_Before_Compile(project_dir, "compile")) {
-    return out.Fail(kCheckFailed, kCheckRefusal);
+    Say_Unchecked("compile", project_dir);
+  } else {
+    const check::ProjectCheck checked = Check_Before_Compile(project_dir, "compile");
+    out.Attach_Check(checked);
+    if (checked.Has_Errors()) return out.Fail(kCheckFailed, kCheckRefusal);
   }
 
   ProjectLock lock;
@@ -40,7 +42,7 @@ int Compile(const ParsedArgs& args, Output& out) {
   if (!written) return out.Fail(kFailed, written.message());
   const bool unchanged = *written == SetWrite::Unchanged;
   if (unchanged) out.Line("the bank files are unchanged; nothing rewritten");
-  json::Writer document = out.Result();
+  json::Writer document = out.Result(kWritten);
   document.Member("unchanged", unchanged);
   document.Key("files").Begin_Array();
   for (const auto& [name, image] :
@@ -51,7 +53,7 @@ int Compile(const ParsedArgs& args, Output& out) {
     document.Begin_Object().Member("path", path).Member("bytes", image->size()).End_Object();
   }
   document.End_Array();
-  return out.json() ? out.Write(document) : kWritten;
+  return out.json() ? out.Write(document, kWritten) : kWritten;
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ int Describe_Update(const ParsedArgs& args, Output& out) {
   if (const Status written = Compile_XML_Parameter(request); !written) return out.Fail(kFailed, written.message());
   const std::string description = Update_Description_Path(workspace).string();
   out.Line(description);
-  json::Writer document = out.Result();
+  json::Writer document = out.Result(kWritten);
   document.Member("description", description);
-  return out.json() ? out.Write(document) : kWritten;
+  return out.json() ? out.Write(document, kWritten) : kWritten;
 }
 
 }  // namespace

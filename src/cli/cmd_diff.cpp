@@ -38,10 +38,11 @@ int Diff_Two(const std::string& a, const std::string& b, Output& out) {
     if (!bytes_b) return out.Fail(kError, bytes_b.message());
     if (Status diffed = report::Diff_Bank_Files(*bytes_a, *bytes_b, result); !diffed) return out.Fail(kError, diffed.message());
   }
-  const std::string shown = out.json() ? json::Render_Json(report::Diff_As_Tree(result))
+  const int code = result.Equal() ? kEqual : kDifferent;
+  const std::string shown = out.json() ? out.Document_Of(report::Diff_As_Tree(result), code)
                                        : text::Printable(report::Render_Diff_Text(result), true);
   if (const Status written = Write_Output("-", shown); !written) return out.Fail(kError, written.message());
-  return result.Equal() ? kEqual : kDifferent;
+  return code;
 }
 
 int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
@@ -73,11 +74,12 @@ int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
   }
   tree.Add("files", std::move(files)).Add("changed", json::DumpNode::Bool(changed));
   text += std::string("changed since the last update: ") + (changed ? "yes" : "no") + "\n";
-  if (const Status written = Write_Output("-", out.json() ? json::Render_Json(tree) : text::Printable(text, true));
+  const int code = changed ? kDifferent : kEqual;
+  if (const Status written = Write_Output("-", out.json() ? out.Document_Of(tree, code) : text::Printable(text, true));
       !written) {
     return out.Fail(kError, written.message());
   }
-  return changed ? kDifferent : kEqual;
+  return code;
 }
 
 int Diff(const ParsedArgs& args, Output& out) {

@@ -26,15 +26,15 @@ int Dump(const ParsedArgs& args, Output& out) {
     return out.Fail(kFailed, path + " is not a bank file: " + text::Whole_Text(bytes->size()) +
                                  " bytes, expected 10496, 2048 or 8448");
   }
-  const std::string rendered =
-      out.json() ? json::Render_Json(description->tree) : text::Printable(json::Render_Text(description->tree), true);
+  const int code = description->checksum_ok ? kDecoded : kFailed;
+  const std::string rendered = out.json() ? out.Document_Of(description->tree, code)
+                                          : text::Printable(json::Render_Text(description->tree), true);
   if (const Status written = Write_Output("-", rendered); !written) return out.Fail(kFailed, written.message());
   // The decoded content says MISMATCH itself; the error line goes beside it.
   if (!description->checksum_ok) {
     out.Warn(path + ": checksum MISMATCH, the parameter block is damaged");
-    return kFailed;
   }
-  return kDecoded;
+  return code;
 }
 
 }  // namespace

@@ -34,12 +34,16 @@ int History(const ParsedArgs& args, Output& out) {
     return out.Fail(kUnreadable, read.message());
   }
   for (const std::string& warning : history.warnings) out.Warn(warning);
-  const bool json = out.json();
-  std::string text = json ? "[" : "";
-  for (std::size_t i = 0; i < history.records.size(); ++i) {
-    text += json ? (i == 0 ? "\n  " : ",\n  ") + History_Line(history.records[i]) : Record_Text(history.records[i]);
+  std::string text;
+  if (out.json()) {
+    json::DumpNode updates = json::DumpNode::Array();
+    for (const UpdateRecord& record : history.records) updates.Push(Record_Tree(record));
+    json::DumpNode tree = json::DumpNode::Object();
+    tree.Add("updates", std::move(updates));
+    text = out.Document_Of(tree, kPrinted);
+  } else {
+    for (const UpdateRecord& record : history.records) text += Record_Text(record);
   }
-  if (json) text += history.records.empty() ? "]\n" : "\n]\n";
   if (const Status written = Write_Output("-", text); !written) return out.Fail(kUnreadable, written.message());
   return kPrinted;
 }
@@ -55,7 +59,7 @@ const Command kHistoryCommand = {
      .description = "Prints the device updates of the project that the updater reported successful, oldest\n"
                     "first, from PROJECT_DIR/history.jsonl: time (UTC), address, option, read-back, the\n"
                     "updater's exit code and each bank file's size and CRC-32. A damaged line is skipped\n"
-                    "with a warning on stderr. --json prints the records as one JSON array.",
+                    "with a warning on stderr. --json gives the records in order under \"updates\".",
      .options = {Json_Option()},
      .exit_codes = {{kPrinted, "printed (an empty history included)"},
                     {kUnreadable, "the file cannot be read, or the output cannot be written"},

@@ -16,9 +16,9 @@ int Ping(const ParsedArgs& args, Output& out) {
     return out.Fail(code, Outcome_Line(*failed, host));
   }
   out.Line(host + " answers");
-  json::Writer document = out.Result();
+  json::Writer document = out.Result(kReachable);
   document.Member("address", host).Member("reachable", true);
-  return out.json() ? out.Write(document) : kReachable;
+  return out.json() ? out.Write(document, kReachable) : kReachable;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
     return out.Fail(kUpdateWrongArguments, project.message());
   }
   if (!address) return out.Fail(kUpdateWrongArguments, "'" + ip + "' is no dotted IPv4 address");
-  if (const auto refused = Prepare_Project(project_dir, !args.Has("--no-check"), "update")) {
+  if (const auto refused = Prepare_Project(project_dir, !args.Has("--no-check"), "update", &out)) {
     return out.Fail(refused->exit_code, refused->line);
   }
 
@@ -52,9 +52,9 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
   const UpdateEnd end = End_Of(Run_Device_Update(request, {echo, launcher, clock, progress}), host);
   if (end.exit_code != kUpdateDone) return out.Fail(end.exit_code, end.line);
   out.Line(end.line);
-  json::Writer document = out.Result();
+  json::Writer document = out.Result(kUpdateDone);
   document.Member("address", host).Member("updater_exit_code", 0);
-  return out.json() ? out.Write(document) : kUpdateDone;
+  return out.json() ? out.Write(document, kUpdateDone) : kUpdateDone;
 }
 
 int Update(const ParsedArgs& args, Output& out) {

@@ -50,9 +50,8 @@ void Output::Warn(const std::string& message) {
 int Output::Fail(int code, const std::string& message) {
   Warn(message);
   if (json_) {
-    json::Writer document = Result(false);
-    document.Member("exit_code", code)
-        .Member("error", message);
+    json::Writer document = Result(code);
+    document.Member("error", message);
     Write(document, code);
   }
   return code;
@@ -67,9 +66,10 @@ void Output::Progress(const std::string& text) {
   std::fflush(json_ ? stderr : stdout);
 }
 
-json::Writer Output::Result(bool ok) const {
+json::Writer Output::Result(int exit_code) const {
   json::Writer document;
-  document.Begin_Object().Member("command", command_).Member("ok", ok);
+  document.Begin_Object().Member("command", command_).Member("ok", exit_code == 0).Member("exit_code", exit_code);
+  if (check_) check::Write_Problems(document, *check_);
   return document;
 }
 
@@ -78,6 +78,15 @@ int Output::Write(json::Writer& document, int code) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   return code;
+}
+
+std::string Output::Document_Of(const json::DumpNode& tree, int exit_code) const {
+  json::DumpNode document = json::DumpNode::Object();
+  document.Add("command", json::DumpNode::Text(command_))
+      .Add("ok", json::DumpNode::Bool(exit_code == 0))
+      .Add("exit_code", json::DumpNode::Number(static_cast<std::uint64_t>(exit_code)));
+  for (const auto& [key, value] : tree.members()) document.Add(key, value);
+  return json::Render_Json(document);
 }
 
 }  // namespace qm::cli

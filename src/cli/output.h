@@ -1,11 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "command_line/command_line.h"
-#include "core/platform/status.h"
+#include "core/check/project_check.h"
+#include "core/json/dump_tree.h"
 #include "core/json/json_writer.h"
+#include "core/platform/status.h"
 
 namespace qm::cli {
 
@@ -24,10 +27,12 @@ Status Write_Output(const std::string& path, std::string_view bytes);
 Status Flush_Standard_Output();
 
 // Where one command's results and errors go; every line is shown through text::Printable, so
-// that texts taken from files reach the terminal without their control characters. Plain: results on stdout, an error as one
-// line "quillmere-cli COMMAND: message" on stderr. With --json the same error line goes
-// to stderr and stdout receives exactly one JSON document, the result or the error
-// ({"command", "ok": false, "exit_code", "error"}), and nothing else.
+// that texts taken from files reach the terminal without their control characters. Plain:
+// results on stdout, an error as one line "quillmere-cli COMMAND: message" on stderr. With
+// --json the same error line goes to stderr and stdout receives exactly one JSON document,
+// and nothing else. Every document begins {"command": NAME, "ok": BOOL, "exit_code": N}
+// ("ok" is true for exit code 0); the result's members follow, an error's "error", and the
+// project check's members (check::Write_Problems) wherever the command ran the check.
 class Output {
  public:
   Output(std::string_view command, bool json) : command_(command), json_(json) {}
@@ -46,16 +51,23 @@ class Output {
   // A line about work in progress: stdout in plain mode, stderr with --json.
   void Progress(const std::string& text);
 
-  // A result document opened with "command" and "ok" (true unless told); the command adds
-  // its members and hands it to Write(). A document with "ok": false carries "exit_code"
-  // and "error" too.
-  json::Writer Result(bool ok = true) const;
-  // Closes and writes the document, flushes stdout; gives `code` back.
-  int Write(json::Writer& document, int code = 0);
+  // The check the command ran before its work: its problems go into the document.
+  void Attach_Check(const check::ProjectCheck& check) { check_ = check; }
+
+  // A result document opened with the members every document begins with; the command
+  // adds its own and hands it to Write().
+  json::Writer Result(int exit_code) const;
+  // Closes and writes the document to stdout, flushes it; gives `code` back.
+  int Write(json::Writer& document, int code);
+
+  // The document of a result held as a tree (an object): the members every document
+  // begins with, then the tree's members in their order.
+  std::string Document_Of(const json::DumpNode& tree, int exit_code) const;
 
  private:
   std::string command_;
   bool json_;
+  std::optional<check::ProjectCheck> check_;
 };
 
 }  // namespace qm::cli

@@ -34,14 +34,17 @@ int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
 
 }  // namespace
 
-std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command) {
+std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command,
+                                         Output* out) {
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
     return UpdateEnd{kUpdateWrongArguments, project.message()};
   }
   if (!check) {
-    Say_Unchecked(command);
-  } else if (!Check_Before_Compile(project_dir, command)) {
-    return UpdateEnd{kUpdateCheckFailed, kCheckRefusal};
+    Say_Unchecked(command, project_dir, out == nullptr);
+  } else {
+    const check::ProjectCheck checked = Check_Before_Compile(project_dir, command, out == nullptr);
+    if (out != nullptr) out->Attach_Check(checked);
+    if (checked.Has_Errors()) return UpdateEnd{kUpdateCheckFailed, kCheckRefusal};
   }
   ProjectLock lock;
   if (Status locked = Lock_Project(project_dir, std::string("quillmere-cli ") + command, lock); !locked) {

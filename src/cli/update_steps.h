@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/output.h"
 #include "core/update/device_update.h"
 
 namespace qm::cli {
@@ -34,8 +35,11 @@ struct UpdateEnd {
 };
 
 // The project check (unless `check` is false), the compile and the bank files of a
-// project before its update; nothing when the update may go on.
-std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command);
+// project before its update; nothing when the update may go on. The check's problems go
+// to stderr and, given `out`, into its document; without `out` (a batch, whose lines mix
+// many projects) each line names its project.
+std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command,
+                                         Output* out);
 
 // The request of one update run from `workspace`: the updater and its description there,
 // the files to send in its MASTER folder.

@@ -108,7 +108,11 @@ TEST_F(ImageCommands, DumpOfEachBankFile) {
     EXPECT_EQ(text.out.rfind(std::string("file: ") + name + "\n", 0), 0U) << text.out;
     const test::CliRun json = Cli({"dump", (project / "bin" / name).string(), "--json"});
     EXPECT_EQ(json.exit_code, 0) << name;
-    EXPECT_EQ(json.out.rfind("{\n  \"file\": \"" + std::string(name) + "\"", 0), 0U) << json.out;
+    EXPECT_EQ(json.out.rfind("{\n  \"command\": \"dump\",\n  \"ok\": true,\n  \"exit_code\": 0,\n  \"file\": \"" +
+                                 std::string(name) + "\"",
+                             0),
+              0U)
+        << json.out;
   }
   const test::CliRun bank = Cli({"dump", (project / "bin" / "bank.bin").string()});
   EXPECT_NE(bank.out.find("    IpAddress: 10.1.2.3\n"), std::string::npos);

@@ -87,8 +87,10 @@ TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
   const CliRun json = Cli({"history", project.string(), "--json"});
   const std::optional<DumpNode> tree = json::Parse_Json(json.out);
   ASSERT_TRUE(tree) << json.out;
-  ASSERT_EQ(tree->items().size(), 1U);
-  EXPECT_EQ(Record_From_Line(json::Render_Json_Line(tree->items()[0])), record);
+  const DumpNode* updates = tree->Find("updates");
+  ASSERT_TRUE(updates) << json.out;
+  ASSERT_EQ(updates->items().size(), 1U);
+  EXPECT_EQ(Record_From_Line(json::Render_Json_Line(updates->items()[0])), record);
 }
 
 TEST_F(ReportCommands, HistoryShowsTheFilesControlCharactersAsCodes) {

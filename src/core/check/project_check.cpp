@@ -133,9 +133,8 @@ std::string Problem_Line(const Problem& problem) {
   return line;
 }
 
-std::string Problems_Json(const ProjectCheck& check) {
-  json::Writer out;
-  out.Begin_Object().Key("problems").Begin_Array();
+void Write_Problems(json::Writer& out, const ProjectCheck& check) {
+  out.Key("problems").Begin_Array();
   int errors = 0;
   for (const Problem& problem : check.problems) {
     errors += problem.severity == Severity::Error ? 1 : 0;
@@ -151,8 +150,14 @@ std::string Problems_Json(const ProjectCheck& check) {
   }
   out.End_Array();
   out.Member("errors", errors).Member("warnings", static_cast<int>(check.problems.size()) - errors);
-  out.Member("unreadable", check.unreadable).End_Object();
-  return out.Finish();
+  out.Member("unreadable", check.unreadable);
+}
+
+std::string Problems_Json(const ProjectCheck& check) {
+  json::Writer out;
+  out.Begin_Object();
+  Write_Problems(out, check);
+  return out.End_Object().Finish();
 }
 
 }  // namespace qm::check

@@ -7,6 +7,7 @@
 #include "core/base/severity.h"
 #include "core/i18n/ui_strings.h"
 #include "core/image/compile.h"
+#include "core/json/json_writer.h"
 
 namespace qm::check {
 
@@ -42,9 +43,12 @@ ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& st
 // "file:table:row:column: error|warning: text"
 std::string Problem_Line(const Problem& problem);
 
-// One JSON document: {"problems": [{"file", "table", "row", "column", "severity",
-// "text_id", "text"}, ...], "errors": n, "warnings": n, "unreadable": bool}, written
-// by the JSON writer of every machine-readable output.
+// The members "problems": [{"file", "table", "row", "column", "severity", "text_id",
+// "text"}, ...], "errors": n, "warnings": n, "unreadable": bool, into the object that
+// `out` holds open.
+void Write_Problems(json::Writer& out, const ProjectCheck& check);
+
+// Those members as one JSON document of their own.
 std::string Problems_Json(const ProjectCheck& check);
 
 }  // namespace qm::check

@@ -114,7 +114,7 @@ std::string Utc_Time_Text(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-std::string History_Line(const UpdateRecord& record) {
+json::DumpNode Record_Tree(const UpdateRecord& record) {
   DumpNode files = DumpNode::Array();
   for (const image::BankFileSummary& file : record.files) files.Push(File_Node(file));
   DumpNode line = DumpNode::Object();
@@ -124,8 +124,10 @@ std::string History_Line(const UpdateRecord& record) {
       .Add("read_back", DumpNode::Bool(record.read_back))
       .Add("exit_code", DumpNode::Number(std::uint64_t(record.exit_code)))
       .Add("files", std::move(files));
-  return json::Render_Json_Line(line);
+  return line;
 }
+
+std::string History_Line(const UpdateRecord& record) { return json::Render_Json_Line(Record_Tree(record)); }
 
 std::optional<UpdateRecord> Record_From_Line(std::string_view line) {
   const std::optional<DumpNode> root = json::Parse_Json(line);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/i18n/ui_strings.h"
+#include "core/json/dump_tree.h"
 #include "core/platform/result.h"
 #include "core/platform/status.h"
 #include "core/image/bank_summary.h"
@@ -32,6 +33,9 @@ struct UpdateRecord {
 
 // "YYYY-MM-DDTHH:MM:SSZ".
 std::string Utc_Time_Text(std::chrono::system_clock::time_point time);
+
+// The record as a JSON object: time, address, option, read_back, exit_code, files.
+json::DumpNode Record_Tree(const UpdateRecord& record);
 
 // The record as one line of JSON, without the line end.
 std::string History_Line(const UpdateRecord& record);
