@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang xvfb xauth strace locales
   desktop-file-utils appstream lintian file dpkg-dev
-  poppler-utils
+  poppler-utils python3 python3-jsonschema
 )
 # Locales whose decimal separator is a comma: files written under them must not change.
 test_locales=(de_DE it_IT)
