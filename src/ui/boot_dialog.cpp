@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
@@ -131,7 +132,9 @@ void TFBoot::FormCreate() {
   }
   new AddressBoxes({E_IP[0], E_IP[1], E_IP[2], E_IP[3]}, this);
 
-  L_Update_Option = Place<QLabel>(P_Options, "L_Update_Option", {12, 12, 150, 22});
+  // Two lines, for the languages whose words do not fit one beside the list.
+  L_Update_Option = Place<QLabel>(P_Options, "L_Update_Option", {12, 4, 152, 43});
+  L_Update_Option->setWordWrap(true);
   CB_Update_Options = Place<QComboBox>(P_Options, "CB_Update_Options", {170, 10, 248, 26});
   CB_Update_Option_Read_Back = Place<QCheckBox>(P_Options, "CB_Update_Option_Read_Back", {170, 42, 248, 22});
   CB_Update_Option_Read_Back->setChecked(true);
@@ -175,6 +178,16 @@ void TFBoot::Set_Lang() {
   Btn_Update->setText(Q(text[kUpdateText]));
   Btn_Update->setToolTip(Q(text[kUpdateHint]));
   Assign_Mnemonics(*this);
+  Fit_Buttons();
+}
+
+// The buttons keep their widths unless a language's text needs more; Cancel stays on
+// the left edge, the update button on the right.
+void TFBoot::Fit_Buttons() {
+  const int cancel = std::max(120, Btn_Cancel->sizeHint().width());
+  const int update = std::max(200, Btn_Update->sizeHint().width());
+  Btn_Cancel->setGeometry(12, 6, cancel, 28);
+  Btn_Update->setGeometry(kClientWidth - 12 - update, 6, update, 28);
 }
 
 void TFBoot::showEvent(QShowEvent* event) {

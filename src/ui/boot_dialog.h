@@ -45,6 +45,7 @@ class TFBoot : public FirstShowDialog {
   void FormCreate();
   void FormShow();
   void Stack_Panels();
+  void Fit_Buttons();
   std::string Host_Text() const;
   std::optional<UpdateRequest> Request_From_Controls() const;
   void Remember_Update(const UpdateRequest& request);

@@ -72,6 +72,8 @@ void Apply_Grid_Texts(GridTable& grid, std::span<const dali::ColumnDef> columns,
   for (size_t col = 0; col < columns.size(); ++col) {
     const dali::ColumnDef& def = columns[col];
     grid.Set_Header(static_cast<int>(col), Ui_Text(state, def.header));
+    // A translated header longer than the column's width widens it.
+    if (def.width > 0) grid.Set_Width(static_cast<int>(col), std::max(def.width, grid.Header_Width(static_cast<int>(col))));
     grid.Set_Hint(static_cast<int>(col), def.hint == dali::kNoText ? QString() : Ui_Text(state, def.hint));
   }
 }

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QContextMenuEvent>
 #include <QSignalSpy>
 
@@ -195,6 +198,23 @@ TEST_F(GridTest, HintsShowOverHeaderCellsOnly) {
   EXPECT_EQ(model.headerData(kTick, Qt::Horizontal, Qt::DisplayRole).toString(), "Enable");
   EXPECT_FALSE(model.headerData(kText, Qt::Horizontal, Qt::ToolTipRole).isValid());
   EXPECT_FALSE(model.index(0, kTick).data(Qt::ToolTipRole).isValid());
+}
+
+// A text cut short to fit its narrow column shows whole as the cell's tooltip; a text
+// that fits shows none (asked first: a tooltip shown hides only after a delay).
+TEST_F(GridTest, ACutShortTextShowsWholeOverItsCell) {
+  grid.Set_Width(kText, 60);
+  grid.Model().Set_Cell(kText, 1, "1 - Toggle the lamps of the whole floor");
+  grid.Model().Set_Cell(kText, 2, "1");
+  for (const auto& [row, tip] :
+       {std::pair{2, QString()}, std::pair{1, QString("1 - Toggle the lamps of the whole floor")}}) {
+    QToolTip::hideText();
+    const QRect cell = grid.visualRect(grid.Model().index(row - 1, kText));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid.viewport(), &help);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), tip) << row;
+  }
+  QToolTip::hideText();
 }
 
 TEST_F(GridTest, ColoursFollowTheColumnAndTheRowNumbersLookLikeTheHeader) {

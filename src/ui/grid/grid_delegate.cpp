@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "ui/contrast.h"
 #include "ui/grid/grid_table.h"
@@ -196,6 +198,24 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
     default:
       return false;
   }
+}
+
+bool GridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || Is_Check_Box(index)) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+  const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
+  // The style leaves this margin on each side of the text (as Qt's own item views do).
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+  if (cell.fontMetrics.horizontalAdvance(cell.text) + 2 * margin <= room.width()) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  QToolTip::showText(event->globalPos(), cell.text, view, view->visualRect(index));
+  return true;
 }
 
 // Enter inside an open editor stores the text and, when jumping is on, moves on.

@@ -44,6 +44,9 @@ class GridDelegate final : public QStyledItemDelegate {
   void Paint_Focus(QPainter* painter, const QStyleOptionViewItem& option) const;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+  // A cell whose text is cut short to fit its column shows the whole text as its tooltip.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  signals:
   // An entry was chosen from the list of the cell at Qt model `index`; already stored.

@@ -1,6 +1,7 @@
 #include "ui/grid/grid_table.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
@@ -176,6 +177,12 @@ bool GridTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     QTimer::singleShot(0, combo, &QComboBox::showPopup);
   }
   return true;
+}
+
+int GridTable::Header_Width(int col) const {
+  const QHeaderView* header = horizontalHeader();
+  return header->fontMetrics().horizontalAdvance(Header(col)) +
+         2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
 }
 
 }  // namespace qm::ui

@@ -45,6 +45,8 @@ class GridTable final : public QTableView {
   void Set_Editor(int col, CellEditor editor) { model_.Set_Editor(col, editor); }
   void Set_Background(int col, const QColor& colour) { model_.Set_Background(col, colour); }
   void Set_Width(int col, int width) { setColumnWidth(col, width); }
+  // The width the column's header text needs, its margins included.
+  int Header_Width(int col) const;
 
   // The items of a List or List_Or_Text column: fixed, or asked per row.
   void Set_List(int col, const QStringList& items);
