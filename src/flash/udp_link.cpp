@@ -14,7 +14,7 @@
 namespace qm::flash {
 
 UdpSocket::~UdpSocket() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ != kNoSocket) ::close(fd_);
 }
 
 std::optional<std::string> UdpSocket::Open(const sockaddr_in& local) {
@@ -63,18 +63,6 @@ std::optional<sockaddr_in> UdpSocket::Local_Endpoint() const {
   socklen_t size = sizeof local;
   if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0) return std::nullopt;
   return local;
-}
-
-std::optional<sockaddr_in> Ipv4_Endpoint(const std::string& dotted, std::uint16_t port) {
-  sockaddr_in endpoint{};
-  endpoint.sin_family = AF_INET;
-  endpoint.sin_port = htons(port);
-  if (::inet_pton(AF_INET, dotted.c_str(), &endpoint.sin_addr) != 1) return std::nullopt;
-  return endpoint;
-}
-
-bool Same_Endpoint(const sockaddr_in& a, const sockaddr_in& b) {
-  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
 std::optional<std::uint64_t> New_Session() {

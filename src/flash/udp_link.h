@@ -1,6 +1,11 @@
 #pragma once
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netinet/in.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +15,14 @@
 #include <vector>
 
 namespace qm::flash {
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+inline constexpr NativeSocket kNoSocket = INVALID_SOCKET;
+#else
+using NativeSocket = int;
+inline constexpr NativeSocket kNoSocket = -1;
+#endif
 
 // An IPv4 UDP socket that closes itself.
 class UdpSocket {
@@ -41,7 +54,7 @@ class UdpSocket {
   std::optional<sockaddr_in> Local_Endpoint() const;
 
  private:
-  int fd_ = -1;
+  NativeSocket fd_ = kNoSocket;
   std::vector<std::uint8_t> buffer_;
 };
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <netinet/in.h>
-
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "flash/flash_protocol.h"
+#include "flash/udp_link.h"
 #include "sim/flash_file.h"
 
 namespace qm::sim {

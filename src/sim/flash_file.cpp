@@ -1,8 +1,5 @@
 #include "sim/flash_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -11,30 +8,27 @@
 namespace qm::sim {
 namespace {
 
-bool Fill_Erased(int fd) {
-  const std::vector<std::uint8_t> erased(64 * 1024, 0xFF);
+bool Fill_Erased(std::fstream& file) {
+  const std::vector<char> erased(64 * 1024, static_cast<char>(0xFF));
   for (std::uint32_t offset = 0; offset < kFlashSize; offset += erased.size()) {
-    if (::pwrite(fd, erased.data(), erased.size(), offset) != static_cast<ssize_t>(erased.size())) return false;
+    if (!file.write(erased.data(), static_cast<std::streamsize>(erased.size()))) return false;
   }
-  return true;
+  return static_cast<bool>(file.flush());
 }
 
 }  // namespace
 
-FlashFile::~FlashFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::optional<std::string> FlashFile::Open(const std::filesystem::path& path) {
   const std::string name = path.string();
-  fd_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd_ < 0 && errno == ENOENT) {
-    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ >= 0 && !Fill_Erased(fd_)) return "cannot fill " + name + ": " + std::strerror(errno);
-  }
-  if (fd_ < 0) return "cannot open " + name + ": " + std::strerror(errno);
-  const off_t size = ::lseek(fd_, 0, SEEK_END);
-  if (size != static_cast<off_t>(kFlashSize)) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  if (!existed) std::fstream(path, std::ios::out | std::ios::binary);  // created empty
+  file_.open(path, std::ios::in | std::ios::out | std::ios::binary);
+  if (!file_) return "cannot open " + name + ": " + std::strerror(errno);
+  if (!existed && !Fill_Erased(file_)) return "cannot fill " + name + ": " + std::strerror(errno);
+  file_.seekg(0, std::ios::end);
+  const std::streamoff size = file_.tellg();
+  if (size != static_cast<std::streamoff>(kFlashSize)) {
     return name + " holds " + text::Whole_Text(size) + " bytes; a flash file holds " + text::Whole_Text(kFlashSize);
   }
   return std::nullopt;
@@ -42,15 +36,21 @@ std::optional<std::string> FlashFile::Open(const std::filesystem::path& path) {
 
 bool In_Flash(std::uint32_t address, std::size_t size) { return address <= kFlashSize && size <= kFlashSize - address; }
 
+// Each write reaches the file at once, so that the file is up to date whenever the simulator stops.
 bool FlashFile::Write(std::uint32_t address, std::span<const std::uint8_t> bytes) {
   if (!In_Flash(address, bytes.size())) return false;
-  return ::pwrite(fd_, bytes.data(), bytes.size(), address) == static_cast<ssize_t>(bytes.size());
+  file_.clear();  // a failed step before must not fail this one
+  file_.seekp(address);
+  file_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file_.flush());
 }
 
 bool FlashFile::Read(std::uint32_t address, std::size_t size, std::vector<std::uint8_t>& bytes) {
   if (!In_Flash(address, size)) return false;
   bytes.resize(size);
-  return ::pread(fd_, bytes.data(), size, address) == static_cast<ssize_t>(size);
+  file_.clear();
+  file_.seekg(address);
+  return static_cast<bool>(file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)));
 }
 
 }  // namespace qm::sim

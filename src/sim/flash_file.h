@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,7 +17,6 @@ namespace qm::sim {
 class FlashFile {
  public:
   FlashFile() = default;
-  ~FlashFile();
   FlashFile(const FlashFile&) = delete;
   FlashFile& operator=(const FlashFile&) = delete;
 
@@ -29,7 +29,7 @@ class FlashFile {
   bool Read(std::uint32_t address, std::size_t size, std::vector<std::uint8_t>& bytes);
 
  private:
-  int fd_ = -1;
+  std::fstream file_;
 };
 
 // True when [address, address + size) lies inside the flash.

@@ -15,6 +15,8 @@
 
 #include "core/update/update_history.h"
 #include "support/converter_sim.h"
+#include "core/update/updater_launch.h"
+#include "support/network_namespace.h"
 #include "support/temp_workspace.h"
 #include "support/update_files.h"
 
@@ -74,8 +76,11 @@ class DeviceUpdateTest : public ::testing::Test {
   }
 
   void Expect_Everything_Written(const Simulator& simulator) const {
-    const Bytes main_flash = Read_Bytes(simulator.main_flash);
-    const Bytes esp32_flash = Read_Bytes(simulator.esp32_flash);
+    Expect_Everything_Written(simulator.main_flash, simulator.esp32_flash);
+  }
+  void Expect_Everything_Written(const fs::path& main_flash_file, const fs::path& esp32_flash_file) const {
+    const Bytes main_flash = Read_Bytes(main_flash_file);
+    const Bytes esp32_flash = Read_Bytes(esp32_flash_file);
     ASSERT_EQ(main_flash.size(), 8u * 1024 * 1024);
     ASSERT_EQ(esp32_flash.size(), 8u * 1024 * 1024);
     EXPECT_EQ(main_flash[0], 0xFF) << "nothing below the firmware";
@@ -151,6 +156,33 @@ TEST_F(DeviceUpdateTest, AWindowsUpdaterRunsThroughWineWithItsExitCodeAndHistory
 
   ASSERT_EQ(Update(address, {"--wine", wine.string()}), 0);
   Expect_Everything_Written(*simulator_ptr);
+  UpdateHistory history;
+  ASSERT_TRUE(Read_Update_History(project, history));
+  ASSERT_EQ(history.records.size(), 1U);
+  EXPECT_EQ(history.records[0].exit_code, 0);
+}
+
+// The Windows stand-in updater (the cross build's Ethernet_Update.exe) under the real Wine,
+// started by the Linux quillmere-cli against the Linux simulator on 127.0.0.1, all in a
+// network namespace of the test's own. Wine gets a prefix of its own in the workspace.
+TEST_F(DeviceUpdateTest, TheWindowsUpdaterUnderWineWritesEveryFileAtItsAddress) {
+  const fs::path windows_updater = fs::path(QM_WINDOWS_BIN_DIR) / "Ethernet_Update.exe";
+  if (!fs::exists(windows_updater)) GTEST_SKIP() << "no Windows build in " << QM_WINDOWS_BIN_DIR;
+  const char* search_path = std::getenv("PATH");
+  const auto wine = Find_Wine({}, search_path == nullptr ? "" : search_path);
+  if (!wine) GTEST_SKIP() << "no Wine installed";
+  fs::copy_file(windows_updater, workspace.Root() / "Ethernet_Update.exe", fs::copy_options::overwrite_existing);
+  ::setenv("WINEPREFIX", (workspace.Root() / "wine-prefix").c_str(), 1);
+  ::setenv("WINEDEBUG", "-all", 1);
+  const auto faults = test::Run_In_Network_Namespace([&]() -> std::string {
+    Simulator simulator(workspace.Root(), "127.0.0.1", 0);
+    if (!simulator.Ready()) return "the simulator does not listen on 127.0.0.1";
+    const int exit_code = Update("127.0.0.1", {"--wine", wine->string()});
+    return exit_code == 0 ? "" : "quillmere-cli update ended with " + std::to_string(exit_code);
+  });
+  if (!faults) GTEST_SKIP() << "this system permits no private network namespace";
+  ASSERT_EQ(*faults, "");
+  Expect_Everything_Written(workspace.Root() / "main_flash.bin", workspace.Root() / "esp32_flash.bin");
   UpdateHistory history;
   ASSERT_TRUE(Read_Update_History(project, history));
   ASSERT_EQ(history.records.size(), 1U);
