@@ -160,8 +160,9 @@ TEST_F(ScreenAndPaletteTest, TicksAndSeverityWordsStandOutOnTheirGroundInADarkPa
   TFDALI_Access window(ui.context);
   window.show();
   GridTable& grid = *window.ACG_DALI_Device;
-  grid.Model().Set_Checked(1, 1, false);
+  // Row 1 holds the current cell; rows 2 and 3 are drawn as any other.
   grid.Model().Set_Checked(1, 2, true);
+  grid.Model().Set_Checked(1, 3, false);
   QApplication::processEvents();
   const QPixmap picture = grid.viewport()->grab();
   const QImage image = picture.toImage();
@@ -175,10 +176,10 @@ TEST_F(ScreenAndPaletteTest, TicksAndSeverityWordsStandOutOnTheirGroundInADarkPa
     return Device_Pixels(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, indicator, cell), ratio)
         .adjusted(2, 2, -2, -2);
   };
-  const QColor box = Ground_Of(image, box_inside(1));
+  const QColor box = Ground_Of(image, box_inside(3));
   const QColor tick = Ink_On(image, box_inside(2), box);
-  const QColor cell = Ground_Of(image, Device_Pixels(grid.visualRect(grid.Model().index(0, 1)), ratio));
-  const QColor outline = Ink_On(image, box_inside(1).adjusted(-2, -2, 2, 2), cell);
+  const QColor cell = Ground_Of(image, Device_Pixels(grid.visualRect(grid.Model().index(2, 1)), ratio));
+  const QColor outline = Ink_On(image, box_inside(3).adjusted(-2, -2, 2, 2), cell);
   std::cout << "tick " << tick.name().toStdString() << " on box " << box.name().toStdString() << ": "
             << Contrast(tick, box) << ":1; empty box's outline " << outline.name().toStdString() << " on cell "
             << cell.name().toStdString() << ": " << Contrast(outline, cell) << ":1\n";
