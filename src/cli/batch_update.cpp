@@ -76,8 +76,8 @@ Result<Target> Target_Of(const std::vector<std::string>& row, int line, const fs
   target.project_text = Trimmed(row[0]);
   if (target.project_text.empty()) return wrong("no project folder");
   target.project_dir = fs::absolute(base / target.project_text).lexically_normal();
-  const auto address = Numeric_Address(Trimmed(row[1]));
-  if (!address) return wrong("'" + Trimmed(row[1]) + "' is no dotted IPv4 address");
+  const auto address = Address_Argument(Trimmed(row[1]));
+  if (!address) return wrong(address.message());
   target.address = *address;
   target.host = Join_Address(*address);
   const std::string option = Trimmed(row[2]);

@@ -13,38 +13,14 @@ namespace {
 
 enum ExitCode { kWritten = 0, kFailed = 1, kWrongArguments = 2 };
 
-// One octet of a dotted address: 1 to 3 digits, no leading zero, at most 255.
-bool Is_Octet(const std::string& part) {
-  if (part.empty() || part.size() > 3) return false;
-  for (char c : part) {
-    if (c < '0' || c > '9') return false;
-  }
-  if (part.size() > 1 && part.front() == '0') return false;
-  return std::stoi(part) <= 255;
-}
-
-// Exactly four octets joined by single dots, nothing around them.
-std::optional<std::array<std::string, 4>> Dotted_Quad(const std::string& text) {
-  std::array<std::string, 4> parts;
-  size_t start = 0;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const size_t dot = i < 3 ? text.find('.', start) : text.size();
-    if (dot == std::string::npos) return std::nullopt;
-    parts[i] = text.substr(start, dot - start);
-    if (!Is_Octet(parts[i])) return std::nullopt;
-    start = dot + 1;
-  }
-  return parts;
-}
-
 int Describe_Update(const ParsedArgs& args, Output& out) {
   const std::string project = args.Value_Or("--project", "");
   if (project.empty() || !Is_Safe_Project_Name(project)) {
     return out.Fail(kWrongArguments, "not a valid project name: '" + project + "' (see --help)");
   }
   const std::string ip = args.Value_Or("--ip", "");
-  const auto address = Dotted_Quad(ip);
-  if (!address) return out.Fail(kWrongArguments, "not a dotted IPv4 address: '" + ip + "' (see --help)");
+  const auto address = Address_Argument(ip);
+  if (!address) return out.Fail(kWrongArguments, address.message());
 
   // The updater is handed full paths, as the program forms them from its own folder.
   std::error_code ec;
@@ -78,7 +54,8 @@ const Command kDescribeUpdateCommand = {
                     "without checking that the converter answers.",
      .options = {{"--workspace", "DIR", "the configurator's workspace (holds MASTER and PROJECTS)", true},
                  {"--project", "NAME", "a project folder under DIR/PROJECTS", true},
-                 {"--ip", "A.B.C.D", "the converter's address, four decimal numbers 0 to 255", true},
+                 {"--ip", "A.B.C.D", "the converter's address: four decimal numbers 0 to 255 (blanks around\n"
+                  "them are dropped, 010 is 10), as the update dialog reads it", true},
                  {"--option", "N", "0 firmware + configuration (default), 1 firmware, 2 configuration", false,
                   {"0", "1", "2"}},
                  {"--read-back", "N", "1 the updater reads the written data back (default), 0 it does not",

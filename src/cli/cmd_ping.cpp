@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/device_check.h"
+#include "cli/update_steps.h"
 
 namespace qm::cli {
 namespace {
@@ -8,8 +9,8 @@ enum ExitCode { kReachable = 0, kNoAnswer = 1, kUnusable = 2 };
 
 int Ping(const ParsedArgs& args, Output& out) {
   const std::string& text = args.positionals()[0];
-  const auto address = Numeric_Address(text);
-  if (!address) return out.Fail(kUnusable, "'" + text + "' is no dotted IPv4 address");
+  const auto address = Address_Argument(text);
+  if (!address) return out.Fail(kUnusable, address.message());
   const std::string host = Join_Address(*address);
   if (const auto failed = Check_Verdict(Check_Device(host))) {
     const int code = failed->kind == DeviceUpdateOutcome::Kind::DeviceNotFound ? kNoAnswer : kUnusable;

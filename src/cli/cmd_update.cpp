@@ -30,11 +30,11 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
   if (!args.Has("--ip")) return out.Fail(kUpdateWrongArguments, "--ip is missing (see --help)");
   const fs::path project_dir = args.positionals()[0];
   const std::string ip = args.Value_Or("--ip", "");
-  const auto address = Numeric_Address(ip);
+  const auto address = Address_Argument(ip);
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
     return out.Fail(kUpdateWrongArguments, project.message());
   }
-  if (!address) return out.Fail(kUpdateWrongArguments, "'" + ip + "' is no dotted IPv4 address");
+  if (!address) return out.Fail(kUpdateWrongArguments, address.message());
   if (const auto refused = Prepare_Project(project_dir, !args.Has("--no-check"), "update", &out)) {
     return out.Fail(refused->exit_code, refused->line);
   }

@@ -34,6 +34,11 @@ int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
 
 }  // namespace
 
+Result<std::array<std::string, 4>> Address_Argument(const std::string& text) {
+  if (auto address = Numeric_Address(text)) return *address;
+  return Result<std::array<std::string, 4>>::Failed("'" + text + "' is no dotted IPv4 address");
+}
+
 std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command,
                                          Output* out) {
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {

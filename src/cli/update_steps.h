@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/output.h"
+#include "core/platform/result.h"
 #include "core/update/device_update.h"
 
 namespace qm::cli {
@@ -33,6 +34,12 @@ struct UpdateEnd {
   int exit_code = kUpdateDone;
   std::string line;
 };
+
+// The one reading of a converter's address on the command line (--ip, ping's ADDRESS, a
+// target's address): the update dialog's, core's Numeric_Address. Blanks around the text and
+// its parts are dropped, each of the four parts is a decimal number from 0 to 255 ("010" is
+// 10, never octal) and the result is the plain decimal form. The failure names the text.
+Result<std::array<std::string, 4>> Address_Argument(const std::string& text);
 
 // The project check (unless `check` is false), the compile and the bank files of a
 // project before its update; nothing when the update may go on. The check's problems go

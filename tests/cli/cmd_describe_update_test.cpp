@@ -103,10 +103,6 @@ TEST_F(DescribeUpdateTest, RefusesBadInputWithOneLine) {
       {"--workspace", ws, "--project", "Demo", "--ip", "127.0.0.1", "--ip", "127.0.0.2"},
       {"--workspace", ws, "--project", "Demo", "127.0.0.1"},
   };
-  for (const char* ip : {"", "127.0.0", "127.0.0.1.5", "256.0.0.1", "127.0.0.01", " 127.0.0.1", "127.0.0.1 ",
-                         "127..0.1", "127.0.0.-1", "127.0.0.+1", "a.b.c.d", "0x7f.0.0.1", "1270.0.0.1"}) {
-    cases.push_back({"--workspace", ws, "--project", "Demo", "--ip", ip});
-  }
   for (const char* project : {"", ".", "..", "../Demo", "a/b", "a\\b", "De\x01mo", "Other"}) {
     cases.push_back({"--workspace", ws, "--project", project, "--ip", "127.0.0.1"});
   }
@@ -127,6 +123,51 @@ TEST_F(DescribeUpdateTest, RefusesBadInputWithOneLine) {
     EXPECT_NE(run.exit_code, -1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_FALSE(fs::exists(Description()));
+  }
+}
+
+// describe-update and update read an address by one rule, the update dialog's: blanks
+// around the text and its parts dropped, four decimal parts 0 to 255, "010" read as 10.
+// update's project has check errors, so that an accepted address stops at the check
+// (exit 11) before anything is sent.
+TEST_F(DescribeUpdateTest, DescribeUpdateAndUpdateReadEveryAddressAlike) {
+  const fs::path project = workspace.Root() / "PROJECTS" / "Hall";
+  fs::create_directories(project / "bin");
+  for (const auto& entry : fs::directory_iterator(fs::path(QM_TEST_DATA_DIR) / "image" / "sample_project")) {
+    fs::copy_file(entry.path(), project / entry.path().filename());
+  }
+  struct AddressCase {
+    const char* text;
+    const char* read;  // nullptr: refused
+  };
+  const AddressCase cases[] = {
+      {"127.0.0.1", "127.0.0.1"},    {"010.0.0.1", "10.0.0.1"},    {"127.0.0.01", "127.0.0.1"},
+      {" 127.0.0.1", "127.0.0.1"},   {"127.0.0.1 ", "127.0.0.1"},  {"127 . 0.0.1", "127.0.0.1"},
+      {"", nullptr},                 {"127.0.0", nullptr},         {"127.0.0.1.5", nullptr},
+      {"256.0.0.1", nullptr},        {"127..0.1", nullptr},        {"127.0.0.-1", nullptr},
+      {"127.0.0.+1", nullptr},       {"a.b.c.d", nullptr},         {"0x7f.0.0.1", nullptr},
+      {"1270.0.0.1", nullptr},       {"converter.local", nullptr},
+  };
+  for (const AddressCase& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    const CliRun described = Run_Describe_Update(Arguments({"--ip", c.text}), scratch.Root());
+    const CliRun updated = test::Run_Program(
+        {QM_BIN_DIR "/quillmere-cli", "update", project.string(), "--ip", c.text, "--workspace",
+         workspace.Root().string()},
+        scratch.Root());
+    if (c.read != nullptr) {
+      EXPECT_EQ(described.exit_code, 0) << described.err;
+      EXPECT_THAT(test::Read_File(Description()), testing::HasSubstr(std::string("<IP_Address_Dev>") + c.read + "<"));
+      EXPECT_EQ(updated.exit_code, 11) << updated.err;
+    } else {
+      EXPECT_EQ(described.exit_code, 2);
+      EXPECT_EQ(updated.exit_code, 2);
+      for (const CliRun* run : {&described, &updated}) {
+        EXPECT_THAT(run->err, testing::HasSubstr("'" + std::string(c.text) + "' is no dotted IPv4 address"));
+      }
+      EXPECT_FALSE(fs::exists(Description()));
+    }
+    fs::remove(Description());
   }
 }
 
