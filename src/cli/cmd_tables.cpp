@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/read_file.h"
 #include "core/app/program_state.h"
 #include "core/base/text.h"
 #include "core/app/startup.h"
@@ -113,7 +114,8 @@ int Export(const ParsedArgs& args, Output& out) {
   if (const Status opened = Open_Project(project_dir, state, tables); !opened) {
     return out.Fail(kNotWritten, opened.message());
   }
-  const std::string csv = dali::Table_Csv(tables, Page_Named(args.Value_Or("--table", "")), state.Strings);
+  const std::string csv = dali::Table_Csv(tables, Page_Named(args.Value_Or("--table", "")), state.Strings,
+                                          args.Value_Or("--delimiter", ",")[0]);
   if (const Status written = Write_Output(args.Value_Or("-o", ""), csv); !written) {
     return out.Fail(kNotWritten, written.message());
   }
@@ -145,7 +147,8 @@ int Import(const ParsedArgs& args, Output& out) {
     if (!lost.empty()) return out.Fail(kNotWritten, lost.front().message + "; nothing written");
   }
 
-  const Result<std::string> bytes = dali::Read_Csv_File(file);
+  const Result<std::string> bytes =
+      file == "-" ? Read_Standard_Input(dali::kMaxCsvBytes) : dali::Read_Csv_File(file);
   if (!bytes) return out.Fail(kNotWritten, bytes.message());
   const dali::CsvImport imported = dali::Read_Table_Csv(*bytes, page, tables, dali::Header_Languages(state.LanguageDir));
   if (!imported.Readable()) {
@@ -186,11 +189,13 @@ const Command kExportCommand = {
      .positionals = {"PROJECT_DIR"},
      .required_positionals = 1,
      .description = "Writes one table of the project's DALI files as CSV (UTF-8 with a byte-order mark,\n"
-                    "comma-separated, CR LF line ends): the column headers, then every device, or the\n"
+                    "fields split by --delimiter, CR LF line ends): the column headers, then every device, or the\n"
                     "rules or function rules up to the last one in use. Without -o the file goes to\n"
                     "standard output.",
      .options = {Table_Option(),
                  Output_File_Option("table"),
+                 {"--delimiter", "C", "the field separator: , (default), ; as Italian and German\n"
+                  "spreadsheets expect, or |", false, {",", ";", "|"}},
                  {"--language", "NAME",
                   "headers in LANGUAGE/NAME.lng beside the program (default: the\n"
                   "configurator's language in Quillmere.xml, else English)"}},
@@ -208,7 +213,8 @@ const Command kImportCommand = {
                     "UTF-8 or Windows-1252, headers in any shipped language or none) and writes the\n"
                     "DALI file that holds it, replacing it whole, only when every cell of the file\n"
                     "reads; otherwise each problem is listed with its line and column and nothing is\n"
-                    "written. Then the whole project is checked as quillmere-cli check does.",
+                    "written. Then the whole project is checked as quillmere-cli check does.\n"
+                    "FILE - reads the CSV from standard input (at most 4 MiB, as a file).",
      .options = {Table_Option(), {"--dry-run", "", "list the cells that would change and write nothing"}},
      .exit_codes = {{kWritten, "written (or nothing to do)"},
                     {kNotWritten, "not written, or the output cannot be written"},

@@ -13,4 +13,8 @@ namespace qm::cli {
 // (naming the file: no regular file, too large, or the system's reason).
 Result<std::vector<std::uint8_t>> Read_Whole_File(const std::string& path, std::size_t max_size);
 
+// Standard input read to its end, at most `max_size` bytes; a longer input fails unread
+// beyond that bound.
+Result<std::string> Read_Standard_Input(std::size_t max_size);
+
 }  // namespace qm::cli

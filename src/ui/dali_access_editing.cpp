@@ -174,7 +174,9 @@ void TFDALI_Access::Btn_ExportClick() {
   QString path = Choose_Csv_File(true, Suggested_Csv_File());
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
-  const std::string csv = dali::Table_Csv(*tables_, Current_Page(), context_.State.Strings);
+  // Italian and German spreadsheets split their CSV files on ";".
+  const std::string csv = dali::Table_Csv(*tables_, Current_Page(), context_.State.Strings,
+                                          dali::Csv_Separator_For(context_.State.LanguageName));
   if (const Status written = Write_File_Atomically(path.toStdString(), csv); !written) {
     context_.Boxes.Error(written.message());
   }

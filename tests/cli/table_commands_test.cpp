@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/dali/dali_files.h"
+#include "core/dali/table_csv.h"
 #include "core/dali/dali_test_support.h"
 #include "core/platform/atomic_file.h"
 #include "support/cli_run.h"
@@ -74,6 +76,34 @@ TEST_F(TableCommands, OwnExportsImportWithoutLoss) {
   ASSERT_EQ(Cli({"compile", project_.string(), "--no-check"}).exit_code, 0);
   EXPECT_EQ(test::Read_File(project_ / "bin" / "bank.bin") + test::Read_File(project_ / "bin" / "bank_ESP32_2.bin"),
             banks);
+}
+
+// Export for a spreadsheet that splits on ";", and the same file imported from standard
+// input: the table comes back whole; standard input is held to the size bound of a file.
+TEST_F(TableCommands, SemicolonExportImportedFromStandardInput) {
+  const std::string comma = Export("rules");
+  const test::CliRun semicolon =
+      Cli({"export", project_.string(), "--table", "rules", "--language", "English", "--delimiter", ";"});
+  ASSERT_EQ(semicolon.exit_code, 0) << semicolon.err;
+  const std::string first_line = semicolon.out.substr(0, semicolon.out.find('\r'));
+  EXPECT_EQ(first_line.find(','), std::string::npos) << first_line;
+  EXPECT_NE(first_line.find(';'), std::string::npos) << first_line;
+
+  fs::remove(project_ / "DALI2_Access.xml");
+  const fs::path file = Csv_File("rules.csv", semicolon.out);
+  const test::CliRun imported = test::Run_Program(
+      {QM_BIN_DIR "/quillmere-cli", "import", project_.string(), "--table", "rules", "-"}, ws_.Root(), {}, file);
+  EXPECT_NE(imported.exit_code, 1) << imported.err;
+  EXPECT_NE(imported.exit_code, 2) << imported.err;
+  EXPECT_EQ(Export("rules"), comma);
+
+  const fs::path large = Csv_File("large.csv", std::string(dali::kMaxCsvBytes + 1, 'x'));
+  const std::string before = Project_Files();
+  const test::CliRun refused = test::Run_Program(
+      {QM_BIN_DIR "/quillmere-cli", "import", project_.string(), "--table", "rules", "-"}, ws_.Root(), {}, large);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_THAT(refused.err, testing::HasSubstr("standard input holds more than"));
+  EXPECT_EQ(Project_Files(), before);
 }
 
 // An import rewrites the file keeping what the table does not show: the rules' Event

@@ -24,8 +24,10 @@ struct ProgramRun {
 // Runs `argv` (argv[0] a full path, no shell in between) to its end, with stdout and
 // stderr kept apart in files under `scratch`, which are removed again. With `stdout_to`,
 // stdout goes there instead (a device or a FIFO, opened as it is) and `out` stays empty.
+// Standard input is `stdin_from`, else empty.
 inline ProgramRun Run_Program(std::vector<std::string> argv_text, const std::filesystem::path& scratch,
-                              const std::filesystem::path& stdout_to = {}) {
+                              const std::filesystem::path& stdout_to = {},
+                              const std::filesystem::path& stdin_from = {}) {
   std::vector<char*> argv;
   for (std::string& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -34,7 +36,7 @@ inline ProgramRun Run_Program(std::vector<std::string> argv_text, const std::fil
   const std::filesystem::path err_path = scratch / "run.err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_from.empty() ? "/dev/null" : stdin_from.c_str(), O_RDONLY, 0);
   if (stdout_to.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   } else {

@@ -9,8 +9,8 @@ bool Needs_Quotes(std::string_view field, char separator) {
   if (field.find_first_of("\"\r\n") != std::string_view::npos || field.find(separator) != std::string_view::npos) {
     return true;
   }
-  if (separator != ',') return false;
-  if (field.find(';') != std::string_view::npos) return true;
+  if (separator == '\t') return false;
+  if (field.find_first_of(",;") != std::string_view::npos) return true;
   return !field.empty() && (field.front() == ' ' || field.back() == ' ');
 }
 

@@ -16,8 +16,8 @@ using TextBlock = std::vector<std::vector<std::string>>;
 
 // Appends one line: the fields separated by `separator`, CR LF at the end. A field is
 // quoted (its quotes doubled) where it holds the separator, a quote or a line break;
-// with "," also where it holds ";" (the other separator a reader may guess) or a blank
-// at either end, which some spreadsheets drop from bare fields.
+// with any separator but a tab also where it holds "," or ";" (the separators a reader
+// may guess) or a blank at either end, which some spreadsheets drop from bare fields.
 void Append_Delimited_Line(std::string& out, std::span<const std::string> fields, char separator);
 
 // Every row as such a line.

@@ -96,20 +96,25 @@ void Read_Row(const text::DelimitedRecord& record, int row, const std::vector<in
 
 }  // namespace
 
-std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& strings) {
+std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& strings, char separator) {
   const Table& table = Table_Of(tables, page);
   const std::vector<int> columns = File_Columns(table);
   std::string out(kUtf8Bom);
   std::vector<std::string> fields;
   for (int column : columns) fields.emplace_back(text::Trim(strings[table.Columns()[static_cast<size_t>(column)].header]));
-  text::Append_Delimited_Line(out, fields, ',');
+  text::Append_Delimited_Line(out, fields, separator);
   const int rows = Rows_To_Write(table, page);
   for (int row = 1; row <= rows; ++row) {
     fields.clear();
     for (int column : columns) fields.push_back(Cell_Text_Out(table, row, column));
-    text::Append_Delimited_Line(out, fields, ',');
+    text::Append_Delimited_Line(out, fields, separator);
   }
   return out;
+}
+
+char Csv_Separator_For(std::string_view language_name) {
+  return language_name == "Italiano" || language_name == "Deutsch" ? ';' : ',';
+
 }
 
 CsvProblem Csv_Problem_Of(const text::DelimitedProblem& problem) {

@@ -17,7 +17,7 @@ namespace qm::dali {
 
 // The window's three tables as CSV files for spreadsheets (RFC 4180). A file holds
 // every column but the row numbers, one line per row. Export writes UTF-8 with a
-// byte-order mark, "," between fields and CR LF after every line, a first line of
+// byte-order mark, "," (or the separator given) between fields and CR LF after every line, a first line of
 // the column headers in the current language, then the rows: all 64 devices, and the
 // rules or function rules up to the last row that differs from an empty one.
 // Import takes "," or ";" (whichever the first line holds more of outside quotes),
@@ -27,7 +27,11 @@ namespace qm::dali {
 // the value of an empty row, and the device names are taken from the table, whatever
 // the file says. Rows the file does not reach are empty.
 
-std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& strings);
+std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& strings, char separator = ',');
+
+// The separator the spreadsheets of a language expect: ";" for Italiano and Deutsch (whose
+// decimal separator is the comma), "," otherwise.
+char Csv_Separator_For(std::string_view language_name);
 
 // One problem of a CSV file: a UI text whose "%d"s are the line and `number`.
 struct CsvProblem {

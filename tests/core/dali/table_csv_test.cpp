@@ -42,6 +42,22 @@ TEST_F(TableCsvTest, ExportImportExportGivesTheSameBytesAndTheSameTables) {
   }
 }
 
+// The separator of Italian and German spreadsheets: the import finds it by itself.
+TEST_F(TableCsvTest, SemicolonExportReadsBackAsTheSameTables) {
+  EXPECT_EQ(Csv_Separator_For("Italiano"), ';');
+  EXPECT_EQ(Csv_Separator_For("Deutsch"), ';');
+  EXPECT_EQ(Csv_Separator_For("English"), ',');
+  for (DaliPage page : kPages) {
+    const std::string csv = Table_Csv(tables_, page, strings_, ';');
+    const CsvImport imported = Import(csv, page);
+    ASSERT_TRUE(imported.Readable()) << Messages(imported).front();
+    DaliTables again = tables_;
+    Table_Of(again, page) = imported.table;
+    EXPECT_TRUE(Differences(tables_, again).Empty());
+    EXPECT_EQ(Table_Csv(again, page, strings_), Table_Csv(tables_, page, strings_));
+  }
+}
+
 TEST_F(TableCsvTest, ExportIsUtf8WithBomQuotedWhereNeededAndStopsAfterTheLastRowInUse) {
   DaliTables tables;
   Reset_Rows(DaliPage::Functions, tables.functions);
