@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/base/number_text.h"
 #include "core/platform/safe_file.h"
 
 namespace qm::cli {
@@ -24,7 +25,7 @@ Result<std::string> Read_Standard_Input(std::size_t max_size) {
     if (got < 0) return Result<std::string>::Failed(std::string("cannot read standard input: ") + std::strerror(errno));
     if (got == 0) return bytes;
     if (bytes.size() + static_cast<std::size_t>(got) > max_size) {
-      return Result<std::string>::Failed("standard input holds more than " + std::to_string(max_size) + " bytes");
+      return Result<std::string>::Failed("standard input holds more than " + text::Whole_Text(max_size) + " bytes");
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
