@@ -4,6 +4,8 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTabBar>
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -85,13 +87,20 @@ QString Shown_Text(const QString& text) {
   return shown;
 }
 
-// Pages first, then the buttons in the order they were made: a window's pages keep
-// their letters whatever buttons it shows.
+// The texts with the fewest letters choose first, so that a short "OK" or "Cancel"
+// is not left without a letter by the long texts around it; hidden buttons count
+// too, so a letter never changes when a page shows other buttons.
 void Assign_Mnemonics(QWidget& window) {
   std::vector<Marked> texts = Texts_Of(window);
-  std::stable_partition(texts.begin(), texts.end(), [](const Marked& marked) {
-    return qobject_cast<QAbstractButton*>(marked.owner) == nullptr;
-  });
+  const auto letters = [](const QString& text) {
+    std::set<QChar> distinct;
+    for (QChar c : text) {
+      if (c.isLetterOrNumber()) distinct.insert(c.toLower());
+    }
+    return distinct.size();
+  };
+  std::stable_sort(texts.begin(), texts.end(),
+                   [&](const Marked& a, const Marked& b) { return letters(a.text) < letters(b.text); });
   std::set<QChar> used;
   for (const Marked& marked : texts) {
     const QString text = With_Mnemonic(marked.text, Free_Position(marked.text, used));

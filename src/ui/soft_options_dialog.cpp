@@ -82,6 +82,7 @@ void TFSoftOptions::Build() {
   PC_Options->addTab(Lay_Out_Language_Tab(), QString());
   PC_Options->addTab(Lay_Out_Connection_Tab(), QString());
   PC_Options->addTab(Lay_Out_Settings_Tab(), QString());
+  Add_Page_Keys(*this, *PC_Options);
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(10, 10, 10, 10);

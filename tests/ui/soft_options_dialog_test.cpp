@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +102,28 @@ TEST_F(SoftOptionsTest, SevenLanguagesMakeTwoPagesOfSixAndOne) {
   dialog.Btn_Prev->click();
   EXPECT_EQ(dialog.Show_Page(), 1);
   EXPECT_EQ(Shown_Names().size(), 6u);
+}
+
+// The pages by keys, and a letter of its own for every button, check box and page.
+TEST_F(SoftOptionsTest, PagesSwitchByKeysAndEveryCaptionHasItsOwnLetter) {
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(dialog.PC_Options->currentIndex(), 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(dialog.PC_Options->currentIndex(), 0);
+  QStringList captions;
+  for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+    if (!button->text().isEmpty() && !qobject_cast<QTabBar*>(button->parentWidget())) captions.append(button->text());
+  }
+  for (int page = 0; page < dialog.PC_Options->count(); ++page) captions.append(dialog.PC_Options->tabText(page));
+  std::set<QChar> letters;
+  for (const QString& caption : captions) {
+    const qsizetype at = caption.indexOf(QRegularExpression("&[^&]"));
+    ASSERT_GE(at, 0) << caption.toStdString();
+    EXPECT_TRUE(letters.insert(caption[at + 1].toLower()).second) << caption.toStdString();
+  }
 }
 
 TEST_F(SoftOptionsTest, NoLanguageFilesShowPageOneOfNone) {
