@@ -42,6 +42,8 @@ constexpr const char* kItaliano =
 
 class SoftOptionsTest : public ::testing::Test {
  protected:
+  // A language chosen in a test must not leave Qt's texts translated for the next one.
+  ~SoftOptionsTest() override { Follow_Language_In_Qt("English"); }
   SoftOptionsTest() {
     Init_Lang_Table(ui.state.Strings);
     fs::create_directories(ui.state.LanguageDir);
