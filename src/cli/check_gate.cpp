@@ -4,14 +4,15 @@
 
 #include "core/base/text.h"
 #include "core/i18n/language_file.h"
+#include "core/platform/project_lock.h"
 
 namespace qm::cli {
 
-check::ProjectCheck Check_Before_Compile(const std::filesystem::path& project_dir, const char* command,
-                                         bool name_project) {
+check::ProjectCheck Check_Before_Compile(const image::LoadedProject& loaded, const std::filesystem::path& project_dir,
+                                         const char* command, bool name_project) {
   UiStrings strings;
   Init_Lang_Table(strings);
-  check::ProjectCheck result = check::Check_Project(image::Project_Files_In(project_dir), strings);
+  check::ProjectCheck result = check::Check_Loaded_Project(loaded, strings);
   const std::string project = name_project ? text::Printable(project_dir.string()) + ": " : "";
   for (const check::Problem& problem : result.problems) {
     std::fprintf(stderr, "quillmere-cli %s: %s%s\n", command, project.c_str(),
@@ -26,6 +27,42 @@ void Say_Unchecked(const char* command, const std::filesystem::path& project_dir
   const std::string project = name_project ? text::Printable(project_dir.string()) + ": " : "";
   std::fprintf(stderr, "quillmere-cli %s: %s--no-check: the project is compiled without its check\n", command,
                project.c_str());
+}
+
+CheckedCompile Compile_Checked(const std::filesystem::path& project_dir, bool check, const char* command,
+                               bool name_project) {
+  using Failure = CheckedCompile::Failure;
+  CheckedCompile compiled;
+  ProjectLock lock;
+  if (const Status locked = Lock_Project(project_dir, std::string("quillmere-cli ") + command, lock); !locked) {
+    compiled.failure = Failure::Locked;
+    compiled.message = locked.message();
+    return compiled;
+  }
+  const image::LoadedProject project = image::Load_Project(image::Project_Files_In(project_dir));
+  if (!check) {
+    Say_Unchecked(command, project_dir, name_project);
+  } else {
+    compiled.checked = Check_Before_Compile(project, project_dir, command, name_project);
+    if (compiled.checked->Has_Errors()) {
+      compiled.failure = Failure::Check;
+      return compiled;
+    }
+  }
+  if (const Status failed = project.First_Failure(); !failed) {
+    compiled.failure = Failure::Compile;
+    compiled.message = failed.message();
+    return compiled;
+  }
+  compiled.images = image::Build_Bank_Images(project.Documents());
+  const Result<SetWrite> written = image::Write_Bank_Files(project_dir, compiled.images);
+  if (!written) {
+    compiled.failure = Failure::Write;
+    compiled.message = written.message();
+    return compiled;
+  }
+  compiled.written = *written;
+  return compiled;
 }
 
 }  // namespace qm::cli

@@ -5,7 +5,6 @@
 #include "cli/commands.h"
 #include "core/base/number_text.h"
 #include "core/image/compile.h"
-#include "core/platform/project_lock.h"
 
 namespace qm::cli {
 namespace {
@@ -22,25 +21,12 @@ int Compile(const ParsedArgs& args, Output& out) {
     return out.Fail(kFailed, "the project has no bin folder " + (project_dir / "bin").string());
   }
 
-  if (args.Has("--no-check")) {
-    Say_Unchecked("compile", project_dir);
-  } else {
-    const check::ProjectCheck checked = Check_Before_Compile(project_dir, "compile");
-    out.Attach_Check(checked);
-    if (checked.Has_Errors()) return out.Fail(kCheckFailed, kCheckRefusal);
-  }
-
-  ProjectLock lock;
-  if (const Status locked = Lock_Project(project_dir, "quillmere-cli compile", lock); !locked) {
-    return out.Fail(kFailed, locked.message());
-  }
-  image::BankImages images;
-  if (const Status compiled = image::Compile_Configuration(image::Project_Files_In(project_dir), images); !compiled) {
-    return out.Fail(kFailed, compiled.message());
-  }
-  const Result<SetWrite> written = image::Write_Bank_Files(project_dir, images);
-  if (!written) return out.Fail(kFailed, written.message());
-  const bool unchanged = *written == SetWrite::Unchanged;
+  const CheckedCompile compiled = Compile_Checked(project_dir, !args.Has("--no-check"), "compile");
+  if (compiled.checked) out.Attach_Check(*compiled.checked);
+  if (compiled.failure == CheckedCompile::Failure::Check) return out.Fail(kCheckFailed, kCheckRefusal);
+  if (compiled.failure != CheckedCompile::Failure::None) return out.Fail(kFailed, compiled.message);
+  const image::BankImages& images = compiled.images;
+  const bool unchanged = compiled.written == SetWrite::Unchanged;
   if (unchanged) out.Line("the bank files are unchanged; nothing rewritten");
   json::Writer document = out.Result(kWritten);
   document.Member("unchanged", unchanged);

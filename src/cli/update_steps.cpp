@@ -3,7 +3,6 @@
 #include "cli/check_gate.h"
 #include "cli/device_check.h"
 #include "core/image/compile.h"
-#include "core/platform/project_lock.h"
 #include "core/update/updater_launch.h"
 
 namespace qm::cli {
@@ -44,23 +43,15 @@ std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_di
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
     return UpdateEnd{kUpdateWrongArguments, project.message()};
   }
-  if (!check) {
-    Say_Unchecked(command, project_dir, out == nullptr);
-  } else {
-    const check::ProjectCheck checked = Check_Before_Compile(project_dir, command, out == nullptr);
-    if (out != nullptr) out->Attach_Check(checked);
-    if (checked.Has_Errors()) return UpdateEnd{kUpdateCheckFailed, kCheckRefusal};
-  }
-  ProjectLock lock;
-  if (Status locked = Lock_Project(project_dir, std::string("quillmere-cli ") + command, lock); !locked) {
-    return UpdateEnd{kUpdateBankFilesFailed, locked.message()};
-  }
-  image::BankImages images;
-  if (Status compiled = image::Compile_Configuration(image::Project_Files_In(project_dir), images); !compiled) {
-    return UpdateEnd{kUpdateCompileFailed, compiled.message()};
-  }
-  if (Result<SetWrite> written = image::Write_Bank_Files(project_dir, images); !written) {
-    return UpdateEnd{kUpdateBankFilesFailed, written.message()};
+  using Failure = CheckedCompile::Failure;
+  const CheckedCompile compiled = Compile_Checked(project_dir, check, command, out == nullptr);
+  if (out != nullptr && compiled.checked) out->Attach_Check(*compiled.checked);
+  switch (compiled.failure) {
+    case Failure::None: break;
+    case Failure::Check: return UpdateEnd{kUpdateCheckFailed, kCheckRefusal};
+    case Failure::Compile: return UpdateEnd{kUpdateCompileFailed, compiled.message};
+    case Failure::Locked:
+    case Failure::Write: return UpdateEnd{kUpdateBankFilesFailed, compiled.message};
   }
   return std::nullopt;
 }

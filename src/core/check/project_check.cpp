@@ -46,8 +46,12 @@ class Collector {
   // Whether the file can be read at all; when not, the check is incomplete.
   bool Readable_Or_Reported(const std::filesystem::path& path, std::string_view file) {
     const Status readable = Readable(path);
-    if (readable) return true;
-    File_Problem(file, kCannotRead, readable.message());
+    return readable || Unreadable(file, readable.message());
+  }
+
+  // A file that cannot be read: one error, and the check is incomplete. Always false.
+  bool Unreadable(std::string_view file, const std::string& reason) {
+    File_Problem(file, kCannotRead, reason);
     check_.unreadable = true;
     return false;
   }
@@ -78,27 +82,30 @@ class Collector {
   ProjectCheck& check_;
 };
 
-void Check_Communication(const image::ProjectFiles& files, Collector& collector) {
-  const std::filesystem::path& path = files.ParGenFile;
-  if (!collector.Readable_Or_Reported(path, kParGenFileName)) return;
-  ParGenValues values;
-  if (const Status read = Read_ParGen_For_Window(path, values); !read) {
-    collector.File_Problem(kParGenFileName, kNotWellFormed, read.message());
-    return;
-  }
+// A file whose load failed is one problem: "cannot be read" before parsing, "not well-formed" after.
+bool Loaded_Or_Reported(const image::LoadedFile& file, std::string_view name, Collector& collector) {
+  if (file.status) return true;
+  if (!file.readable) return collector.Unreadable(name, file.status.message());
+  collector.File_Problem(name, kNotWellFormed, file.status.message());
+  return false;
+}
+
+void Check_Communication(const image::LoadedProject& project, Collector& collector) {
+  if (!collector.Readable_Or_Reported(project.files.ParGenFile, kParGenFileName)) return;
+  if (!Loaded_Or_Reported(project.par_gen, kParGenFileName, collector)) return;
+  const ParGenValues values = project.par_gen.document ? ParGen_Values_For_Window(*project.par_gen.document)
+                                                       : ParGenValues();
   for (const ParGenProblem& problem : Check_ParGen_Values(values)) collector.Add(problem);
 }
 
-void Check_Dali(const image::ProjectFiles& files, const UiStrings& strings, Collector& collector) {
-  const bool readable = collector.Readable_Or_Reported(files.DaliAccessFile, dali::kDeviceFileName);
-  if (!collector.Readable_Or_Reported(files.Dali2AccessFile, dali::kDali2FileName) || !readable) return;
-  auto tables = std::make_unique<dali::DaliTables>();
-  const dali::DaliFilesRead read =
-      dali::Load_Dali_Tables(*tables, files.DaliAccessFile, files.Dali2AccessFile, strings);
-  if (!read.device_file) collector.File_Problem(dali::kDeviceFileName, kNotWellFormed, read.device_file.message());
-  if (!read.dali2_file) collector.File_Problem(dali::kDali2FileName, kNotWellFormed, read.dali2_file.message());
+void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, Collector& collector) {
+  const bool readable = collector.Readable_Or_Reported(project.files.DaliAccessFile, dali::kDeviceFileName);
+  if (!collector.Readable_Or_Reported(project.files.Dali2AccessFile, dali::kDali2FileName) || !readable) return;
+  const bool device_file = Loaded_Or_Reported(project.dali_access, dali::kDeviceFileName, collector);
   // The window refuses to open on either file, so its checks never see such tables.
-  if (!read.device_file || !read.dali2_file) return;
+  if (!Loaded_Or_Reported(project.dali2_access, dali::kDali2FileName, collector) || !device_file) return;
+  auto tables = std::make_unique<dali::DaliTables>();
+  dali::Fill_Dali_Tables(*tables, project.dali_access.document, project.dali2_access.document, strings);
   dali::CheckProblems problems = dali::Check_Dali_Tables(*tables, strings);
   collector.Reserve(problems.size());
   for (dali::CheckFailure& problem : problems) collector.Add(std::move(problem));
@@ -119,10 +126,14 @@ bool ProjectCheck::Has_Errors() const { return Any_Of(*this, Severity::Error); }
 bool ProjectCheck::Has_Warnings() const { return Any_Of(*this, Severity::Warning); }
 
 ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& strings) {
+  return Check_Loaded_Project(image::Load_Project(files), strings);
+}
+
+ProjectCheck Check_Loaded_Project(const image::LoadedProject& project, const UiStrings& strings) {
   ProjectCheck check;
   Collector collector(strings, check);
-  Check_Communication(files, collector);
-  Check_Dali(files, strings, collector);
+  Check_Communication(project, collector);
+  Check_Dali(project, strings, collector);
   return check;
 }
 

@@ -40,6 +40,10 @@ struct ProjectCheck {
 // `unreadable`.
 ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& strings);
 
+// The same over files loaded once (image::Load_Project), which the compile then builds from.
+// A file that is no regular file or a link out of the project cannot be read, as for the compile.
+ProjectCheck Check_Loaded_Project(const image::LoadedProject& project, const UiStrings& strings);
+
 // "file:table:row:column: error|warning: text"
 std::string Problem_Line(const Problem& problem);
 

@@ -50,14 +50,32 @@ void Set_Device_Column(Table& devices, int column, std::string_view value) {
   for (int row = 1; row <= devices.Row_Count(); ++row) devices.Set_Text(row, column, std::string(value));
 }
 
+namespace {
+
+// Every table at its opening defaults, the device names in the current language.
+void Reset_Tables(DaliTables& tables, const UiStrings& strings) {
+  Apply_Device_Names(tables.devices, strings);
+  Reset_Rows(DaliPage::Devices, tables.devices);
+  Reset_Rows(DaliPage::Rules, tables.rules);
+  Reset_Rows(DaliPage::Functions, tables.functions);
+}
+
+}  // namespace
+
+void Fill_Dali_Tables(DaliTables& tables, xml::KeptDocument device_document, xml::KeptDocument dali2_document,
+                      const UiStrings& strings) {
+  Reset_Tables(tables, strings);
+  if (device_document) Read_Device_Document(*device_document, tables.devices);
+  if (dali2_document) Read_Dali2_Document(*dali2_document, tables.functions, tables.rules);
+  tables.device_document = std::move(device_document);
+  tables.dali2_document = std::move(dali2_document);
+}
+
 DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
                                const std::filesystem::path& dali2_file, const UiStrings& strings) {
   DaliFilesRead read;
-  Apply_Device_Names(tables.devices, strings);
-  Reset_Rows(DaliPage::Devices, tables.devices);
+  Reset_Tables(tables, strings);
   read.device_file = Read_Device_File(device_file, tables.devices, &tables.device_document);
-  Reset_Rows(DaliPage::Rules, tables.rules);
-  Reset_Rows(DaliPage::Functions, tables.functions);
   read.dali2_file = Read_Dali2_File(dali2_file, tables.functions, tables.rules, &tables.dali2_document);
   return read;
 }

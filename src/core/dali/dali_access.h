@@ -7,6 +7,7 @@
 #include "core/dali/dali_tables.h"
 #include "core/i18n/ui_strings.h"
 #include "core/platform/status.h"
+#include "core/platform/xml_document.h"
 
 namespace qm::dali {
 
@@ -41,6 +42,10 @@ struct DaliFilesRead {
 };
 DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
                                const std::filesystem::path& dali2_file, const UiStrings& strings);
+
+// The same from documents already loaded (null for a missing file), which the tables keep.
+void Fill_Dali_Tables(DaliTables& tables, xml::KeptDocument device_document, xml::KeptDocument dali2_document,
+                      const UiStrings& strings);
 
 // OK after the checks have passed: the device file, then the DALI-2 file, each
 // replaced whole, keeping what the tables' files held beyond the tables (see

@@ -13,14 +13,17 @@
 namespace qm::image {
 namespace {
 
-// A project file that may be absent: absent leaves `present` false; present but malformed, no
+// A project file that may be absent: absent leaves no document; present but malformed, no
 // regular file, a link that cannot be followed or one that leads out of the project folder fails.
-Status Load_If_Present(const std::filesystem::path& path, pugi::xml_document& doc, bool& present) {
-  present = false;
-  if (path.empty()) return Status::Ok();
-  if (Status inside = Check_Stays_Inside(path, path.parent_path()); !inside) return inside;
-  if (Status probed = Probe_Regular_File(path, present); !probed || !present) return probed;
-  return xml::Load_File(doc, path);
+LoadedFile Load_If_Present(const std::filesystem::path& path) {
+  LoadedFile loaded;
+  if (path.empty()) return loaded;
+  bool present = false;
+  loaded.status = Check_Stays_Inside(path, path.parent_path());
+  if (loaded.status) loaded.status = Probe_Regular_File(path, present);
+  loaded.readable = loaded.status.ok();
+  if (loaded.status && present) loaded.status = xml::Load_Kept_File(loaded.document, path);
+  return loaded;
 }
 
 std::size_t Append_Dali_Tables(const DaliSections& sections, std::vector<std::uint8_t>& image, std::size_t position) {
@@ -94,24 +97,27 @@ BankImages Build_Bank_Images(const ProjectDocuments& documents) {
   return builder.Serialise();
 }
 
-// The same steps as Build_Bank_Images, each file loaded only for its own step, so that
-// one document at a time is held.
+ProjectDocuments LoadedProject::Documents() const {
+  return {par_gen.document.get(), dali_access.document.get(), dali2_access.document.get()};
+}
+
+Status LoadedProject::First_Failure() const {
+  for (const LoadedFile* file : {&dali_access, &dali2_access, &par_gen}) {
+    if (!file->status) return file->status;
+  }
+  return Status::Ok();
+}
+
+LoadedProject Load_Project(const ProjectFiles& files) {
+  return {files, Load_If_Present(files.ParGenFile), Load_If_Present(files.DaliAccessFile),
+          Load_If_Present(files.Dali2AccessFile)};
+}
+
 Status Compile_Configuration(const ProjectFiles& files, BankImages& images) {
   images = BankImages{};
-  using Step = void (ImageBuilder::*)(const pugi::xml_document*);
-  const std::pair<const std::filesystem::path*, Step> steps[] = {
-      {&files.DaliAccessFile, &ImageBuilder::Read_Device_File},
-      {&files.Dali2AccessFile, &ImageBuilder::Read_Dali2_File},
-      {&files.ParGenFile, &ImageBuilder::Read_Comm_File},
-  };
-  ImageBuilder builder;
-  pugi::xml_document doc;
-  for (const auto& [path, step] : steps) {
-    bool present = false;
-    if (Status loaded = Load_If_Present(*path, doc, present); !loaded) return loaded;
-    (builder.*step)(present ? &doc : nullptr);
-  }
-  images = builder.Serialise();
+  const LoadedProject project = Load_Project(files);
+  if (Status failed = project.First_Failure(); !failed) return failed;
+  images = Build_Bank_Images(project.Documents());
   return Status::Ok();
 }
 

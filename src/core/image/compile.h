@@ -7,6 +7,7 @@
 #include "core/image/project_documents.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/status.h"
+#include "core/platform/xml_document.h"
 
 namespace qm::image {
 
@@ -35,8 +36,28 @@ ProjectFiles Project_Files_In(const std::filesystem::path& project_dir);
 // home) is refused, so that nothing is compiled from defaults into whatever `bin` it has.
 Status Check_Project_Folder(const std::filesystem::path& project_dir);
 
-// Reads the project files afresh; a file that is not well-formed XML fails with the XML layer's text.
-// On failure `images` is left empty, so nothing stale can be written.
+// One project file as loaded once for the compile and the project check alike.
+struct LoadedFile {
+  xml::KeptDocument document;  // null for a missing file or one that failed
+  Status status = Status::Ok();
+  bool readable = true;  // false when the failure came before parsing: no regular file, a link out of the project
+};
+
+struct LoadedProject {
+  ProjectFiles files;
+  LoadedFile par_gen, dali_access, dali2_access;
+
+  ProjectDocuments Documents() const;
+  // The first file that failed, in the compile's order (device file, DALI-2 file, ParGen.xml).
+  Status First_Failure() const;
+};
+
+// Loads the three files afresh: a missing file is no failure; one that is no regular file, a
+// link that cannot be followed or leads out of the project folder, or not well-formed XML is.
+LoadedProject Load_Project(const ProjectFiles& files);
+
+// Load_Project, then Build_Bank_Images; the first failure with the XML layer's or the system's
+// text. On failure `images` is left empty, so nothing stale can be written.
 Status Compile_Configuration(const ProjectFiles& files, BankImages& images);
 
 // The compile proper, from documents already loaded: no file access, the same bytes for the same input.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/i18n/language_file.h"
+#include "support/temp_workspace.h"
 
 namespace qm::check {
 namespace {
@@ -46,6 +49,25 @@ TEST(ProjectCheck, RowsPastTheTablesAreErrorsNamingTheFirstRowLost) {
   EXPECT_EQ(lines[1], "DALI2_Access.xml:DALI2_SetAccess_Rules:257:DeviceSensor: error: Set Access - Error Row 257!! "
                       "The file holds 257 rules and the table takes 256: this row and those after it would be lost "
                       "on saving");
+}
+
+// The check reads the files as the compile does, from the same load: a project file that is a
+// link out of the project cannot be read for either, and the compile's images come from the
+// documents the check saw.
+TEST(ProjectCheck, ReadsTheFilesAsTheCompileDoes) {
+  test::TempWorkspace workspace;
+  const std::filesystem::path project = workspace.Root() / "Hall", elsewhere = workspace.Root() / "elsewhere";
+  std::filesystem::create_directories(project);
+  std::filesystem::create_directories(elsewhere);
+  std::ofstream(elsewhere / "ParGen.xml") << "<Par_Gen/>";
+  std::filesystem::create_symlink(elsewhere / "ParGen.xml", project / "ParGen.xml");
+  const image::LoadedProject loaded = image::Load_Project(image::Project_Files_In(project));
+  const ProjectCheck check = Check_Loaded_Project(loaded, English());
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_EQ(check.problems[0].text_id, 2863);
+  EXPECT_NE(check.problems[0].text.find("leads out of its folder"), std::string::npos) << check.problems[0].text;
+  EXPECT_TRUE(check.unreadable);
+  EXPECT_EQ(loaded.First_Failure().message(), loaded.par_gen.status.message());
 }
 
 }  // namespace
