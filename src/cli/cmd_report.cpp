@@ -21,7 +21,7 @@ int Report(const ParsedArgs& args, Output& out) {
     return out.Fail(kFailed, project.message());
   }
   const UiStrings strings = Chosen_Language(args, out);
-  const std::string date = Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
+  const std::string date = Local_Date_Text(std::chrono::system_clock::now());
   const Result<report::ReportDocument> document = report::Report_Of_Project(project_dir, strings, date);
   if (!document) return out.Fail(kFailed, document.message());
   const std::string html = report::Render_Html(*document);

@@ -58,7 +58,6 @@ constexpr int kReportButtonHint = 3154;
 constexpr int kHtmlFilterText = 3155;
 constexpr int kPdfFilterText = 3156;
 constexpr int kReportNotSavedText = 3157;
-constexpr int kReportPageText = 3203;
 
 constexpr int Row_Top(int row) { return kFirstRowTop + row * kRowPitch; }
 constexpr int kLastRowTop = Row_Top(4);
@@ -406,11 +405,11 @@ void TFQuillmereFirmWare::Save_Report() {
   const std::string path =
       Choose_Report_File((state.ActiveProjectDir / (state.ActiveProjectName + "_report.html")).string());
   if (path.empty()) return;
-  const std::string date = Utc_Time_Text(std::chrono::system_clock::now()).substr(0, 10);
+  const std::string date = Local_Date_Text(std::chrono::system_clock::now());
   const Result<report::ReportDocument> document = report::Report_Of_Project(state.ActiveProjectDir, state.Strings, date);
   Status saved = document.status();
   if (document && path.ends_with(".pdf")) {
-    saved = Write_Report_Pdf(*document, state.Strings[kReportPageText], path);
+    saved = Write_Report_Pdf(*document, path);
   } else if (document) {
     saved = Write_File_Atomically(path, report::Render_Html(*document));
   }

@@ -13,46 +13,56 @@
 
 #include "core/i18n/ui_strings.h"
 #include "core/platform/atomic_file.h"
+#include "core/report/report_page.h"
 
 namespace qm::ui {
 namespace {
 
 using report::ReportGraph;
 
-constexpr int kResolution = 300;               // dots per inch of the PDF's device
-constexpr double kHeaderHeightMm = 9;
-constexpr double kFooterHeightMm = 8;
+constexpr int kResolution = 300;  // dots per inch of the PDF's device
 
-double Millimetres(double mm) { return mm / 25.4 * kResolution; }
+// Points of the report's page to dots of the device.
+constexpr double Dots(double points) { return points / 72.0 * kResolution; }
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-enum class Style { Title, Subtitle, Heading, Body, Header, Cell, Key };
+enum class Style { Title, Subtitle, Heading, Body, Header, Cell, Key, PageMark };
 
 QFont Font_Of(Style style) {
   QFont font("DejaVu Sans");
   switch (style) {
     case Style::Title:
-      font.setPointSizeF(16);
+      font.setPointSizeF(report::kTitlePoints);
       font.setBold(true);
       break;
     case Style::Heading:
-      font.setPointSizeF(12);
+      font.setPointSizeF(report::kHeadingPoints);
       font.setBold(true);
       break;
     case Style::Header:
-      font.setPointSizeF(7.5);
-      font.setBold(true);
+    case Style::Key:
+      font.setPointSizeF(report::kTablePoints);
+      font.setBold(style == Style::Header);
       break;
     case Style::Cell:
-    case Style::Key:
-      font.setPointSizeF(7.5);
+      font.setPointSizeF(report::kTablePoints);
+      break;
+    case Style::PageMark:
+      font.setPointSizeF(report::kPageMarkPoints);
       break;
     case Style::Subtitle:
     case Style::Body:
-      font.setPointSizeF(9);
+      font.setPointSizeF(report::kBodyPoints);
       break;
   }
+  return font;
+}
+
+QFont Graph_Font(double points, bool bold) {
+  QFont font("DejaVu Sans");
+  font.setPointSizeF(points);
+  font.setBold(bold);
   return font;
 }
 
@@ -68,48 +78,53 @@ QColor Ink_Of(Style style) {
   }
 }
 
-// One text placed on a page of the report's text part, with the box around it.
+// One text or piece of the picture placed on a page, with the box around it.
 struct Piece {
   int page;
   QRectF box;
   QString text;
   Style style;
-  bool framed = false;  // a table cell: a border, and for a header or key cell a fill
+  bool framed = false;                // a table cell: a border, and for a header or key cell a fill
+  const ReportGraph* graph = nullptr;  // a piece of the picture, drawn in `box`
 };
 
 constexpr Qt::Alignment kTextFlags = Qt::AlignLeft | Qt::AlignTop;
 constexpr int kWrapFlags = Qt::TextWordWrap | kTextFlags;
 
-// Lays the text part out on pages of `body`: headings, paragraphs, lists and tables, a
-// table row never split, a table's header repeated on each page it continues on.
-class TextLayout {
+// Lays the report out on pages of `body` as its pages were decided: a page ends at each
+// page break and before a section that starts one; a table row, a list item and a piece
+// of the picture are never split. Should a page still overflow, the block that does not
+// fit goes to the next page.
+class Layout {
  public:
-  TextLayout(QPaintDevice& device, const QRectF& body) : device_(device), body_(body), y_(body.top()) {
+  Layout(QPaintDevice& device, const QRectF& body) : device_(device), body_(body), y_(body.top()) {
     for (const Style style : {Style::Title, Style::Subtitle, Style::Heading, Style::Body, Style::Header, Style::Cell,
                               Style::Key}) {
       metrics_.emplace(style, QFontMetricsF(Font_Of(style), &device_));
     }
-    padding_ = Millimetres(0.8);
   }
 
   void Title(const report::ReportDocument& document) {
-    Paragraph(Q(document.title), Style::Title, body_.width());
-    Paragraph(Q(document.project_name + " \u2014 " + document.date), Style::Subtitle, body_.width());
+    Paragraph(Q(document.title), Style::Title, Dots(report::kTitleGap));
+    Paragraph(Q(document.project_name + " \u2014 " + document.date), Style::Subtitle, Dots(report::kSubtitleGap));
   }
 
   void Section(const report::ReportSection& section) {
-    y_ += Millimetres(3);
-    // A heading is never left alone at the foot of a page.
-    Make_Room(Text_Height(Q(section.heading), Style::Heading, body_.width()) + Millimetres(12));
-    Paragraph(Q(section.heading), Style::Heading, body_.width());
-    y_ += Millimetres(1);
+    if (section.new_page) New_Page();
+    y_ += y_ > body_.top() ? Dots(report::kSectionGap) : 0;
+    Paragraph(Q(section.heading), Style::Heading, Dots(report::kHeadingGap));
     for (const report::ReportBlock& block : section.blocks) {
       if (const auto* paragraph = std::get_if<report::ReportParagraph>(&block)) {
-        Paragraph(Q(paragraph->text), Style::Body, body_.width());
+        Paragraph(Q(paragraph->text), Style::Body, Dots(report::kParagraphGap));
       } else if (const auto* list = std::get_if<report::ReportList>(&block)) {
         for (const std::string& item : list->items) List_Item(Q(item));
+        y_ += Dots(report::kBlockGap - report::kListItemGap);
       } else if (const auto* table = std::get_if<report::ReportTable>(&block)) {
         Table(*table);
+      } else if (const auto* graph = std::get_if<ReportGraph>(&block)) {
+        Picture(*graph);
+      } else {
+        New_Page();
       }
     }
   }
@@ -122,265 +137,209 @@ class TextLayout {
     return metrics_.at(style).boundingRect(QRectF(0, 0, width, 1e9), kWrapFlags, text).height();
   }
 
-  void Make_Room(double height) {
-    if (y_ + height <= body_.bottom() || y_ <= body_.top()) return;
+  void New_Page() {
+    if (y_ <= body_.top()) return;
     ++page_;
     y_ = body_.top();
   }
 
-  void Paragraph(const QString& text, Style style, double width, double indent = 0) {
-    const double height = Text_Height(text, style, width - indent);
+  void Make_Room(double height) {
+    if (y_ + height > body_.bottom()) New_Page();
+  }
+
+  void Paragraph(const QString& text, Style style, double gap) {
+    const double height = Text_Height(text, style, body_.width());
     Make_Room(height);
-    pieces_.push_back({page_, QRectF(body_.left() + indent, y_, width - indent, height), text, style});
-    y_ += height + Millimetres(1);
+    pieces_.push_back({page_, QRectF(body_.left(), y_, body_.width(), height), text, style});
+    if (style == Style::Heading) heading_rules_.push_back({page_, y_ + height + Dots(1)});
+    y_ += height + gap;
   }
 
   void List_Item(const QString& text) {
-    const double indent = Millimetres(4);
+    const double indent = Dots(report::kListIndent);
     const double height = Text_Height(text, Style::Body, body_.width() - indent);
     Make_Room(height);
-    pieces_.push_back({page_, QRectF(body_.left() + Millimetres(1), y_, indent, height), QStringLiteral("\u2022"),
-                       Style::Body});
+    pieces_.push_back({page_, QRectF(body_.left() + Dots(3), y_, indent, height), QStringLiteral("\u2022"), Style::Body});
     pieces_.push_back({page_, QRectF(body_.left() + indent, y_, body_.width() - indent, height), text, Style::Body});
-    y_ += height + Millimetres(0.5);
+    y_ += height + Dots(report::kListItemGap);
   }
 
-  // Each column as wide as its widest text; when the table would be wider than the page,
-  // the columns narrower than an even share keep their width and the others share the
-  // rest in proportion.
-  std::vector<double> Column_Widths(const report::ReportTable& table) const {
-    const std::size_t columns = table.header.empty() ? 2 : table.header.size();
-    std::vector<double> widths(columns, 0);
-    const auto widen = [&](std::size_t column, const std::string& text, Style style) {
-      if (column < columns) {
-        widths[column] = std::max(widths[column], metrics_.at(style).horizontalAdvance(Q(text)) + 2 * padding_ + 1);
-      }
-    };
-    for (std::size_t c = 0; c < table.header.size(); ++c) widen(c, table.header[c], Style::Header);
-    for (const auto& row : table.rows) {
-      for (std::size_t c = 0; c < row.size(); ++c) widen(c, row[c], table.header.empty() && c == 0 ? Style::Key : Style::Cell);
-    }
-    std::vector<bool> fixed(columns, false);
-    double remaining = body_.width();
-    for (bool changed = true; changed;) {
-      changed = false;
-      const auto open = static_cast<double>(std::count(fixed.begin(), fixed.end(), false));
-      for (std::size_t c = 0; c < columns && open > 0; ++c) {
-        if (!fixed[c] && widths[c] <= remaining / open) {
-          fixed[c] = true;
-          remaining -= widths[c];
-          changed = true;
-        }
-      }
-    }
-    double wide_total = 0;
-    for (std::size_t c = 0; c < columns; ++c) wide_total += fixed[c] ? 0 : widths[c];
-    for (std::size_t c = 0; c < columns; ++c) {
-      if (!fixed[c]) widths[c] *= remaining / wide_total;
-    }
-    return widths;
+  void Picture(const ReportGraph& graph) {
+    const double height = Dots(graph.height);
+    Make_Room(height);
+    pieces_.push_back({page_, QRectF(body_.left(), y_, Dots(graph.width), height), {}, Style::Body, false, &graph});
+    y_ += height + Dots(report::kBlockGap);
   }
 
   // The height of a row: its tallest cell with the padding.
-  double Row_Height(const std::vector<std::string>& cells, const std::vector<double>& widths, Style style,
-                    bool key_value) const {
+  double Row_Height(const std::vector<std::string>& cells, const report::ReportTable& table, Style style) const {
+    const bool key_value = table.header.empty();
     double height = 0;
-    for (std::size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+    for (std::size_t c = 0; c < cells.size() && c < table.column_widths.size(); ++c) {
       height = std::max(height, Text_Height(Q(cells[c]), key_value && c == 0 ? Style::Key : style,
-                                            widths[c] - 2 * padding_));
+                                            Dots(table.column_widths[c]) - 2 * Dots(report::kCellPadding)));
     }
-    return height + 2 * padding_;
+    return std::max(height + 2 * Dots(report::kCellPadding), style == Style::Header ? 0 : Dots(table.row_height));
   }
 
-  void Place_Row(const std::vector<std::string>& cells, const std::vector<double>& widths, Style style,
-                 bool key_value, double height) {
+  void Place_Row(const std::vector<std::string>& cells, const report::ReportTable& table, Style style, double height) {
+    const bool key_value = table.header.empty();
     double x = body_.left();
-    for (std::size_t c = 0; c < widths.size(); ++c) {
+    for (std::size_t c = 0; c < table.column_widths.size(); ++c) {
       const QString text = c < cells.size() ? Q(cells[c]) : QString();
-      pieces_.push_back({page_, QRectF(x, y_, widths[c], height), text, key_value && c == 0 ? Style::Key : style, true});
-      x += widths[c];
+      const double width = Dots(table.column_widths[c]);
+      pieces_.push_back({page_, QRectF(x, y_, width, height), text, key_value && c == 0 ? Style::Key : style, true});
+      x += width;
     }
     y_ += height;
   }
 
   void Table(const report::ReportTable& table) {
-    const std::vector<double> widths = Column_Widths(table);
-    const bool key_value = table.header.empty();
-    const double header_height = key_value ? 0 : Row_Height(table.header, widths, Style::Header, false);
+    const double header_height = table.header.empty() ? 0 : Row_Height(table.header, table, Style::Header);
     const auto place_header = [&] {
-      if (!key_value) Place_Row(table.header, widths, Style::Header, false, header_height);
+      if (!table.header.empty()) Place_Row(table.header, table, Style::Header, header_height);
     };
-    Make_Room(header_height + (table.rows.empty() ? 0 : Row_Height(table.rows[0], widths, Style::Cell, key_value)));
+    Make_Room(header_height + (table.rows.empty() ? 0 : Row_Height(table.rows[0], table, Style::Cell)));
     place_header();
     for (const auto& row : table.rows) {
-      const double height = Row_Height(row, widths, Style::Cell, key_value);
+      const double height = Row_Height(row, table, Style::Cell);
       const int page = page_;
       Make_Room(height);
       if (page_ != page) place_header();
-      Place_Row(row, widths, Style::Cell, key_value, height);
+      Place_Row(row, table, Style::Cell, height);
     }
-    y_ += Millimetres(2);
+    y_ += Dots(report::kBlockGap);
   }
 
+ public:
+  struct Rule {
+    int page;
+    double y;
+  };
+  const std::vector<Rule>& Heading_Rules() const { return heading_rules_; }
+
+ private:
   QPaintDevice& device_;
   QRectF body_;
   std::map<Style, QFontMetricsF> metrics_;
-  double padding_ = 0;
   double y_;
   int page_ = 0;
   std::vector<Piece> pieces_;
+  std::vector<Rule> heading_rules_;
 };
 
 class PdfPages {
  public:
-  PdfPages(QPdfWriter& writer, const report::ReportDocument& document, std::string page_text)
-      : writer_(writer), painter_(&writer), document_(document), page_text_(std::move(page_text)) {
+  PdfPages(QPdfWriter& writer, const report::ReportDocument& document)
+      : writer_(writer), painter_(&writer), document_(document) {
     const QRect paint = writer.pageLayout().paintRectPixels(writer.resolution());
-    page_ = QRectF(0, 0, paint.width(), paint.height());
-    body_ = page_.adjusted(0, Millimetres(kHeaderHeightMm), 0, -Millimetres(kFooterHeightMm));
+    body_ = QRectF(0, 0, paint.width(), paint.height());
   }
 
   void Draw() {
-    TextLayout text(writer_, body_);
-    text.Title(document_);
-    std::vector<std::pair<std::string, const ReportGraph*>> pictures;
-    for (const report::ReportSection& section : document_.sections) {
-      const auto picture = std::find_if(section.blocks.begin(), section.blocks.end(), [](const report::ReportBlock& b) {
-        return std::holds_alternative<ReportGraph>(b);
-      });
-      if (picture != section.blocks.end()) {
-        pictures.emplace_back(section.heading, &std::get<ReportGraph>(*picture));
-      } else {
-        text.Section(section);
-      }
-    }
-    total_pages_ = text.Pages();
-    for (const auto& picture : pictures) total_pages_ += Picture_Pages(*picture.second);
-
+    Layout layout(writer_, body_);
+    layout.Title(document_);
+    for (const report::ReportSection& section : document_.sections) layout.Section(section);
+    total_pages_ = layout.Pages();
     std::size_t next = 0;
-    const std::vector<Piece>& pieces = text.Pieces();
-    for (int page = 0; page < text.Pages(); ++page) {
-      Begin_Page();
+    std::size_t next_rule = 0;
+    const std::vector<Piece>& pieces = layout.Pieces();
+    const auto& rules = layout.Heading_Rules();
+    for (int page = 0; page < total_pages_; ++page) {
+      Begin_Page(page);
       for (; next < pieces.size() && pieces[next].page == page; ++next) Draw_Piece(pieces[next]);
-    }
-    for (const auto& [heading, graph] : pictures) {
-      for (int page = 0; page < Picture_Pages(*graph); ++page) Draw_Picture_Page(heading, *graph, page);
+      painter_.setPen(QPen(QColor(0x9f, 0xb3, 0xc8), Dots(0.75)));
+      for (; next_rule < rules.size() && rules[next_rule].page == page; ++next_rule) {
+        painter_.drawLine(QPointF(body_.left(), rules[next_rule].y), QPointF(body_.right(), rules[next_rule].y));
+      }
     }
   }
 
  private:
   void Draw_Piece(const Piece& piece) {
+    if (piece.graph != nullptr) {
+      Draw_Graph(*piece.graph, piece.box.topLeft());
+      return;
+    }
     if (piece.framed) {
       const bool filled = piece.style == Style::Header || piece.style == Style::Key;
-      painter_.setPen(QPen(QColor(0xb8, 0xc4, 0xd0), Millimetres(0.15)));
+      painter_.setPen(QPen(QColor(0xb8, 0xc4, 0xd0), Dots(0.75)));
       painter_.setBrush(filled ? QColor(piece.style == Style::Header ? 0xe6edf5 : 0xf2f5f8) : QColor(Qt::white));
       painter_.drawRect(piece.box);
       painter_.setBrush(Qt::NoBrush);
     }
     painter_.setFont(Font_Of(piece.style));
     painter_.setPen(Ink_Of(piece.style));
-    const double padding = piece.framed ? Millimetres(0.8) : 0;
+    const double padding = piece.framed ? Dots(report::kCellPadding) : 0;
     painter_.drawText(piece.box.adjusted(padding, padding, -padding, -padding), kWrapFlags, piece.text);
-    if (piece.style == Style::Heading) {
-      painter_.setPen(QPen(QColor(0x9f, 0xb3, 0xc8), Millimetres(0.2)));
-      painter_.drawLine(piece.box.bottomLeft(), QPointF(body_.right(), piece.box.bottom()));
-    }
   }
 
-  double Picture_Scale(const ReportGraph& graph) const { return body_.width() / graph.width; }
-  double Heading_Height() const { return Millimetres(8); }
-
-  // The picture's height in its own units that one page holds (the first page keeps
-  // room for the heading).
-  double Slice_Height(const ReportGraph& graph) const {
-    return (body_.height() - Heading_Height()) / Picture_Scale(graph);
+  // The page's header (the project and its site, the date) and footer ("Page n of m"), in
+  // the page's margins.
+  void Begin_Page(int page) {
+    if (page > 0) writer_.newPage();
+    painter_.setFont(Font_Of(Style::PageMark));
+    painter_.setPen(QColor(0x5a, 0x5a, 0x5a));
+    const double mark_height = Dots(report::kPageMarkPoints * 2);
+    const QRectF header(body_.left(), body_.top() - mark_height - Dots(6), body_.width(), mark_height);
+    painter_.drawText(header, Qt::AlignLeft | Qt::AlignBottom, Q(document_.page_header));
+    painter_.drawText(header, Qt::AlignRight | Qt::AlignBottom, Q(document_.date));
+    const QRectF footer(body_.left(), body_.bottom() + Dots(6), body_.width(), mark_height);
+    painter_.drawText(footer, Qt::AlignHCenter | Qt::AlignTop,
+                      Q(Fill_Numbers(document_.page_footer, {page + 1, total_pages_})));
   }
 
-  int Picture_Pages(const ReportGraph& graph) const {
-    return std::max(1, static_cast<int>(std::ceil(graph.height / Slice_Height(graph))));
-  }
-
-  void Begin_Page() {
-    if (pages_begun_++ > 0) writer_.newPage();
-    QFont font("DejaVu Sans");
-    font.setPointSizeF(8.5);
-    painter_.setFont(font);
-    painter_.setPen(QColor(90, 90, 90));
-    const QRectF header(0, 0, page_.width(), Millimetres(kHeaderHeightMm) * 0.7);
-    painter_.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, Q(document_.title + " \u2014 " + document_.project_name));
-    painter_.drawText(header, Qt::AlignRight | Qt::AlignVCenter, Q(document_.date));
-    painter_.drawLine(QPointF(0, header.bottom()), QPointF(page_.width(), header.bottom()));
-    const QRectF footer(0, page_.height() - Millimetres(kFooterHeightMm) * 0.7, page_.width(),
-                        Millimetres(kFooterHeightMm) * 0.7);
-    painter_.drawText(footer, Qt::AlignCenter, Q(Fill_Numbers(page_text_, {pages_begun_, total_pages_})));
-  }
-
-  void Draw_Picture_Page(const std::string& heading, const ReportGraph& graph, int page) {
-    Begin_Page();
-    QFont bold("DejaVu Sans");
-    bold.setPointSizeF(12);
-    bold.setBold(true);
-    painter_.setFont(bold);
-    painter_.setPen(QColor(0x1f, 0x3f, 0x66));
-    painter_.drawText(QRectF(body_.left(), body_.top(), body_.width(), Heading_Height()), Qt::AlignLeft | Qt::AlignTop,
-                      Q(heading));
-    const double scale = Picture_Scale(graph);
-    const double slice = Slice_Height(graph);
-    painter_.save();
-    painter_.translate(body_.left(), body_.top() + Heading_Height());
-    painter_.setClipRect(QRectF(0, 0, body_.width(), slice * scale));
-    painter_.scale(scale, scale);
-    painter_.translate(0, -page * slice);
-    Draw_Graph(graph);
-    painter_.restore();
-  }
-
-  void Draw_Graph(const ReportGraph& graph) {
+  // The piece of the picture with its top left corner at `origin`; its lengths are points.
+  void Draw_Graph(const ReportGraph& graph, QPointF origin) {
+    const auto at = [&](double x, double y) { return origin + QPointF(Dots(x), Dots(y)); };
     painter_.setRenderHint(QPainter::Antialiasing);
-    QFont label("DejaVu Sans");
-    label.setPixelSize(9);
-    QFont title = label;
-    title.setBold(true);
-    title.setPixelSize(11);
-    painter_.setFont(title);
-    painter_.setPen(Qt::black);
+    painter_.setFont(Graph_Font(report::kGraphCaptionPoints, true));
+    painter_.setPen(QColor(0x1f, 0x3f, 0x66));
+    painter_.drawText(at(graph.column_x[0], report::kGraphCaptionBaseline), Q(graph.caption));
+    painter_.setFont(Graph_Font(report::kGraphTitlePoints, true));
+    painter_.setPen(QColor(0x20, 0x20, 0x20));
     for (std::size_t column = 0; column < graph.column_titles.size(); ++column) {
-      painter_.drawText(QPointF(graph.column_x[column], 16), Q(graph.column_titles[column]));
+      painter_.drawText(at(graph.column_x[column], report::kGraphTitleBaseline), Q(graph.column_titles[column]));
     }
-    for (const ReportGraph::Edge& edge : graph.edges) Draw_Edge(graph, edge);
+    for (const ReportGraph::Edge& edge : graph.edges) Draw_Edge(graph, edge, at);
+    const QFont label = Graph_Font(report::kGraphLabelPoints, false);
+    const QFontMetricsF metrics(label, &writer_);
     painter_.setFont(label);
     static const QColor kFill[] = {QColor(0xe0, 0xf0, 0xff), QColor(0xe8, 0xf6, 0xe0), QColor(0xff, 0xf3, 0xd6)};
-    static const QColor kStroke[] = {QColor(0x5b, 0x8c, 0xc0), QColor(0x6a, 0x9f, 0x50), QColor(0xc0, 0x9a, 0x40)};
+    static const QColor kStroke[] = {QColor(0x3f, 0x74, 0xad), QColor(0x4f, 0x8a, 0x35), QColor(0xa8, 0x80, 0x1f)};
     for (const ReportGraph::Node& node : graph.nodes) {
       const int column = static_cast<int>(node.column);
-      painter_.setPen(QPen(kStroke[column], 0.8));
-      painter_.setBrush(kFill[column]);
-      const QRectF box(node.x, node.y, node.width, node.height);
-      painter_.drawRoundedRect(box, 3, 3);
+      QPen pen(node.muted ? QColor(0x8a, 0x8a, 0x8a) : kStroke[column], Dots(node.repeated ? 1.2 : 0.8));
+      if (node.muted || node.repeated) pen.setStyle(Qt::DashLine);
+      painter_.setPen(pen);
+      painter_.setBrush(node.muted ? QColor(0xee, 0xee, 0xee) : kFill[column]);
+      const QRectF box(at(node.x, node.y), QSizeF(Dots(node.width), Dots(node.height)));
+      painter_.drawRoundedRect(box, Dots(3), Dots(3));
       painter_.setPen(QColor(0x20, 0x20, 0x20));
-      painter_.drawText(box.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, Q(node.label));
+      const QRectF text_box = box.adjusted(Dots(report::kGraphLabelInset), 0, -Dots(2), 0);
+      painter_.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter,
+                        metrics.elidedText(Q(node.label), Qt::ElideRight, text_box.width()));
     }
     painter_.setBrush(Qt::NoBrush);
   }
 
-  void Draw_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge) {
+  template <typename At>
+  void Draw_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, const At& at) {
     const ReportGraph::Node& from = graph.nodes[edge.from];
     const ReportGraph::Node& to = graph.nodes[edge.to];
-    const QPointF start(from.x + from.width, from.y + from.height / 2);
-    QPainterPath path(start);
+    const double x1 = from.x + from.width;
+    const double y1 = from.y + from.height / 2;
+    const double y2 = to.y + to.height / 2;
+    QPainterPath path(at(x1, y1));
     if (edge.chain) {
-      const QPointF end(to.x + to.width, to.y + to.height / 2);
-      const double bow = 14 + std::min(60.0, std::abs(end.y() - start.y()) / 12);
-      path.cubicTo(start + QPointF(bow, 0), end + QPointF(bow, 0), end);
-      painter_.setPen(QPen(QColor(0xa0, 0x50, 0xa0), 0.8, Qt::DashLine));
+      const double bow = report::Chain_Bow(y1, y2);
+      path.cubicTo(at(x1 + bow, y1), at(x1 + bow, y2), at(x1, y2));
+      painter_.setPen(QPen(QColor(0x8a, 0x3a, 0x8a), Dots(0.9), Qt::DashLine));
     } else {
-      const QPointF end(to.x, to.y + to.height / 2);
-      const double middle = (start.x() + end.x()) / 2;
-      path.cubicTo(QPointF(middle, start.y()), QPointF(middle, end.y()), end);
+      const double middle = (x1 + to.x) / 2;
+      path.cubicTo(at(middle, y1), at(middle, y2), at(to.x, y2));
       const bool to_target = to.column == ReportGraph::Column::Target;
-      QColor colour = to_target ? QColor(0xc0, 0x9a, 0x40) : QColor(0x5b, 0x8c, 0xc0);
-      colour.setAlphaF(0.55);
-      painter_.setPen(QPen(colour, 0.8));
+      painter_.setPen(QPen(to_target ? QColor(0xa8, 0x80, 0x1f) : QColor(0x3f, 0x74, 0xad), Dots(0.9)));
     }
     painter_.setBrush(Qt::NoBrush);
     painter_.drawPath(path);
@@ -389,34 +348,33 @@ class PdfPages {
   QPdfWriter& writer_;
   QPainter painter_;
   const report::ReportDocument& document_;
-  std::string page_text_;
-  QRectF page_, body_;
-  int pages_begun_ = 0;
+  QRectF body_;
   int total_pages_ = 0;
 };
 
 }  // namespace
 
-std::string Report_Pdf_Bytes(const report::ReportDocument& document, const std::string& page_text) {
+std::string Report_Pdf_Bytes(const report::ReportDocument& document) {
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(report::kSideMarginMm, report::kTopMarginMm, report::kSideMarginMm,
+                                               report::kBottomMarginMm),
                                      QPageLayout::Millimeter));
     writer.setTitle(Q(document.title + " - " + document.project_name));
     writer.setCreator(QStringLiteral("Quillmere"));
-    PdfPages pages(writer, document, page_text);
+    PdfPages pages(writer, document);
     pages.Draw();
   }
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-Status Write_Report_Pdf(const report::ReportDocument& document, const std::string& page_text,
-                        const std::filesystem::path& path) {
-  return Write_File_Atomically(path, Report_Pdf_Bytes(document, page_text));
+Status Write_Report_Pdf(const report::ReportDocument& document, const std::filesystem::path& path) {
+  return Write_File_Atomically(path, Report_Pdf_Bytes(document));
 }
 
 }  // namespace qm::ui

@@ -7,6 +7,8 @@
 #include "core/base/text.h"
 #include "core/dali/function_rules.h"
 #include "core/i18n/ui_strings.h"
+#include "core/report/report_layout.h"
+#include "core/vocabulary/par_gen_schema.h"
 
 namespace qm::report {
 namespace {
@@ -73,7 +75,37 @@ enum Text : int {
   kSoftwareCodeText = 3216,
   kVersion = 3217,
   kNoUpdateRecorded = 3152,
+  kReportPageText = 3203,
   kChangedSinceUpdate = 3219,
+  kPartOf = 3700,
+  kChannelShort = 3701,
+  kInstanceShort = 3702,
+  kOff = 3703,
+  kLegendInputs = 3704,
+  kLegendFunctions = 3705,
+  kLegendTargets = 3706,
+  kLegendLines = 3707,
+  kRowWord = 3708,
+  kErrorWord = 3709,
+  kWarningWord = 3710,
+  kSiteLabel = 3711,
+  kSiteAddressLabel = 3712,
+  kCustomerLabel = 3713,
+  kInstallerLabel = 3714,
+  kCompanyLabel = 3715,
+  kCommissioningDateLabel = 3716,
+  kNotesLabel = 3717,
+  kSignatures = 3718,
+  kName = 3719,
+  kSignature = 3720,
+  kAboutReport = 3721,
+  kEmptyMeaning = 3722,
+  kCrcMeaning = 3723,
+  kBlockChecksumMeaning = 3724,
+  kEmptyChannelMeaning = 3725,
+  kTimeMeaning = 3726,
+  kEmptyChannelCell = 3727,
+  kFileWord = 3728,
 };
 
 // Texts of the Set Communication window and the function table reused as they are.
@@ -84,6 +116,32 @@ constexpr int kChannelHeader = 2560;
 constexpr int kBrightnessHeader = 2561;
 constexpr int kNextFunctionHeader = 2543;
 constexpr int kFunctionHeader = 2540;
+constexpr int kSetCommunicationPage = 400;
+constexpr int kDevicePage = 2555;
+constexpr int kRulePage = 2556;
+constexpr int kFunctionPage = 2557;
+
+// What an empty cell shows; the report explains it once.
+constexpr const char* kEmptyMark = "\u2014";
+
+// The Set Communication label of each element of ParGen.xml, in file order.
+constexpr std::array<int, kParGenFieldCount> kParGenLabels{
+    kIpAddress,  kIpAddress, kIpAddress,  kIpAddress,    kSubnetMask, kSubnetMask, kSubnetMask,
+    kSubnetMask, kGateway,   kGateway,    kGateway,      kGateway,    kGateway,    kSerialLine,
+    kBaudRate,   kParity,    kBoardId,    kConsolePort,  kDaliScan,   kDali2};
+
+std::string Or_Empty_Mark(std::string_view text) {
+  const std::string_view trimmed = Trim(text);
+  return trimmed.empty() ? kEmptyMark : std::string(text);
+}
+
+// A window's message without the place it starts with ("Set Access - Error Row 4!! "):
+// the report says the place in words before it.
+std::string Without_Place(const std::string& message) {
+  const std::size_t mark = message.find("!!");
+  if (mark == std::string::npos) return message;
+  return std::string(Trim(std::string_view(message).substr(mark + 2)));
+}
 
 class Builder {
  public:
@@ -98,8 +156,12 @@ class Builder {
     document.title = T(kTitle);
     document.project_name = input_.project.name;
     document.date = input_.date;
-    document.sections = {Identity(), Check(), Communication(), Devices(), Rules(),
-                         Functions(), Picture(), Bank_Files(), Last_Update()};
+    const std::string& site = Field(kSite);
+    document.page_header = input_.project.name + (Trim(site).empty() ? "" : " \u2014 " + site);
+    document.page_footer = T(kReportPageText);
+    document.sections = {Identity(),  Check(),      Communication(), Devices(),      Rules(),      Functions(),
+                         Picture(),   Bank_Files(), Last_Update(),   About_Report(), Signatures()};
+    Paginate(document);
     return document;
   }
 
@@ -107,6 +169,7 @@ class Builder {
   std::string T(int index) const { return strings_[index]; }
   std::string T(int index, long long number) const { return Fill_Numbers(strings_[index], {number}); }
   std::string Yes_No(bool yes) const { return T(yes ? kYesText : kNoText); }
+  const std::string& Field(HandoverField field) const { return input_.fields.values[field]; }
 
   ReportSection Identity() const {
     ReportTable table;
@@ -114,7 +177,50 @@ class Builder {
                   {T(kSoftwareCodeText), std::string(kSoftwareCode) + " - " + kSoftwareDescription},
                   {T(kVersion), kSoftwareVersion},
                   {T(kDate), input_.date}};
+    const int labels[] = {kSiteLabel,  kSiteAddressLabel,       kCustomerLabel, kInstallerLabel,
+                          kCompanyLabel, kCommissioningDateLabel, kNotesLabel};
+    for (std::size_t field = 0; field < kHandoverFieldCount; ++field) {
+      table.rows.push_back({T(labels[field]), Or_Empty_Mark(Field(static_cast<HandoverField>(field)))});
+    }
     return {T(kProject), {table}};
+  }
+
+  // "Set Access, row 4, Ch. Number", the place as the windows name it.
+  std::string Place_Of(const check::Problem& problem) const {
+    if (problem.table.empty()) return Fill_Text(kFileWord, problem.file);
+    std::string place;
+    const dali::ColumnDef* columns = nullptr;
+    std::size_t column_count = 0;
+    if (problem.table == dali::kRuleSection) {
+      place = T(kRulePage);
+      columns = dali::kRuleColumns.data();
+      column_count = dali::kRuleColumns.size();
+    } else if (problem.table == dali::kFunctionSection) {
+      place = T(kFunctionPage);
+      columns = dali::kFunctionColumns.data();
+      column_count = dali::kFunctionColumns.size();
+    } else if (problem.table == dali::kDeviceRoot) {
+      place = T(kDevicePage);
+    } else {
+      place = T(kSetCommunicationPage);
+    }
+    if (problem.row > 0) {
+      place += ", " + (problem.table == dali::kDeviceRoot ? T(dali::kDeviceNameText + problem.row) : T(kRowWord, problem.row));
+    }
+    for (std::size_t c = 0; c < column_count; ++c) {
+      if (columns[c].attribute != nullptr && problem.column == columns[c].attribute) place += ", " + T(columns[c].header);
+    }
+    for (std::size_t field = 0; field < kParGenFieldCount && problem.table == kParGenRoot; ++field) {
+      if (problem.column == kParGenElements[field].name) place += ", " + T(kParGenLabels[field]);
+    }
+    return place;
+  }
+
+  std::string Fill_Text(int index, std::string_view value) const {
+    std::string text = strings_[index];
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
   }
 
   ReportSection Check() const {
@@ -124,7 +230,10 @@ class Builder {
                                                               : T(kProblemsFound, static_cast<long long>(problems.size()))});
     if (!problems.empty()) {
       ReportList list;
-      for (const check::Problem& problem : problems) list.items.push_back(check::Problem_Line(problem));
+      for (const check::Problem& problem : problems) {
+        list.items.push_back(Place_Of(problem) + ": " + Without_Place(problem.text) + " (" +
+                             T(problem.severity == Severity::Error ? kErrorWord : kWarningWord) + ")");
+      }
       section.blocks.push_back(list);
     }
     return section;
@@ -155,7 +264,7 @@ class Builder {
 
   ReportSection Devices() const {
     const dali::Table& devices = tables_.devices;
-    ReportTable table{{T(kDevice), T(kMinMaxValue), T(kRecallLevel)}, {}};
+    ReportTable table{{T(kDevice), T(kMinMaxValue), T(kRecallLevel)}, {}, {}, 0};
     for (int row = 1; row <= devices.Row_Count(); ++row) {
       if (devices.Text(row, dali::kDevEnable) != dali::kYes) continue;
       table.rows.push_back({T(dali::kDeviceNameText + row),
@@ -169,10 +278,8 @@ class Builder {
   // "Dim Up, DALI Channel 3" for function row `row`.
   std::string Function_In_Words(int row) const {
     const dali::Table& functions = tables_.functions;
-    std::string words = T(kFunctionN, row) + ": " + std::string(Trim(functions.Text(row, dali::kFunFunction)));
-    const std::string_view channel = Trim(functions.Text(row, dali::kFunChannel));
-    if (!channel.empty()) words += ", " + std::string(channel);
-    return words;
+    return T(kFunctionN, row) + ": " + std::string(Trim(functions.Text(row, dali::kFunFunction))) + ", " +
+           Target_Of_Channel(functions.Text(row, dali::kFunChannel));
   }
 
   // What the function's condition waits for: the event it names, or the condition and its value.
@@ -208,10 +315,10 @@ class Builder {
 
   ReportSection Rules() const {
     const dali::Table& rules = tables_.rules;
-    ReportTable table{{T(kRow), T(kEnabledColumn), T(kRuleInWords), T(kMnemonic)}, {}};
+    ReportTable table{{T(kRow), T(kEnabledColumn), T(kRuleInWords), T(kMnemonic)}, {}, {}, 0};
     for (int row = 1; row <= dali::Rows_In_Use(rules, dali::kRuleDevSen); ++row) {
       table.rows.push_back({text::Whole_Text(row), Yes_No(rules.At(row, dali::kRuleEnable).checked), Rule_In_Words(row),
-                            rules.Text(row, dali::kRuleMnemonic)});
+                            Or_Empty_Mark(rules.Text(row, dali::kRuleMnemonic))});
     }
     if (table.rows.empty()) return {T(kRules), {ReportParagraph{T(kNoRules)}}};
     return {T(kRules), {table}};
@@ -236,29 +343,42 @@ class Builder {
     const dali::Table& functions = tables_.functions;
     ReportTable table{{T(kRow), T(kFunctionHeader), T(kConditionHeader), T(kValueHeader), T(kChannelHeader),
                        T(kBrightnessHeader), T(kNextFunctionHeader), T(kMnemonic), T(kChain)},
-                      {}};
+                      {},
+                      {},
+                      0};
     for (int row = 1; row <= functions_in_use_; ++row) {
-      table.rows.push_back({text::Whole_Text(row), functions.Text(row, dali::kFunFunction),
-                            functions.Text(row, dali::kFunCondition), functions.Text(row, dali::kFunValue),
-                            functions.Text(row, dali::kFunChannel), functions.Text(row, dali::kFunBrightness),
-                            functions.Text(row, dali::kFunNextFunction), functions.Text(row, dali::kFunMnemonic),
-                            Chain_Of(row)});
+      const std::string_view channel = functions.Text(row, dali::kFunChannel);
+      table.rows.push_back({text::Whole_Text(row), Or_Empty_Mark(functions.Text(row, dali::kFunFunction)),
+                            Or_Empty_Mark(functions.Text(row, dali::kFunCondition)),
+                            Or_Empty_Mark(functions.Text(row, dali::kFunValue)),
+                            Trim(channel).empty() ? Fill_Text(kEmptyChannelCell, Target_Of_Channel(channel))
+                                                  : std::string(channel),
+                            Or_Empty_Mark(functions.Text(row, dali::kFunBrightness)),
+                            Or_Empty_Mark(functions.Text(row, dali::kFunNextFunction)),
+                            Or_Empty_Mark(functions.Text(row, dali::kFunMnemonic)), Chain_Of(row)});
     }
     if (table.rows.empty()) return {T(kFunctions), {ReportParagraph{T(kNoFunctions)}}};
     return {T(kFunctions), {table}};
   }
 
+  // The legend, then the pieces of the picture, each on a page of its own or after the legend.
   ReportSection Picture() const {
-    return {T(kPicture), {Lay_Out_Graph(tables_, {T(kInputs), T(kFunctionsColumn), T(kTargets)})}};
+    ReportSection section{T(kPicture), {ReportList{{T(kLegendInputs), T(kLegendFunctions), T(kLegendTargets),
+                                                    T(kLegendLines)}}},
+                          true};
+    const GraphTexts texts{{T(kInputs), T(kFunctionsColumn), T(kTargets)}, T(kChannelShort), T(kInstanceShort), T(kOff),
+                           T(kPartOf)};
+    for (ReportGraph& piece : Lay_Out_Graph(tables_, texts)) section.blocks.emplace_back(std::move(piece));
+    return section;
   }
 
-  std::string Block_Checksum_Text(const image::BankFileSummary& file) const {
-    if (!file.block_checksum) return "-";
+  static std::string Block_Checksum_Text(const image::BankFileSummary& file) {
+    if (!file.block_checksum) return kEmptyMark;
     return text::Whole_Text(*file.block_checksum);
   }
 
   ReportSection Bank_Files() const {
-    ReportTable table{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
+    ReportTable table{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}, {}, 0};
     for (const image::BankFileSummary& file : image::Summarise_Banks(input_.project.images)) {
       table.rows.push_back({file.name, text::Whole_Text(file.size), file.crc32, Block_Checksum_Text(file)});
     }
@@ -269,16 +389,30 @@ class Builder {
     const UpdateRecord* last = input_.last_update;
     if (last == nullptr) return {T(kLastUpdate), {ReportParagraph{T(kNoUpdateRecorded)}}};
     ReportTable details;
-    details.rows = {{T(kDate), last->time},
+    details.rows = {{T(kDate), Local_Time_Of_Utc_Text(last->time)},
                     {T(kAddress), last->address},
                     {T(kOption), T(kFirstUpdateOptionText + last->option)},
                     {T(kReadBack), Yes_No(last->read_back)},
                     {T(kChangedSinceUpdate), Yes_No(image::Summarise_Banks(input_.project.images) != last->files)}};
-    ReportTable files{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}};
+    ReportTable files{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}, {}, 0};
     for (const image::BankFileSummary& file : last->files) {
       files.rows.push_back({file.name, text::Whole_Text(file.size), file.crc32, Block_Checksum_Text(file)});
     }
     return {T(kLastUpdate), {details, files}};
+  }
+
+  // Every mark and abbreviation of the report, said once.
+  ReportSection About_Report() const {
+    return {T(kAboutReport),
+            {ReportList{{T(kEmptyMeaning), T(kCrcMeaning), T(kBlockChecksumMeaning), T(kEmptyChannelMeaning),
+                         T(kTimeMeaning)}}}};
+  }
+
+  // Lines for the installer's and the customer's name, date and signature.
+  ReportSection Signatures() const {
+    ReportTable table{{"", T(kName), T(kDate), T(kSignature)}, {}, {}, 34};
+    table.rows = {{T(kInstallerLabel), Field(kInstaller), "", ""}, {T(kCustomerLabel), Field(kCustomer), "", ""}};
+    return {T(kSignatures), {table}};
   }
 
   const ReportInput& input_;
@@ -292,14 +426,19 @@ class Builder {
 ReportDocument Build_Report(const ReportInput& input) { return Builder(input).Build(); }
 
 Result<ReportDocument> Report_Of_Project(const std::filesystem::path& project_dir, const UiStrings& strings,
-                                         const std::string& date) {
+                                         const std::string& date, const HandoverFields* fields) {
   ProjectContent project;
   if (Status loaded = Load_Project(project_dir, project); !loaded) return loaded;
+  HandoverFields stored;
+  if (fields == nullptr) {
+    if (Status read = Read_Handover_Fields(project_dir, stored); !read) return read;
+    fields = &stored;
+  }
   const check::ProjectCheck check = check::Check_Project(image::Project_Files_In(project_dir), strings);
   UpdateHistory history;
   if (Status read = Read_Update_History(project_dir, history); !read) return read;
   const UpdateRecord* last = history.records.empty() ? nullptr : &history.records.back();
-  return Build_Report({project, check, last, strings, date});
+  return Build_Report({project, check, last, strings, date, *fields});
 }
 
 }  // namespace qm::report

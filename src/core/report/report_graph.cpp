@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
+#include <set>
 
 #include "core/base/number_text.h"
 #include "core/base/text.h"
+#include "core/i18n/ui_strings.h"
 #include "core/vocabulary/dali_vocabulary.h"
 
 namespace qm::report {
@@ -14,31 +17,30 @@ using text::Trim;
 
 using Column = ReportGraph::Column;
 
-constexpr double kMargin = 8;
-constexpr double kNodeWidth = 210;
+// The three columns across the page's body: the targets' labels are short.
+constexpr double kMargin = 4;
+constexpr std::array<double, 3> kColumnWidth{200, 170, 80};
+constexpr std::array<double, 2> kColumnGap{24, 30};  // the second holds the chains' bows too
+constexpr double kNodeTop = 34;
 constexpr double kNodeHeight = 15;
-constexpr double kNodePitch = 19;
-constexpr double kColumnGap = 120;  // room for the edges between two columns
+constexpr double kNodePitch = 20;
 
-double Column_X(Column column) { return kMargin + static_cast<int>(column) * (kNodeWidth + kColumnGap); }
+static_assert(kMargin + kColumnWidth[0] + kColumnGap[0] + kColumnWidth[1] + kColumnGap[1] + kColumnWidth[2] <=
+              kBodyWidth);
+static_assert(kNodeTop + kGraphRowsPerPiece * kNodePitch + kMargin < kBodyHeight - 40);
+
+constexpr std::array<double, 3> kColumnX{kMargin, kMargin + kColumnWidth[0] + kColumnGap[0],
+                                         kMargin + kColumnWidth[0] + kColumnGap[0] + kColumnWidth[1] + kColumnGap[1]};
 
 bool Starts_Character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
-std::string Fit_Label(const std::string& label) {
+std::string Fit_Label(const std::string& label, std::size_t most = kMaxLabelCharacters) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < label.size(); ++i) {
     if (!Starts_Character(label[i])) continue;
-    if (++characters == kMaxLabelCharacters) return label.substr(0, i) + "\u2026";
+    if (++characters == most) return label.substr(0, i) + "\u2026";
   }
   return label;
-}
-
-// Stacks the labels of one column from the top, `pitch` apart.
-void Place_Column(ReportGraph& graph, Column column, const std::vector<std::string>& labels, double pitch) {
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    graph.nodes.push_back({column, Fit_Label(labels[i]), Column_X(column), kGraphTitleHeight + kMargin + static_cast<double>(i) * pitch, kNodeWidth,
-                           kNodeHeight});
-  }
 }
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -51,6 +53,217 @@ std::string Join(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+struct Input {
+  std::string label;
+  bool enabled;
+  std::optional<int> function;
+};
+
+// What a group of inputs and functions brings into a piece.
+struct Share {
+  std::vector<std::size_t> inputs;
+  std::set<int> functions;
+  std::set<std::uint8_t> targets;
+
+  void Add(const Share& other) {
+    inputs.insert(inputs.end(), other.inputs.begin(), other.inputs.end());
+    functions.insert(other.functions.begin(), other.functions.end());
+    targets.insert(other.targets.begin(), other.targets.end());
+  }
+  bool Empty() const { return inputs.empty() && functions.empty(); }
+  std::size_t Rows() const { return std::max({inputs.size(), functions.size(), targets.size()}); }
+};
+
+bool Fits_Together(const Share& a, const Share& b) {
+  Share both = a;
+  both.Add(b);
+  return both.Rows() <= kGraphRowsPerPiece;
+}
+
+class PieceBuilder {
+ public:
+  PieceBuilder(const dali::DaliTables& tables, const GraphTexts& texts) : tables_(tables), texts_(texts) {
+    functions_in_use_ = dali::Rows_In_Use(tables.functions, dali::kFunFunction);
+    Read_Inputs();
+    Read_Functions();
+  }
+
+  std::vector<ReportGraph> Build() {
+    std::vector<Share> pieces = Pack(Groups());
+    std::map<int, int> pieces_of_function;
+    for (const Share& piece : pieces) {
+      for (const int function : piece.functions) ++pieces_of_function[function];
+    }
+    std::vector<ReportGraph> graphs;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      graphs.push_back(Lay_Out(pieces[i], pieces_of_function));
+      graphs.back().caption =
+          Fill_Numbers(texts_.caption, {static_cast<long long>(i + 1), static_cast<long long>(pieces.size())});
+    }
+    return graphs;
+  }
+
+ private:
+  void Read_Inputs() {
+    const dali::Table& rules = tables_.rules;
+    for (int row = 1; row <= dali::Rows_In_Use(rules, dali::kRuleDevSen); ++row) {
+      const bool enabled = rules.At(row, dali::kRuleEnable).checked;
+      std::string label = Join({"R" + text::Whole_Text(row), Trim(rules.Text(row, dali::kRuleType)), texts_.channel,
+                                Trim(rules.Text(row, dali::kRuleChNumber)), "/", texts_.instance,
+                                Trim(rules.Text(row, dali::kRuleInstance))});
+      if (!enabled) label += " (" + texts_.off + ")";
+      inputs_.push_back({Fit_Label(label), enabled,
+                         Function_Row_Named(rules.Text(row, dali::kRuleFunction), functions_in_use_)});
+    }
+  }
+
+  void Read_Functions() {
+    const dali::Table& functions = tables_.functions;
+    next_.assign(static_cast<std::size_t>(functions_in_use_) + 1, std::nullopt);
+    target_.assign(next_.size(), 0);
+    labels_.assign(next_.size(), {});
+    for (int row = 1; row <= functions_in_use_; ++row) {
+      const auto at = static_cast<std::size_t>(row);
+      next_[at] = Function_Row_Named(functions.Text(row, dali::kFunNextFunction), functions_in_use_);
+      target_[at] = dali::Channel_Code(functions.Text(row, dali::kFunChannel));
+      std::string label = "F" + text::Whole_Text(row) + " " + std::string(Trim(functions.Text(row, dali::kFunFunction)));
+      const std::string_view mnemonic = Trim(functions.Text(row, dali::kFunMnemonic));
+      if (!mnemonic.empty()) label += " \u2014 " + std::string(mnemonic);
+      labels_[at] = label;
+    }
+  }
+
+  // The function and every function its chain runs through.
+  Share Reach(std::optional<int> function) const {
+    Share share;
+    for (; function && share.functions.insert(*function).second; function = next_[static_cast<std::size_t>(*function)]) {
+      share.targets.insert(target_[static_cast<std::size_t>(*function)]);
+    }
+    return share;
+  }
+
+  // The root of `at` among functions linked by chains (halving the path on the way).
+  static std::size_t Root(std::vector<std::size_t>& parent, std::size_t at) {
+    while (parent[at] != at) at = parent[at] = parent[parent[at]];
+    return at;
+  }
+
+  // The inputs and functions in groups that belong together: functions linked by a
+  // chain, with the inputs that reach them; in the order of their first input, the
+  // groups no input reaches last. Each group is a list of shares: one per input, one
+  // per function no input reaches (with its chain).
+  std::vector<std::vector<Share>> Groups() const {
+    std::vector<std::size_t> parent(next_.size());
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    for (std::size_t row = 1; row < next_.size(); ++row) {
+      if (const auto next = next_[row]) parent[Root(parent, row)] = Root(parent, static_cast<std::size_t>(*next));
+    }
+    const auto root_of = [&](int function) { return static_cast<long long>(Root(parent, static_cast<std::size_t>(function))); };
+    std::map<long long, std::size_t> group_of_root;
+    std::vector<std::vector<Share>> groups;
+    const auto group_for = [&](long long root) -> std::vector<Share>& {
+      const auto [at, added] = group_of_root.emplace(root, groups.size());
+      if (added) groups.emplace_back();
+      return groups[at->second];
+    };
+    std::set<int> reached;
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+      Share share = Reach(inputs_[i].function);
+      share.inputs.push_back(i);
+      reached.insert(share.functions.begin(), share.functions.end());
+      // An input without a function is a group of its own.
+      group_for(inputs_[i].function ? root_of(*inputs_[i].function) : -1 - static_cast<long long>(i)).push_back(share);
+    }
+    for (int row = 1; row <= functions_in_use_; ++row) {
+      if (reached.contains(row)) continue;
+      Share share = Reach(row);
+      reached.insert(share.functions.begin(), share.functions.end());
+      group_for(root_of(row)).push_back(share);
+    }
+    return groups;
+  }
+
+  // Whole groups while they fit the piece; a group too large for a piece of its own is
+  // split between its shares.
+  static std::vector<Share> Pack(const std::vector<std::vector<Share>>& groups) {
+    std::vector<Share> pieces(1);
+    const auto close = [&] {
+      if (!pieces.back().Empty()) pieces.emplace_back();
+    };
+    for (const std::vector<Share>& group : groups) {
+      Share whole;
+      for (const Share& share : group) whole.Add(share);
+      if (!Fits_Together(pieces.back(), whole)) close();
+      if (Fits_Together(pieces.back(), whole)) {
+        pieces.back().Add(whole);
+        continue;
+      }
+      for (const Share& share : group) {
+        if (!Fits_Together(pieces.back(), share)) close();
+        pieces.back().Add(share);
+      }
+    }
+    if (pieces.back().Empty()) pieces.pop_back();
+    return pieces;
+  }
+
+  void Place(ReportGraph& graph, Column column, std::size_t row, std::string label) const {
+    const auto at = static_cast<std::size_t>(column);
+    graph.nodes.push_back({column, std::move(label), kColumnX[at], kNodeTop + static_cast<double>(row) * kNodePitch,
+                           kColumnWidth[at], kNodeHeight});
+  }
+
+  ReportGraph Lay_Out(Share piece, const std::map<int, int>& pieces_of_function) const {
+    // The inputs in the order of the functions they start, so that few lines cross.
+    std::stable_sort(piece.inputs.begin(), piece.inputs.end(), [&](std::size_t a, std::size_t b) {
+      return inputs_[a].function.value_or(functions_in_use_ + 1) < inputs_[b].function.value_or(functions_in_use_ + 1);
+    });
+    ReportGraph graph;
+    graph.column_titles = texts_.column_titles;
+    graph.column_x = kColumnX;
+    graph.width = kBodyWidth;
+    graph.height = kNodeTop + static_cast<double>(piece.Rows()) * kNodePitch + kMargin;
+    for (std::size_t i = 0; i < piece.inputs.size(); ++i) {
+      const Input& input = inputs_[piece.inputs[i]];
+      Place(graph, Column::Input, i, input.label);
+      graph.nodes.back().muted = !input.enabled;
+    }
+    std::map<int, std::size_t> function_node;
+    for (const int function : piece.functions) {
+      const bool repeated = pieces_of_function.at(function) > 1;
+      function_node[function] = graph.nodes.size();
+      const std::string& label = labels_[static_cast<std::size_t>(function)];
+      Place(graph, Column::Function, function_node.size() - 1,
+            repeated ? Fit_Label(label, kMaxLabelCharacters - 2) + " *" : Fit_Label(label));
+      graph.nodes.back().repeated = repeated;
+    }
+    std::map<std::uint8_t, std::size_t> target_node;
+    for (const std::uint8_t target : piece.targets) {
+      target_node[target] = graph.nodes.size();
+      Place(graph, Column::Target, target_node.size() - 1, dali::Channel_Name(target));
+    }
+    for (std::size_t i = 0; i < piece.inputs.size(); ++i) {
+      if (const auto function = inputs_[piece.inputs[i]].function) graph.edges.push_back({i, function_node.at(*function), false});
+    }
+    for (const auto& [function, node] : function_node) {
+      if (const auto next = next_[static_cast<std::size_t>(function)]) {
+        graph.edges.push_back({node, function_node.at(*next), true});
+      }
+      graph.edges.push_back({node, target_node.at(target_[static_cast<std::size_t>(function)]), false});
+    }
+    return graph;
+  }
+
+  const dali::DaliTables& tables_;
+  const GraphTexts& texts_;
+  int functions_in_use_ = 0;
+  std::vector<Input> inputs_;
+  // By function row (index 0 unused): its next function, the channel code it drives, its label.
+  std::vector<std::optional<int>> next_;
+  std::vector<std::uint8_t> target_;
+  std::vector<std::string> labels_;
+};
+
 }  // namespace
 
 std::optional<int> Function_Row_Named(std::string_view cell, int functions_in_use) {
@@ -59,69 +272,10 @@ std::optional<int> Function_Row_Named(std::string_view cell, int functions_in_us
   return static_cast<int>(*row);
 }
 
-ReportGraph Lay_Out_Graph(const dali::DaliTables& tables, const std::array<std::string, 3>& column_titles) {
-  const dali::Table& rules = tables.rules;
-  const dali::Table& functions = tables.functions;
-  const int functions_in_use = dali::Rows_In_Use(functions, dali::kFunFunction);
-  const int rules_in_use = dali::Rows_In_Use(rules, dali::kRuleDevSen);
+std::string Target_Of_Channel(std::string_view cell) { return dali::Channel_Name(dali::Channel_Code(cell)); }
 
-  std::vector<std::string> inputs;
-  std::vector<std::optional<int>> input_function;
-  for (int row = 1; row <= rules_in_use; ++row) {
-    if (!rules.At(row, dali::kRuleEnable).checked) continue;
-    const std::string name = "R" + text::Whole_Text(row);
-    const std::string channel_instance = std::string(Trim(rules.Text(row, dali::kRuleChNumber))) + "/" +
-                                         std::string(Trim(rules.Text(row, dali::kRuleInstance)));
-    inputs.push_back(Join({name, Trim(rules.Text(row, dali::kRuleType)), channel_instance}));
-    input_function.push_back(Function_Row_Named(rules.Text(row, dali::kRuleFunction), functions_in_use));
-  }
-
-  std::vector<std::string> function_labels;
-  std::map<std::string, std::size_t> target_index;  // channel text -> position among the targets
-  for (int row = 1; row <= functions_in_use; ++row) {
-    const std::string name = "F" + text::Whole_Text(row);
-    function_labels.push_back(Join({name, Trim(functions.Text(row, dali::kFunFunction)),
-                                    Trim(functions.Text(row, dali::kFunMnemonic))}));
-    const std::string channel(Trim(functions.Text(row, dali::kFunChannel)));
-    if (!channel.empty()) target_index.emplace(channel, 0);
-  }
-  // Targets in the order of the channel list: channels, groups, broadcast; other texts after them.
-  std::vector<std::string> targets;
-  for (const std::string_view name : dali::Channel_Names()) {
-    if (target_index.contains(std::string(name))) targets.emplace_back(name);
-  }
-  for (const auto& [name, position] : target_index) {
-    if (std::find(targets.begin(), targets.end(), name) == targets.end()) targets.push_back(name);
-  }
-  for (std::size_t i = 0; i < targets.size(); ++i) target_index[targets[i]] = i;
-
-  ReportGraph graph;
-  graph.column_titles = column_titles;
-  const std::size_t tallest = std::max({inputs.size(), function_labels.size(), targets.size(), std::size_t{1}});
-  const double column_height = static_cast<double>(tallest) * kNodePitch;
-  // The tallest column at kNodePitch, every other one spread over the same height.
-  const auto pitch_for = [&](std::size_t count) { return count == 0 ? kNodePitch : column_height / static_cast<double>(count); };
-  Place_Column(graph, Column::Input, inputs, pitch_for(inputs.size()));
-  Place_Column(graph, Column::Function, function_labels, pitch_for(function_labels.size()));
-  Place_Column(graph, Column::Target, targets, pitch_for(targets.size()));
-
-  const std::size_t first_function = inputs.size();
-  const std::size_t first_target = first_function + function_labels.size();
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (input_function[i]) graph.edges.push_back({i, first_function + static_cast<std::size_t>(*input_function[i] - 1), false});
-  }
-  for (int row = 1; row <= functions_in_use; ++row) {
-    const std::size_t node = first_function + static_cast<std::size_t>(row - 1);
-    if (const auto next = Function_Row_Named(functions.Text(row, dali::kFunNextFunction), functions_in_use)) {
-      graph.edges.push_back({node, first_function + static_cast<std::size_t>(*next - 1), true});
-    }
-    const std::string channel(Trim(functions.Text(row, dali::kFunChannel)));
-    if (!channel.empty()) graph.edges.push_back({node, first_target + target_index[channel], false});
-  }
-  graph.column_x = {Column_X(Column::Input), Column_X(Column::Function), Column_X(Column::Target)};
-  graph.width = Column_X(Column::Target) + kNodeWidth + kMargin;
-  graph.height = kGraphTitleHeight + 2 * kMargin + column_height;
-  return graph;
+std::vector<ReportGraph> Lay_Out_Graph(const dali::DaliTables& tables, const GraphTexts& texts) {
+  return PieceBuilder(tables, texts).Build();
 }
 
 }  // namespace qm::report

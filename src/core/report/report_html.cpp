@@ -2,24 +2,75 @@
 
 #include "core/base/number_text.h"
 #include "core/i18n/text_encoding.h"
+#include "core/report/report_page.h"
 
 namespace qm::report {
 namespace {
 
-constexpr const char* kStyle =
-    "body{font-family:'DejaVu Sans',Arial,sans-serif;font-size:9pt;color:#202020;margin:24px;}"
-    "h1{font-size:18pt;color:#1f3f66;margin:0 0 4px 0;}"
-    "h2{font-size:13pt;color:#1f3f66;border-bottom:1px solid #9fb3c8;margin:20px 0 6px 0;}"
-    "p.sub{color:#606060;margin:0 0 12px 0;}"
-    "table{border-collapse:collapse;margin:4px 0 8px 0;}"
-    "th,td{border:1px solid #b8c4d0;padding:2px 5px;font-size:8pt;text-align:left;vertical-align:top;}"
-    "th{background:#e6edf5;}"
-    "table.kv th{font-weight:normal;background:#f2f5f8;}"
-    "svg text{font-family:'DejaVu Sans',Arial,sans-serif;font-size:9px;}"
-    ".n0{fill:#e0f0ff;stroke:#5b8cc0;}.n1{fill:#e8f6e0;stroke:#6a9f50;}.n2{fill:#fff3d6;stroke:#c09a40;}"
-    ".e{fill:none;stroke:#5b8cc0;stroke-opacity:0.55;}.c{fill:none;stroke:#a050a0;stroke-dasharray:3,2;}"
-    ".t{fill:none;stroke:#c09a40;stroke-opacity:0.55;}.h{font-weight:bold;font-size:11px;}"
-    "@media print{body{margin:0;}h2{page-break-after:avoid;}}";
+// A length or coordinate with one decimal, the same in every locale.
+std::string Number(double value) { return text::Fixed_Text(value, 1); }
+
+std::string Points(double value) { return Number(value) + "pt"; }
+
+// The text as a CSS string, quotes included; markup characters as CSS escapes, so that
+// the style sheet reads the same as HTML and as XML.
+std::string Css_String(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '<' || c == '>' || c == '&') {
+      out += c == '<' ? "\\3c " : c == '>' ? "\\3e " : "\\26 ";
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// "Page %d of %d" as CSS content: the page counters in place of the numbers.
+std::string Page_Counter_Content(const std::string& text) {
+  const std::size_t first = text.find("%d");
+  const std::size_t second = first == std::string::npos ? std::string::npos : text.find("%d", first + 2);
+  if (second == std::string::npos) return Css_String(text);
+  return Css_String(text.substr(0, first)) + " counter(page) " + Css_String(text.substr(first + 2, second - first - 2)) +
+         " counter(pages) " + Css_String(text.substr(second + 2));
+}
+
+// The sizes and spacing of report_page.h, which the pages were reckoned with; the page
+// header and footer in the page's margins.
+std::string Style(const ReportDocument& document) {
+  const std::string page_mark = "font-family:'DejaVu Sans',sans-serif;font-size:" + Points(kPageMarkPoints) + ";color:#5a5a5a;";
+  return "@page{size:A4;margin:" + Number(kTopMarginMm) + "mm " + Number(kSideMarginMm) + "mm " +
+         Number(kBottomMarginMm) + "mm " + Number(kSideMarginMm) + "mm;" + "@top-left{" + page_mark +
+         "content:" + Css_String(Repair_Utf8(document.page_header)) + ";}@top-right{" + page_mark + "content:" +
+         Css_String(Repair_Utf8(document.date)) + ";}@bottom-center{" + page_mark +
+         "content:" + Page_Counter_Content(Repair_Utf8(document.page_footer)) + ";}}"
+         "body{font-family:'DejaVu Sans',sans-serif;font-size:" + Points(kBodyPoints) + ";line-height:" +
+         Number(kLineSpacing) + ";color:#202020;margin:24px;width:" + Points(kBodyWidth) + ";}"
+         "@media print{body{margin:0;}}"
+         "h1{font-size:" + Points(kTitlePoints) + ";color:#1f3f66;margin:0 0 " + Points(kTitleGap) + " 0;}"
+         "p.sub{color:#606060;margin:0 0 " + Points(kSubtitleGap) + " 0;}"
+         "h2{font-size:" + Points(kHeadingPoints) + ";color:#1f3f66;border-bottom:0.75pt solid #9fb3c8;margin:" +
+         Points(kSectionGap) + " 0 " + Points(kHeadingGap - 1) + " 0;break-after:avoid;}"
+         "p{margin:0 0 " + Points(kParagraphGap) + " 0;}"
+         "ul{margin:0 0 " + Points(kBlockGap - kListItemGap) + " 0;padding-left:" + Points(kListIndent) + ";}"
+         "li{margin:0 0 " + Points(kListItemGap) + " 0;}"
+         "table{border-collapse:collapse;table-layout:fixed;margin:0 0 " + Points(kBlockGap) + " 0;}"
+         "th,td{border:0.75pt solid #b8c4d0;padding:" + Points(kCellPadding) + ";font-size:" + Points(kTablePoints) +
+         ";line-height:" + Number(kLineSpacing) + ";text-align:left;vertical-align:top;overflow-wrap:anywhere;}"
+         "tr{break-inside:avoid;}th{background:#e6edf5;}table.kv th{background:#f2f5f8;}"
+         ".section.new-page,.break{break-before:page;}"
+         "svg.piece{display:block;margin:0 0 " + Points(kBlockGap) + " 0;break-inside:avoid;}"
+         "svg text{font-family:'DejaVu Sans',sans-serif;font-size:" + Number(kGraphLabelPoints) + "px;fill:#202020;}"
+         "svg text.caption{font-weight:bold;font-size:" + Number(kGraphCaptionPoints) + "px;fill:#1f3f66;}"
+         "svg text.h{font-weight:bold;font-size:" + Number(kGraphTitlePoints) + "px;}"
+         ".n0{fill:#e0f0ff;stroke:#3f74ad;}.n1{fill:#e8f6e0;stroke:#4f8a35;}.n2{fill:#fff3d6;stroke:#a8801f;}"
+         ".muted{fill:#eeeeee;stroke:#8a8a8a;stroke-dasharray:3,2;}.repeated{stroke-dasharray:4,2;stroke-width:1.2;}"
+         ".e{fill:none;stroke:#3f74ad;stroke-width:0.9;}.c{fill:none;stroke:#8a3a8a;stroke-width:0.9;"
+         "stroke-dasharray:3,2;}.t{fill:none;stroke:#a8801f;stroke-width:0.9;}";
+}
 
 // The text as XML character data: valid UTF-8, no control characters, markup escaped.
 std::string Escaped(const std::string& text) {
@@ -39,24 +90,26 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-std::string Number(double value) { return text::Fixed_Text(value, 1); }
-
 void Element(std::string& out, const char* tag, const std::string& text) {
   out += std::string("<") + tag + ">" + Escaped(text) + "</" + tag + ">";
 }
 
 void Render_Table(const ReportTable& table, std::string& out) {
   const bool key_value = table.header.empty();
-  out += key_value ? "<table class=\"kv\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
-                   : "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
+  double width = 0;
+  for (const double column : table.column_widths) width += column;
+  out += std::string("<table") + (key_value ? " class=\"kv\"" : "") + " style=\"width:" + Points(width) + "\"><colgroup>";
+  for (const double column : table.column_widths) out += "<col style=\"width:" + Points(column) + "\"/>";
+  out += "</colgroup>";
   if (!key_value) {
     out += "<thead><tr>";
     for (const std::string& cell : table.header) Element(out, "th", cell);
     out += "</tr></thead>";
   }
   out += "<tbody>";
+  const std::string row_start = table.row_height > 0 ? "<tr style=\"height:" + Points(table.row_height) + "\">" : "<tr>";
   for (const std::vector<std::string>& row : table.rows) {
-    out += "<tr>";
+    out += row_start;
     for (std::size_t i = 0; i < row.size(); ++i) Element(out, key_value && i == 0 ? "th" : "td", row[i]);
     out += "</tr>\n";
   }
@@ -72,8 +125,10 @@ void Render_Block(const ReportBlock& block, bool with_picture, std::string& out)
     out += "</ul>\n";
   } else if (const auto* table = std::get_if<ReportTable>(&block)) {
     Render_Table(*table, out);
-  } else if (with_picture) {
-    out += Render_Svg(std::get<ReportGraph>(block));
+  } else if (const auto* graph = std::get_if<ReportGraph>(&block)) {
+    if (with_picture) out += Render_Svg(*graph);
+  } else {
+    out += "<div class=\"break\"></div>\n";
   }
 }
 
@@ -85,7 +140,7 @@ void Render_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, std::s
   const double x1 = from.x + from.width;
   if (edge.chain) {
     // Out of the right edge and back into it, bowed further for a longer jump.
-    const double bow = 14 + std::min(60.0, (y2 > y1 ? y2 - y1 : y1 - y2) / 12);
+    const double bow = Chain_Bow(y1, y2);
     out += "<path class=\"c\" d=\"M" + Number(x1) + " " + Number(y1) + " C" + Number(x1 + bow) + " " + Number(y1) +
            " " + Number(x1 + bow) + " " + Number(y2) + " " + Number(x1) + " " + Number(y2) + "\"/>\n";
     return;
@@ -100,18 +155,23 @@ void Render_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, std::s
 }  // namespace
 
 std::string Render_Svg(const ReportGraph& graph) {
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(graph.width) + "\" height=\"" +
-                    Number(graph.height) + "\" viewBox=\"0 0 " + Number(graph.width) + " " + Number(graph.height) +
-                    "\">\n";
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"piece\" width=\"" + Points(graph.width) +
+                    "\" height=\"" + Points(graph.height) + "\" viewBox=\"0 0 " + Number(graph.width) + " " +
+                    Number(graph.height) + "\">\n";
+  out += "<text class=\"caption\" x=\"" + Number(graph.column_x[0]) + "\" y=\"" + Number(kGraphCaptionBaseline) + "\">" +
+         Escaped(graph.caption) + "</text>\n";
   for (std::size_t column = 0; column < graph.column_titles.size(); ++column) {
-    out += "<text class=\"h\" x=\"" + Number(graph.column_x[column]) + "\" y=\"16\">" +
+    out += "<text class=\"h\" x=\"" + Number(graph.column_x[column]) + "\" y=\"" + Number(kGraphTitleBaseline) + "\">" +
            Escaped(graph.column_titles[column]) + "</text>\n";
   }
   for (const ReportGraph::Edge& edge : graph.edges) Render_Edge(graph, edge, out);
   for (const ReportGraph::Node& node : graph.nodes) {
-    out += "<rect class=\"n" + text::Whole_Text(static_cast<int>(node.column)) + "\" x=\"" + Number(node.x) +
-           "\" y=\"" + Number(node.y) + "\" width=\"" + Number(node.width) + "\" height=\"" + Number(node.height) +
-           "\" rx=\"3\"/><text x=\"" + Number(node.x + 4) + "\" y=\"" + Number(node.y + node.height - 4) + "\">" +
+    std::string classes = "n" + text::Whole_Text(static_cast<int>(node.column));
+    if (node.muted) classes += " muted";
+    if (node.repeated) classes += " repeated";
+    out += "<rect class=\"" + classes + "\" x=\"" + Number(node.x) + "\" y=\"" + Number(node.y) + "\" width=\"" +
+           Number(node.width) + "\" height=\"" + Number(node.height) + "\" rx=\"3\"/><text x=\"" +
+           Number(node.x + kGraphLabelInset) + "\" y=\"" + Number(node.y + node.height - 4) + "\">" +
            Escaped(node.label) + "</text>\n";
   }
   return out + "</svg>\n";
@@ -120,12 +180,12 @@ std::string Render_Svg(const ReportGraph& graph) {
 std::string Render_Html(const ReportDocument& document, bool with_picture) {
   std::string out =
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><meta charset=\"utf-8\"/><title>";
-  out += Escaped(document.title + " - " + document.project_name) + "</title>\n<style>" + kStyle + "</style></head>\n";
+  out += Escaped(document.title + " - " + document.project_name) + "</title>\n<style>" + Style(document) + "</style></head>\n";
   out += "<body>\n";
   Element(out, "h1", document.title);
   out += "<p class=\"sub\">" + Escaped(document.project_name + " \u2014 " + document.date) + "</p>\n";
   for (const ReportSection& section : document.sections) {
-    out += "<div class=\"section\">";
+    out += section.new_page ? "<div class=\"section new-page\">" : "<div class=\"section\">";
     Element(out, "h2", section.heading);
     out += "\n";
     for (const ReportBlock& block : section.blocks) Render_Block(block, with_picture, out);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <algorithm>
@@ -113,6 +115,34 @@ std::string Utc_Time_Text(std::chrono::system_clock::time_point time) {
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
 }
+
+std::string Local_Time_Text(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
+  const long offset_minutes = local.tm_gmtoff / 60;
+  const long hours = std::labs(offset_minutes) / 60;
+  const long minutes = std::labs(offset_minutes) % 60;
+  const auto two_digits = [](long value) { return (value < 10 ? "0" : "") + text::Whole_Text(value); };
+  return std::string(text) + " (UTC" + (offset_minutes < 0 ? "-" : "+") + two_digits(hours) + ":" + two_digits(minutes) + ")";
+}
+
+std::string Local_Time_Of_Utc_Text(std::string_view utc_text) {
+  std::tm utc{};
+  char zone = 0;
+  const std::string text(utc_text);
+  if (text.size() != 20 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &utc.tm_year, &utc.tm_mon, &utc.tm_mday,
+                                       &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &zone) != 7 || zone != 'Z') {
+    return text;
+  }
+  utc.tm_year -= 1900;
+  utc.tm_mon -= 1;
+  return Local_Time_Text(std::chrono::system_clock::from_time_t(timegm(&utc)));
+}
+
+std::string Local_Date_Text(std::chrono::system_clock::time_point time) { return Local_Time_Text(time).substr(0, 10); }
 
 json::DumpNode Record_Tree(const UpdateRecord& record) {
   DumpNode files = DumpNode::Array();

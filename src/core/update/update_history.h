@@ -34,6 +34,15 @@ struct UpdateRecord {
 // "YYYY-MM-DDTHH:MM:SSZ".
 std::string Utc_Time_Text(std::chrono::system_clock::time_point time);
 
+// A time as the report gives it, in the machine's local time with its zone:
+// "2026-12-21 09:15:00 CET (UTC+01:00)". The UTC text form of Utc_Time_Text is read
+// back; any other text is returned as it stands.
+std::string Local_Time_Text(std::chrono::system_clock::time_point time);
+std::string Local_Time_Of_Utc_Text(std::string_view utc_text);
+
+// The local day: "YYYY-MM-DD".
+std::string Local_Date_Text(std::chrono::system_clock::time_point time);
+
 // The record as a JSON object: time, address, option, read_back, exit_code, files.
 json::DumpNode Record_Tree(const UpdateRecord& record);
 

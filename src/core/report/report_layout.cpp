@@ -1,0 +1,261 @@
+#include "core/report/report_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/report/report_page.h"
+
+namespace qm::report {
+namespace {
+
+// The advance of each printable ASCII character (32 to 126) in the report's face, DejaVu
+// Sans, regular and bold, in thousandths of the type size; any other character is
+// reckoned a whole size wide (no wider one occurs in the report's texts), and every
+// width a little wider still, for the rounding of either face's renderer.
+constexpr std::array<short, 95> kRegularAdvance{
+    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,
+    636, 636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,
+    1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,
+    603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,
+    500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,
+    635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838,
+};
+constexpr std::array<short, 95> kBoldAdvance{
+    348, 456, 521, 838, 696, 1002, 872, 306, 457, 457, 523, 838, 380, 415, 380, 365,
+    696, 696, 696, 696, 696, 696, 696, 696, 696, 696, 400, 400, 838, 838, 838, 580,
+    1000, 774, 762, 734, 830, 683, 683, 821, 837, 372, 372, 775, 637, 995, 837, 850,
+    733, 850, 770, 720, 682, 812, 774, 1103, 771, 724, 725, 457, 365, 457, 838, 500,
+    500, 675, 716, 593, 716, 678, 435, 716, 712, 343, 343, 665, 343, 1042, 712, 687,
+    716, 716, 493, 595, 478, 712, 652, 924, 645, 652, 582, 712, 365, 712, 838,
+};
+constexpr double kOtherAdvance = 1000;
+constexpr double kWidthMargin = 1.04;
+constexpr double kPageBudget = kBodyHeight - 6;
+constexpr double kCellBorder = 1;
+
+bool Starts_Character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// The reckoned width of `text` on one line.
+double Text_Width(std::string_view text, double points, bool bold) {
+  const std::array<short, 95>& advance = bold ? kBoldAdvance : kRegularAdvance;
+  double thousandths = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte <= 126) {
+      thousandths += advance[byte - 32];
+    } else if (Starts_Character(c)) {
+      thousandths += kOtherAdvance;
+    }
+  }
+  return thousandths / 1000 * points * kWidthMargin;
+}
+
+// Lines of `text` wrapped at blanks into `width`, as a browser or Qt wraps it (a word
+// longer than a line has a line of its own, broken where it must be).
+int Lines(std::string_view text, double width, double points, bool bold) {
+  const double blank = Text_Width(" ", points, bold);
+  int lines = 1;
+  double used = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    const double word = Text_Width(text.substr(start, end - start), points, bold);
+    if (used > 0 && used + blank + word > width) {
+      ++lines;
+      used = 0;
+    }
+    if (used > 0) used += blank;
+    if (used == 0 && word > width) {
+      lines += static_cast<int>(std::ceil(word / width)) - 1;
+      used = std::fmod(word, width);
+    } else {
+      used += word;
+    }
+    if (end < text.size() && text[end] == '\n') {
+      ++lines;
+      used = 0;
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+double Natural_Width(std::string_view text, double points, bool bold) {
+  return Text_Width(text, points, bold) + 2 * kCellPadding + kCellBorder;
+}
+
+// The widest word of `text`, which a column must hold unbroken.
+double Word_Width(std::string_view text, double points, bool bold) {
+  double widest = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    widest = std::max(widest, Text_Width(text.substr(start, end - start), points, bold));
+    start = end + 1;
+  }
+  return widest + 2 * kCellPadding + kCellBorder;
+}
+
+// Each column as wide as its widest text when the table fits the page so; otherwise every
+// column holds its widest word and the room left is shared in proportion to what each
+// column's widest text needs beyond that. A table with rows to write in fills the page.
+std::vector<double> Column_Widths(const ReportTable& table) {
+  const bool key_value = table.header.empty();
+  const std::size_t columns = key_value ? 2 : table.header.size();
+  std::vector<double> natural(columns, 0), least(columns, 0);
+  const auto widen = [&](std::size_t column, const std::string& text, bool bold) {
+    if (column >= columns) return;
+    natural[column] = std::max(natural[column], Natural_Width(text, kTablePoints, bold));
+    least[column] = std::max(least[column], Word_Width(text, kTablePoints, bold));
+  };
+  for (std::size_t c = 0; c < table.header.size(); ++c) widen(c, table.header[c], true);
+  for (const auto& row : table.rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) widen(c, row[c], key_value && c == 0);
+  }
+  double natural_total = 0, least_total = 0;
+  for (std::size_t c = 0; c < columns; ++c) {
+    natural_total += natural[c];
+    least_total += least[c];
+  }
+  if (natural_total <= kBodyWidth && table.row_height == 0) return natural;
+  if (natural_total <= kBodyWidth) {
+    for (double& width : natural) width *= kBodyWidth / natural_total;
+    return natural;
+  }
+  std::vector<double> widths = least;
+  const double room = std::max(0.0, kBodyWidth - least_total);
+  for (std::size_t c = 0; c < columns; ++c) widths[c] += room * (natural[c] - least[c]) / (natural_total - least_total);
+  return widths;
+}
+
+double Row_Height(const std::vector<std::string>& cells, const ReportTable& table, bool header) {
+  double height = 0;
+  for (std::size_t c = 0; c < cells.size() && c < table.column_widths.size(); ++c) {
+    const bool bold = header || (table.header.empty() && c == 0);
+    height = std::max(height, Reckoned_Text_Height(cells[c], table.column_widths[c] - 2 * kCellPadding - kCellBorder,
+                                                   kTablePoints, bold));
+  }
+  return std::max(height + 2 * kCellPadding + kCellBorder, header ? 0 : table.row_height);
+}
+
+double Heading_Height(const std::string& heading) {
+  return kSectionGap + Reckoned_Text_Height(heading, kBodyWidth, kHeadingPoints, true) + kHeadingGap;
+}
+
+double Paragraph_Height(const std::string& text) {
+  return Reckoned_Text_Height(text, kBodyWidth, kBodyPoints, false) + kParagraphGap;
+}
+
+double List_Item_Height(const std::string& text) {
+  return Reckoned_Text_Height(text, kBodyWidth - kListIndent, kBodyPoints, false) + kListItemGap;
+}
+
+class Pages {
+ public:
+  explicit Pages(double used) : y_(used) {}
+
+  // Room for `height` on this page, else a break before the section.
+  void Section(ReportSection& section) {
+    const double heading = Heading_Height(section.heading);
+    const double first = section.blocks.empty() ? 0 : First_Height(section.blocks.front());
+    if (section.new_page || (y_ > 0 && y_ + heading + first > kPageBudget)) {
+      section.new_page = y_ > 0 || section.new_page;
+      y_ = 0;
+    }
+    y_ += heading;
+    std::vector<ReportBlock> blocks;
+    for (ReportBlock& block : section.blocks) Place(std::move(block), blocks);
+    section.blocks = std::move(blocks);
+  }
+
+ private:
+  static double First_Height(ReportBlock& block) {
+    if (const auto* paragraph = std::get_if<ReportParagraph>(&block)) return Paragraph_Height(paragraph->text);
+    if (const auto* list = std::get_if<ReportList>(&block)) return list->items.empty() ? 0 : List_Item_Height(list->items[0]);
+    if (auto* table = std::get_if<ReportTable>(&block)) {
+      table->column_widths = Column_Widths(*table);
+      const double header = table->header.empty() ? 0 : Row_Height(table->header, *table, true);
+      return header + (table->rows.empty() ? 0 : Row_Height(table->rows[0], *table, false));
+    }
+    if (const auto* graph = std::get_if<ReportGraph>(&block)) return graph->height + kBlockGap;
+    return 0;
+  }
+
+  bool Fits(double height) const { return y_ + height <= kPageBudget || y_ == 0; }
+
+  void Break(std::vector<ReportBlock>& out) {
+    out.emplace_back(ReportPageBreak{});
+    y_ = 0;
+  }
+
+  void Place(ReportBlock&& block, std::vector<ReportBlock>& out) {
+    if (auto* paragraph = std::get_if<ReportParagraph>(&block)) {
+      const double height = Paragraph_Height(paragraph->text);
+      if (!Fits(height)) Break(out);
+      y_ += height;
+      out.push_back(std::move(block));
+    } else if (auto* list = std::get_if<ReportList>(&block)) {
+      Place_List(std::move(*list), out);
+    } else if (auto* table = std::get_if<ReportTable>(&block)) {
+      Place_Table(std::move(*table), out);
+    } else if (auto* graph = std::get_if<ReportGraph>(&block)) {
+      const double height = graph->height + kBlockGap;
+      if (!Fits(height)) Break(out);
+      y_ += height;
+      out.push_back(std::move(block));
+    } else {
+      y_ = 0;
+      out.push_back(std::move(block));
+    }
+  }
+
+  void Place_List(ReportList&& list, std::vector<ReportBlock>& out) {
+    ReportList part;
+    for (std::string& item : list.items) {
+      const double height = List_Item_Height(item);
+      if (!Fits(height)) {
+        if (!part.items.empty()) out.emplace_back(std::move(part));
+        part = {};
+        Break(out);
+      }
+      y_ += height;
+      part.items.push_back(std::move(item));
+    }
+    if (!part.items.empty()) out.emplace_back(std::move(part));
+    y_ += kBlockGap - kListItemGap;
+  }
+
+  void Place_Table(ReportTable&& table, std::vector<ReportBlock>& out) {
+    table.column_widths = Column_Widths(table);
+    const double header = table.header.empty() ? 0 : Row_Height(table.header, table, true);
+    ReportTable part{table.header, {}, table.column_widths, table.row_height};
+    y_ += header;
+    for (std::vector<std::string>& row : table.rows) {
+      const double height = Row_Height(row, table, false);
+      if (!Fits(height)) {
+        if (!part.rows.empty()) out.emplace_back(part);
+        part.rows.clear();
+        Break(out);
+        y_ += header;
+      }
+      y_ += height;
+      part.rows.push_back(std::move(row));
+    }
+    out.emplace_back(std::move(part));
+    y_ += kBlockGap;
+  }
+
+  double y_;
+};
+
+}  // namespace
+
+double Reckoned_Text_Height(std::string_view text, double width, double points, bool bold) {
+  return Lines(text, width, points, bold) * points * kLineSpacing;
+}
+
+void Paginate(ReportDocument& document) {
+  Pages pages(kTitlePoints * kLineSpacing + kTitleGap + kBodyPoints * kLineSpacing + kSubtitleGap);
+  for (ReportSection& section : document.sections) pages.Section(section);
+}
+
+}  // namespace qm::report
