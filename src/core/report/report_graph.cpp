@@ -8,6 +8,7 @@
 #include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/i18n/ui_strings.h"
+#include "core/report/report_layout.h"
 #include "core/vocabulary/dali_vocabulary.h"
 
 namespace qm::report {
@@ -34,13 +35,18 @@ constexpr std::array<double, 3> kColumnX{kMargin, kMargin + kColumnWidth[0] + kC
 
 bool Starts_Character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
-std::string Fit_Label(const std::string& label, std::size_t most = kMaxLabelCharacters) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < label.size(); ++i) {
-    if (!Starts_Character(label[i])) continue;
-    if (++characters == most) return label.substr(0, i) + "\u2026";
+// The label cut (an ellipsis at the end) so that it fits a box of `column`, with `mark`
+// after it.
+std::string Fit_Label(const std::string& label, std::size_t column, const std::string& mark = {}) {
+  const double room = kColumnWidth[column] - 2 * kGraphLabelInset;
+  const auto fits = [&](const std::string& text) { return Reckoned_Text_Width(text, kGraphLabelPoints, false) <= room; };
+  if (fits(label + mark)) return label + mark;
+  std::string cut = label;
+  while (!cut.empty() && !fits(cut + "\u2026" + mark)) {
+    while (!cut.empty() && !Starts_Character(cut.back())) cut.pop_back();  // a character's trailing bytes
+    if (!cut.empty()) cut.pop_back();
   }
-  return label;
+  return cut + "\u2026" + mark;
 }
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -112,7 +118,7 @@ class PieceBuilder {
                                 Trim(rules.Text(row, dali::kRuleChNumber)), "/", texts_.instance,
                                 Trim(rules.Text(row, dali::kRuleInstance))});
       if (!enabled) label += " (" + texts_.off + ")";
-      inputs_.push_back({Fit_Label(label), enabled,
+      inputs_.push_back({Fit_Label(label, 0), enabled,
                          Function_Row_Named(rules.Text(row, dali::kRuleFunction), functions_in_use_)});
     }
   }
@@ -234,13 +240,13 @@ class PieceBuilder {
       function_node[function] = graph.nodes.size();
       const std::string& label = labels_[static_cast<std::size_t>(function)];
       Place(graph, Column::Function, function_node.size() - 1,
-            repeated ? Fit_Label(label, kMaxLabelCharacters - 2) + " *" : Fit_Label(label));
+            Fit_Label(label, 1, repeated ? " *" : ""));
       graph.nodes.back().repeated = repeated;
     }
     std::map<std::uint8_t, std::size_t> target_node;
     for (const std::uint8_t target : piece.targets) {
       target_node[target] = graph.nodes.size();
-      Place(graph, Column::Target, target_node.size() - 1, dali::Channel_Name(target));
+      Place(graph, Column::Target, target_node.size() - 1, Fit_Label(dali::Channel_Name(target), 2));
     }
     for (std::size_t i = 0; i < piece.inputs.size(); ++i) {
       if (const auto function = inputs_[piece.inputs[i]].function) graph.edges.push_back({i, function_node.at(*function), false});

@@ -69,10 +69,6 @@ struct GraphTexts {
 // `functions_in_use` hold it; nothing for 0, any other text or a row not in use.
 std::optional<int> Function_Row_Named(std::string_view cell, int functions_in_use);
 
-// A node's label is cut to kMaxLabelCharacters characters (an ellipsis at the end), so
-// that it fits its box in any face.
-inline constexpr std::size_t kMaxLabelCharacters = 36;
-
 // The DALI target a function drives, named as the converter reads its Channel cell: an
 // empty cell or a text that names no channel drives the channel it is read as.
 std::string Target_Of_Channel(std::string_view cell);
@@ -80,7 +76,8 @@ std::string Target_Of_Channel(std::string_view cell);
 // The picture in pieces. Every rule up to the first blank Dev/Sen cell is an input
 // ("R12 Push Button ch 5 / inst 2"), joined to the function its Function cell names;
 // every function rule in use ("F3 Toggle — hall lamps") is joined to the function its
-// Next Function names and to the target its Channel drives. Inputs whose functions
+// Next Function names and to the target its Channel drives. A label too long for its box
+// is cut, with an ellipsis. Inputs whose functions
 // are linked (directly or through chains) stay in one piece while they fit; a group too
 // large for one piece is split by inputs, and a function that falls in more than one
 // piece is drawn in each, marked `repeated`. Functions no input reaches are drawn too.

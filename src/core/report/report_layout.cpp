@@ -249,6 +249,8 @@ class Pages {
 
 }  // namespace
 
+double Reckoned_Text_Width(std::string_view text, double points, bool bold) { return Text_Width(text, points, bold); }
+
 double Reckoned_Text_Height(std::string_view text, double width, double points, bool bold) {
   return Lines(text, width, points, bold) * points * kLineSpacing;
 }

@@ -12,6 +12,10 @@ namespace qm::report {
 // face, so that every page's content fits the page in either face.
 void Paginate(ReportDocument& document);
 
+// The width in points that Paginate reckons for `text` on one line at `points`: never
+// less than either face sets it in.
+double Reckoned_Text_Width(std::string_view text, double points, bool bold);
+
 // The height in points that Paginate reckons for `text` set at `points` in `width`.
 double Reckoned_Text_Height(std::string_view text, double width, double points, bool bold);
 
