@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang xvfb xauth strace locales
   desktop-file-utils appstream lintian file dpkg-dev
-  poppler-utils python3 python3-jsonschema
+  poppler-utils python3 python3-jsonschema fonts-dejavu-core chromium
 )
 # Locales whose decimal separator is a comma: files written under them must not change.
 test_locales=(de_DE it_IT)

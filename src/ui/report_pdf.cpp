@@ -29,41 +29,26 @@ QString Q(const std::string& text) { return QString::fromUtf8(text.data(), stati
 
 enum class Style { Title, Subtitle, Heading, Body, Header, Cell, Key, PageMark };
 
-QFont Font_Of(Style style) {
+// The report's face at `points`, never smaller: the writer sets type in whole dots.
+QFont Face(double points, bool bold) {
   QFont font("DejaVu Sans");
-  switch (style) {
-    case Style::Title:
-      font.setPointSizeF(report::kTitlePoints);
-      font.setBold(true);
-      break;
-    case Style::Heading:
-      font.setPointSizeF(report::kHeadingPoints);
-      font.setBold(true);
-      break;
-    case Style::Header:
-    case Style::Key:
-      font.setPointSizeF(report::kTablePoints);
-      font.setBold(style == Style::Header);
-      break;
-    case Style::Cell:
-      font.setPointSizeF(report::kTablePoints);
-      break;
-    case Style::PageMark:
-      font.setPointSizeF(report::kPageMarkPoints);
-      break;
-    case Style::Subtitle:
-    case Style::Body:
-      font.setPointSizeF(report::kBodyPoints);
-      break;
-  }
+  font.setPixelSize(static_cast<int>(std::ceil(Dots(points))));
+  font.setBold(bold);
   return font;
 }
 
-QFont Graph_Font(double points, bool bold) {
-  QFont font("DejaVu Sans");
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
+QFont Font_Of(Style style) {
+  switch (style) {
+    case Style::Title: return Face(report::kTitlePoints, true);
+    case Style::Heading: return Face(report::kHeadingPoints, true);
+    case Style::Header: return Face(report::kTablePoints, true);
+    case Style::Key:
+    case Style::Cell: return Face(report::kTablePoints, false);
+    case Style::PageMark: return Face(report::kPageMarkPoints, false);
+    case Style::Subtitle:
+    case Style::Body: break;
+  }
+  return Face(report::kBodyPoints, false);
 }
 
 QColor Ink_Of(Style style) {
@@ -293,16 +278,16 @@ class PdfPages {
   void Draw_Graph(const ReportGraph& graph, QPointF origin) {
     const auto at = [&](double x, double y) { return origin + QPointF(Dots(x), Dots(y)); };
     painter_.setRenderHint(QPainter::Antialiasing);
-    painter_.setFont(Graph_Font(report::kGraphCaptionPoints, true));
+    painter_.setFont(Face(report::kGraphCaptionPoints, true));
     painter_.setPen(QColor(0x1f, 0x3f, 0x66));
     painter_.drawText(at(graph.column_x[0], report::kGraphCaptionBaseline), Q(graph.caption));
-    painter_.setFont(Graph_Font(report::kGraphTitlePoints, true));
+    painter_.setFont(Face(report::kGraphTitlePoints, true));
     painter_.setPen(QColor(0x20, 0x20, 0x20));
     for (std::size_t column = 0; column < graph.column_titles.size(); ++column) {
       painter_.drawText(at(graph.column_x[column], report::kGraphTitleBaseline), Q(graph.column_titles[column]));
     }
     for (const ReportGraph::Edge& edge : graph.edges) Draw_Edge(graph, edge, at);
-    const QFont label = Graph_Font(report::kGraphLabelPoints, false);
+    const QFont label = Face(report::kGraphLabelPoints, false);
     const QFontMetricsF metrics(label, &writer_);
     painter_.setFont(label);
     static const QColor kFill[] = {QColor(0xe0, 0xf0, 0xff), QColor(0xe8, 0xf6, 0xe0), QColor(0xff, 0xf3, 0xd6)};

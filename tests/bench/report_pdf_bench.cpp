@@ -27,7 +27,7 @@ void BM_Report_Pdf(benchmark::State& state) {
   for (auto _ : state) {
     const Result<report::ReportDocument> document = report::Report_Of_Project(project.Dir(), project.strings, "2026-12-21");
     if (!document) state.SkipWithError("no report");
-    const std::string pdf = Report_Pdf_Bytes(*document, project.strings[3203]);
+    const std::string pdf = Report_Pdf_Bytes(*document);
     benchmark::DoNotOptimize(pdf.data());
   }
 }

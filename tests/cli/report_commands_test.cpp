@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json/json_reader.h"
+#include "core/report/handover_fields.h"
 #include "core/update/update_history.h"
 #include "support/cli_run.h"
 #include "support/project_copies.h"
@@ -123,6 +124,33 @@ TEST_F(ReportCommands, ReportWritesHtmlInTheLanguageAsked) {
   EXPECT_EQ(Cli({"report", project.string(), "--format", "pdf"}).exit_code, 2);
   EXPECT_EQ(Cli({"report"}).exit_code, 2);
   EXPECT_EQ(Cli({"report", (copies_.Root() / "missing").string()}).exit_code, 1);
+}
+
+// The site's details given on the command line go into this report; only --save-fields
+// keeps them, beside the project files, which stay as they are.
+TEST_F(ReportCommands, HandoverFieldsFromTheCommandLineAreKeptOnlyWhenAsked) {
+  const fs::path project = copies_.Copy("a");
+  const std::string dali2 = test::Read_File(project / "DALI2_Access.xml");
+  const CliRun once = Cli({"report", project.string(), "--site", "Hall 7", "--installer", "A. Installer"});
+  ASSERT_EQ(once.exit_code, 0) << once.err;
+  EXPECT_NE(once.out.find("<th>Site</th><td>Hall 7</td>"), std::string::npos);
+  EXPECT_NE(once.out.find("content:\"a \u2014 Hall 7\""), std::string::npos) << "the page header";
+  EXPECT_FALSE(fs::exists(project / report::kHandoverFileName));
+
+  ASSERT_EQ(Cli({"report", project.string(), "--site", "Hall 7", "--customer", "C & Co", "--save-fields", "-o",
+                 (copies_.Root() / "r.html").string()})
+                .exit_code,
+            0);
+  const CliRun stored = Cli({"report", project.string(), "--customer", "Other"});
+  EXPECT_NE(stored.out.find("<th>Site</th><td>Hall 7</td>"), std::string::npos) << "kept in Report.xml";
+  EXPECT_NE(stored.out.find("<th>Customer</th><td>Other</td>"), std::string::npos) << "the option wins";
+  report::HandoverFields fields;
+  ASSERT_TRUE(report::Read_Handover_Fields(project, fields));
+  EXPECT_EQ(fields.values[report::kCustomer], "C & Co");
+  EXPECT_EQ(test::Read_File(project / "DALI2_Access.xml"), dali2);
+
+  std::ofstream(project / report::kHandoverFileName, std::ios::trunc) << "not xml";
+  EXPECT_EQ(Cli({"report", project.string()}).exit_code, 1);
 }
 
 }  // namespace

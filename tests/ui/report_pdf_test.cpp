@@ -5,8 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
 
 #include "core/i18n/language_file.h"
+#include "core/report/handover_fields.h"
+#include "core/report/report_html.h"
 #include "core/update/update_history.h"
 #include "support/file_bytes.h"
 #include "support/full_project.h"
@@ -22,22 +28,82 @@ bool Have_Program(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// pdftotext (poppler-utils) reads the PDF back as another program would.
-TEST(ReportPdf, FullProjectReadsBackWithEveryDeviceRuleChecksumAndPageNumber) {
-  if (!Have_Program("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-  test::Test_Application();
-  test::TempWorkspace ws;
-  const fs::path project = ws.Root() / "Full";
-  ASSERT_TRUE(test::Write_Full_Project(project));
-  UiStrings strings;
-  Init_Lang_Table(strings);
-  const Result<report::ReportDocument> document = report::Report_Of_Project(project, strings, "2026-12-21");
-  ASSERT_TRUE(document) << document.message();
-  const fs::path pdf = ws.Root() / "full.pdf";
-  ASSERT_TRUE(Write_Report_Pdf(*document, strings[3203], pdf));
+// The words of each page of a PDF as pdftotext reads them, ligatures spelled out and list
+// bullets left aside: the same words on the same pages whatever wraps them into lines.
+std::vector<std::map<std::string, int>> Words_Per_Page(const fs::path& pdf) {
+  const fs::path text_file = pdf.string() + ".txt";
+  if (std::system(("pdftotext '" + pdf.string() + "' '" + text_file.string() + "'").c_str()) != 0) return {};
+  std::string text = test::Read_File(text_file);
+  for (const auto& [ligature, letters] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}}) {
+    for (std::size_t at = text.find(ligature); at != std::string::npos; at = text.find(ligature, at)) {
+      text.replace(at, ligature.size(), letters);
+    }
+  }
+  std::vector<std::map<std::string, int>> pages(1);
+  std::istringstream words(text);
+  for (std::string page_text; std::getline(words, page_text, '\f');) {
+    std::istringstream page(page_text);
+    for (std::string word; page >> word;) {
+      if (word != "\u2022") ++pages.back()[word];
+    }
+    pages.emplace_back();
+  }
+  while (!pages.empty() && pages.back().empty()) pages.pop_back();
+  return pages;
+}
 
-  const fs::path text_file = ws.Root() / "full.txt";
-  ASSERT_EQ(std::system(("pdftotext -layout '" + pdf.string() + "' '" + text_file.string() + "'").c_str()), 0);
+// The report of the full project at a site, as PDF and as HTML, made once.
+class FullReportPdf : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::Test_Application();
+    ws_ = new test::TempWorkspace();
+    const fs::path project = ws_->Root() / "Full";
+    ASSERT_TRUE(test::Write_Full_Project(project));
+    report::HandoverFields fields;
+    fields.values[report::kSite] = "Hall 7";
+    ASSERT_TRUE(report::Write_Handover_Fields(project, fields));
+    Init_Lang_Table(strings_);
+    Result<report::ReportDocument> document = report::Report_Of_Project(project, strings_, "2026-12-21");
+    ASSERT_TRUE(document) << document.message();
+    document_ = new report::ReportDocument(std::move(*document));
+    ASSERT_TRUE(Write_Report_Pdf(*document_, Pdf()));
+    std::ofstream(Html()) << report::Render_Html(*document_);
+  }
+  static void TearDownTestSuite() {
+    delete document_;
+    delete ws_;
+  }
+  static fs::path Project() { return ws_->Root() / "Full"; }
+  static fs::path Pdf() { return ws_->Root() / "full.pdf"; }
+  static fs::path Html() { return ws_->Root() / "full.html"; }
+
+  // The pages the report was given: one, and one more at each break.
+  static int Decided_Pages() {
+    int pages = 1;
+    for (const report::ReportSection& section : document_->sections) {
+      pages += section.new_page ? 1 : 0;
+      for (const report::ReportBlock& block : section.blocks) {
+        pages += std::holds_alternative<report::ReportPageBreak>(block) ? 1 : 0;
+      }
+    }
+    return pages;
+  }
+
+  static test::TempWorkspace* ws_;
+  static UiStrings strings_;
+  static report::ReportDocument* document_;
+};
+test::TempWorkspace* FullReportPdf::ws_ = nullptr;
+UiStrings FullReportPdf::strings_;
+report::ReportDocument* FullReportPdf::document_ = nullptr;
+
+// pdftotext (poppler-utils) reads the PDF back as another program would.
+TEST_F(FullReportPdf, ReadsBackWithEveryDeviceRuleChecksumAndPageNumber) {
+  if (!Have_Program("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  const fs::path text_file = ws_->Root() / "full.txt";
+  ASSERT_EQ(std::system(("pdftotext -layout '" + Pdf().string() + "' '" + text_file.string() + "'").c_str()), 0);
   const std::string text = test::Read_File(text_file);
   for (int device = 0; device < 64; ++device) {
     EXPECT_NE(text.find("DALI ID Device " + std::to_string(device)), std::string::npos) << device;
@@ -46,11 +112,11 @@ TEST(ReportPdf, FullProjectReadsBackWithEveryDeviceRuleChecksumAndPageNumber) {
     EXPECT_NE(text.find("Input " + std::to_string(rule)), std::string::npos) << rule;
   }
   image::BankImages images;
-  ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(project), images));
+  ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(Project()), images));
   for (const image::BankFileSummary& file : image::Summarise_Banks(images)) {
     EXPECT_NE(text.find(file.crc32), std::string::npos) << file.name;
   }
-  EXPECT_NE(text.find("Commissioning Report \u2014 Full"), std::string::npos) << "the header";
+  EXPECT_NE(text.find("Full \u2014 Hall 7"), std::string::npos) << "the page header";
   EXPECT_NE(text.find("Page 1 of "), std::string::npos);
   const std::size_t last = text.rfind("Page ");
   ASSERT_NE(last, std::string::npos);
@@ -59,6 +125,42 @@ TEST(ReportPdf, FullProjectReadsBackWithEveryDeviceRuleChecksumAndPageNumber) {
   ASSERT_EQ(std::sscanf(text.c_str() + last, "Page %d of %d", &page, &pages), 2);
   EXPECT_EQ(page, pages);
   EXPECT_GT(pages, 3);
+}
+
+// Every word is set at 8 pt or more (its box is the face's ascent and descent, 1.164
+// times the size), and the PDF has exactly the pages the report decided: no block had to
+// be moved on, so no box of the picture, no table row and no list item is cut.
+TEST_F(FullReportPdf, EveryWordIsAtLeastEightPointAndThePagesAreTheDecidedOnes) {
+  if (!Have_Program("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  const fs::path boxes = ws_->Root() / "boxes.html";
+  ASSERT_EQ(std::system(("pdftotext -bbox '" + Pdf().string() + "' '" + boxes.string() + "'").c_str()), 0);
+  const std::string text = test::Read_File(boxes);
+  const std::regex word(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+  constexpr double kAscentAndDescent = (1901.0 + 483.0) / 2048.0;  // DejaVu Sans
+  std::size_t words = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it, ++words) {
+    const double size = (std::stod((*it)[2]) - std::stod((*it)[1])) / kAscentAndDescent;
+    EXPECT_GE(size, 7.99) << (*it)[3];
+  }
+  EXPECT_GT(words, 10000U);
+  EXPECT_EQ(static_cast<int>(Words_Per_Page(Pdf()).size()), Decided_Pages());
+}
+
+// The HTML printed by a browser to A4 has the PDF's pages, each with the same words.
+TEST_F(FullReportPdf, HtmlPrintedByChromiumHasThePdfsPages) {
+  if (!Have_Program("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  if (!Have_Program("chromium")) GTEST_SKIP() << "chromium is not installed";
+  const fs::path printed = ws_->Root() / "printed.pdf";
+  const std::string command = std::string("chromium --headless --disable-gpu --no-first-run --disable-background-networking"
+                                          " --disable-component-update --disable-sync --no-pdf-header-footer") +
+                              (::geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
+                              (ws_->Root() / "browser").string() + "' --print-to-pdf='" + printed.string() +
+                              "' 'file://" + Html().string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto pdf_pages = Words_Per_Page(Pdf());
+  const auto printed_pages = Words_Per_Page(printed);
+  ASSERT_EQ(printed_pages.size(), pdf_pages.size());
+  for (std::size_t page = 0; page < pdf_pages.size(); ++page) EXPECT_EQ(printed_pages[page], pdf_pages[page]) << page + 1;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ constexpr std::array<short, 95> kBoldAdvance{
     716, 716, 493, 595, 478, 712, 652, 924, 645, 652, 582, 712, 365, 712, 838,
 };
 constexpr double kOtherAdvance = 1000;
-constexpr double kWidthMargin = 1.04;
+constexpr double kWidthMargin = 1.06;
 constexpr double kPageBudget = kBodyHeight - 6;
 constexpr double kCellBorder = 1;
 
