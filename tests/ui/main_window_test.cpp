@@ -180,7 +180,10 @@ std::vector<std::string> Picture_Numbers(const pugi::xml_node& svg) {
       if (c == 'M' || c == 'C') c = ' ';
     }
     std::istringstream words(value);
-    for (std::string word; words >> word;) numbers.push_back(word);
+    for (std::string word; words >> word;) {
+      if (word.ends_with("pt")) word.resize(word.size() - 2);  // a piece's width and height
+      numbers.push_back(word);
+    }
   }
   return numbers;
 }
@@ -214,9 +217,11 @@ TEST_F(MainWindowTest, ReportSavedUnderACommaLocaleIsWellFormedWithPlainNumbers)
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype);
     ASSERT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
-    const pugi::xml_node svg = doc.select_node("//*[local-name()='svg']").node();
-    ASSERT_TRUE(svg);
-    const std::vector<std::string> numbers = Picture_Numbers(svg);
+    std::vector<std::string> numbers;
+    for (const pugi::xpath_node& piece : doc.select_nodes("//*[local-name()='svg']")) {
+      const std::vector<std::string> of_piece = Picture_Numbers(piece.node());
+      numbers.insert(numbers.end(), of_piece.begin(), of_piece.end());
+    }
     EXPECT_GT(numbers.size(), 5000U);
     for (const std::string& number : numbers) ASSERT_TRUE(Is_Plain_Number(number)) << number;
     EXPECT_TRUE(html == reference) << "differs from the report saved under C.UTF-8";
