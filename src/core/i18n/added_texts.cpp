@@ -229,7 +229,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3722, "— stands for an empty value: nothing has been entered there."},
     {3723, "CRC-32 is the checksum of a whole bank file, in hexadecimal."},
     {3724, "The block checksum is the one the converter keeps inside a bank file; — where the file has none."},
-    {3725, "A function rule with an empty Channel drives DALI Channel 0."},
+    {3725, "A function rule with an empty Channel drives %s."},
     {3726, "Times are this computer's local time, with the time zone and its offset from UTC (Coordinated Universal Time)."},
     {3727, "— (drives %s)"},
     {3728, "file %s"},

@@ -404,7 +404,7 @@ class Builder {
   // Every mark and abbreviation of the report, said once.
   ReportSection About_Report() const {
     return {T(kAboutReport),
-            {ReportList{{T(kEmptyMeaning), T(kCrcMeaning), T(kBlockChecksumMeaning), T(kEmptyChannelMeaning),
+            {ReportList{{T(kEmptyMeaning), T(kCrcMeaning), T(kBlockChecksumMeaning), Fill_Text(kEmptyChannelMeaning, Target_Of_Channel("")),
                          T(kTimeMeaning)}}}};
   }
 
