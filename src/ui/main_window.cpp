@@ -27,6 +27,7 @@
 #include "ui/painted_icon.h"
 #include "ui/par_gen_window.h"
 #include "ui/qt_translations.h"
+#include "ui/handover_dialog.h"
 #include "ui/report_pdf.h"
 #include "ui/soft_options_dialog.h"
 #include "ui/ui_text.h"
@@ -58,6 +59,7 @@ constexpr int kReportButtonHint = 3154;
 constexpr int kHtmlFilterText = 3155;
 constexpr int kPdfFilterText = 3156;
 constexpr int kReportNotSavedText = 3157;
+constexpr int kHandoverNotSavedText = 3732;
 
 constexpr int Row_Top(int row) { return kFirstRowTop + row * kRowPitch; }
 constexpr int kLastRowTop = Row_Top(4);
@@ -400,13 +402,29 @@ void TFQuillmereFirmWare::Open_Project() {
   Show_Active_Configuration();
 }
 
+// The handover details first (kept in the project when they changed), then the file.
 void TFQuillmereFirmWare::Save_Report() {
   const ProgramState& state = context_.State;
+  report::HandoverFields stored;
+  if (Status read = report::Read_Handover_Fields(state.ActiveProjectDir, stored); !read) {
+    context_.Boxes.Error(state.Strings[kReportNotSavedText] + "\n" + read.message());
+    return;
+  }
+  HandoverDialog details(state, stored, this);
+  if (details.exec() != QDialog::Accepted) return;
+  const report::HandoverFields fields = details.Fields();
+  if (fields != stored) {
+    if (Status kept = report::Write_Handover_Fields(state.ActiveProjectDir, fields); !kept) {
+      context_.Boxes.Error(state.Strings[kHandoverNotSavedText] + "\n" + kept.message());
+      return;
+    }
+  }
   const std::string path =
       Choose_Report_File((state.ActiveProjectDir / (state.ActiveProjectName + "_report.html")).string());
   if (path.empty()) return;
   const std::string date = Local_Date_Text(std::chrono::system_clock::now());
-  const Result<report::ReportDocument> document = report::Report_Of_Project(state.ActiveProjectDir, state.Strings, date);
+  const Result<report::ReportDocument> document =
+      report::Report_Of_Project(state.ActiveProjectDir, state.Strings, date, &fields);
   Status saved = document.status();
   if (document && path.ends_with(".pdf")) {
     saved = Write_Report_Pdf(*document, path);

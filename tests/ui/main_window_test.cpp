@@ -15,12 +15,14 @@
 #include "core/app/settings.h"
 #include "core/app/startup.h"
 #include "core/app/version_check.h"
+#include "core/report/handover_fields.h"
 #include "support/full_project.h"
 #include "support/scoped_locale.h"
 #include "support/ui_context.h"
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
 #include "ui/dali_access_window.h"
+#include "ui/handover_dialog.h"
 #include "ui/keyboard_access.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
@@ -62,6 +64,19 @@ class MainWindowTest : public ::testing::Test {
     WhenModal dismiss([](QWidget& modal) { static_cast<QDialog&>(modal).done(QDialog::Rejected); });
     button->click();
     return dismiss.Seen();
+  }
+
+  // Clicks the report button and writes the report with the handover details as they stand.
+  void Click_Report() {
+    bool asked = false;
+    WhenModal write([&](QWidget& modal) {
+      auto* details = dynamic_cast<HandoverDialog*>(&modal);
+      ASSERT_TRUE(details) << "the handover details come first";
+      asked = true;
+      details->Btn_OK->click();
+    });
+    window->Btn_Report->click();
+    EXPECT_TRUE(asked) << "the handover details come first";
   }
 
   // Clicks Btn_New and confirms `name` in the new-project dialog.
@@ -152,7 +167,7 @@ TEST_F(MainWindowTest, ReportButtonSavesHtmlOrPdfOfTheActiveProject) {
   const fs::path pdf = ui.workspace.Root() / "alpha.pdf";
   for (const fs::path& path : {html, pdf}) {
     answer = path.string();
-    w.Btn_Report->click();
+    Click_Report();
   }
   ASSERT_EQ(suggested.size(), 2U);
   EXPECT_EQ(suggested[0], (ui.state.ProjectsDir / "Alpha" / "Alpha_report.html").string());
@@ -161,12 +176,58 @@ TEST_F(MainWindowTest, ReportButtonSavesHtmlOrPdfOfTheActiveProject) {
   EXPECT_EQ(test::Read_File(pdf).rfind("%PDF-", 0), 0U);
 
   answer = "";  // cancelled: nothing happens
-  w.Btn_Report->click();
+  Click_Report();
   EXPECT_TRUE(ui.boxes.shown.empty());
   answer = (ui.workspace.Root() / "no such folder" / "alpha.html").string();
-  w.Btn_Report->click();
+  Click_Report();
   ASSERT_EQ(ui.boxes.shown.size(), 1U);
   EXPECT_EQ(ui.boxes.shown[0].text.rfind("The report could not be saved:\n", 0), 0U) << ui.boxes.shown[0].text;
+}
+
+// The report button asks for the handover details, typed with the keyboard, keeps them in
+// the project's Report.xml and puts them in the report; Escape writes nothing.
+TEST_F(MainWindowTest, ReportAsksTheHandoverDetailsAndKeepsThemInTheProject) {
+  TFQuillmereFirmWare& w = Start();
+  Create_Project_Through_Dialog("Alpha");
+  const fs::path project = ui.state.ProjectsDir / "Alpha";
+  const fs::path html = ui.workspace.Root() / "alpha.html";
+  int asked = 0;
+  w.Choose_Report_File = [&](const std::string&) {
+    ++asked;
+    return html.string();
+  };
+  bool typed = false;
+  WhenModal type([&](QWidget& modal) {
+    typed = true;
+    auto& details = dynamic_cast<HandoverDialog&>(modal);
+    QTest::keyClicks(details.E_Fields[report::kSite], "Hall 7");
+    QTest::keyClicks(details.E_Notes, "first line");
+    QTest::keyClick(details.E_Notes, Qt::Key_Return);
+    QTest::keyClicks(details.E_Notes, "second line");
+    QTest::keyClicks(details.E_Fields[report::kInstaller], "A. Installer");
+    QTest::keyClick(details.E_Fields[report::kInstaller], Qt::Key_Return);
+  });
+  w.Btn_Report->click();
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(asked, 1);
+  report::HandoverFields kept;
+  ASSERT_TRUE(report::Read_Handover_Fields(project, kept));
+  EXPECT_EQ(kept.values[report::kSite], "Hall 7");
+  EXPECT_EQ(kept.values[report::kInstaller], "A. Installer");
+  EXPECT_EQ(kept.values[report::kNotes], "first line\nsecond line");
+  EXPECT_NE(test::Read_File(html).find("<th>Site</th><td>Hall 7</td>"), std::string::npos);
+
+  WhenModal escape([](QWidget& modal) {
+    auto& details = dynamic_cast<HandoverDialog&>(modal);
+    EXPECT_EQ(details.E_Fields[report::kSite]->text(), "Hall 7") << "the kept details are shown";
+    QTest::keyClicks(details.E_Fields[report::kSite], " east");
+    QTest::keyClick(&details, Qt::Key_Escape);
+  });
+  w.Btn_Report->click();
+  EXPECT_EQ(asked, 1) << "no file is asked for";
+  ASSERT_TRUE(report::Read_Handover_Fields(project, kept));
+  EXPECT_EQ(kept.values[report::kSite], "Hall 7");
+  EXPECT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
 }
 
 // The numbers of the picture, one by one: what its attributes hold besides words.
@@ -204,7 +265,7 @@ TEST_F(MainWindowTest, ReportSavedUnderACommaLocaleIsWellFormedWithPlainNumbers)
   target = ui.workspace.Root() / "c.html";
   {
     test::ScopedLocale c_locale("C.UTF-8");
-    w.Btn_Report->click();
+    Click_Report();
   }
   const std::string reference = test::Read_File(target);
   for (const char* name : test::kCommaLocales) {
@@ -212,7 +273,7 @@ TEST_F(MainWindowTest, ReportSavedUnderACommaLocaleIsWellFormedWithPlainNumbers)
     test::ScopedLocale locale(name);
     if (!locale.Active()) GTEST_SKIP() << test::Locale_Missing(name);
     target = ui.workspace.Root() / (std::string(name) + ".html");
-    w.Btn_Report->click();
+    Click_Report();
     const std::string html = test::Read_File(target);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype);

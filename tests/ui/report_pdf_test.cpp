@@ -13,6 +13,7 @@
 #include "core/i18n/language_file.h"
 #include "core/report/handover_fields.h"
 #include "core/report/report_html.h"
+#include "core/report/report_layout.h"
 #include "core/update/update_history.h"
 #include "support/file_bytes.h"
 #include "support/full_project.h"
@@ -79,18 +80,6 @@ class FullReportPdf : public ::testing::Test {
   static fs::path Pdf() { return ws_->Root() / "full.pdf"; }
   static fs::path Html() { return ws_->Root() / "full.html"; }
 
-  // The pages the report was given: one, and one more at each break.
-  static int Decided_Pages() {
-    int pages = 1;
-    for (const report::ReportSection& section : document_->sections) {
-      pages += section.new_page ? 1 : 0;
-      for (const report::ReportBlock& block : section.blocks) {
-        pages += std::holds_alternative<report::ReportPageBreak>(block) ? 1 : 0;
-      }
-    }
-    return pages;
-  }
-
   static test::TempWorkspace* ws_;
   static UiStrings strings_;
   static report::ReportDocument* document_;
@@ -143,7 +132,7 @@ TEST_F(FullReportPdf, EveryWordIsAtLeastEightPointAndThePagesAreTheDecidedOnes) 
     EXPECT_GE(size, 7.99) << (*it)[3];
   }
   EXPECT_GT(words, 10000U);
-  EXPECT_EQ(static_cast<int>(Words_Per_Page(Pdf()).size()), Decided_Pages());
+  EXPECT_EQ(static_cast<int>(Words_Per_Page(Pdf()).size()), report::Decided_Pages(*document_));
 }
 
 // The HTML printed by a browser to A4 has the PDF's pages, each with the same words.

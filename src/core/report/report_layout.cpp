@@ -255,6 +255,15 @@ double Reckoned_Text_Height(std::string_view text, double width, double points, 
   return Lines(text, width, points, bold) * points * kLineSpacing;
 }
 
+int Decided_Pages(const ReportDocument& document) {
+  int pages = 1;
+  for (const ReportSection& section : document.sections) {
+    pages += section.new_page ? 1 : 0;
+    for (const ReportBlock& block : section.blocks) pages += std::holds_alternative<ReportPageBreak>(block) ? 1 : 0;
+  }
+  return pages;
+}
+
 void Paginate(ReportDocument& document) {
   Pages pages(kTitlePoints * kLineSpacing + kTitleGap + kBodyPoints * kLineSpacing + kSubtitleGap);
   for (ReportSection& section : document.sections) pages.Section(section);

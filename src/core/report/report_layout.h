@@ -12,6 +12,9 @@ namespace qm::report {
 // face, so that every page's content fits the page in either face.
 void Paginate(ReportDocument& document);
 
+// The pages Paginate gave the document: one, and one more at each break.
+int Decided_Pages(const ReportDocument& document);
+
 // The width in points that Paginate reckons for `text` on one line at `points`: never
 // less than either face sets it in.
 double Reckoned_Text_Width(std::string_view text, double points, bool bold);
