@@ -17,6 +17,7 @@
 #include "core/image/compile.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/table_changes.h"
+#include "core/dali/table_consistency.h"
 #include "core/dali/table_csv.h"
 #include "core/i18n/language_file.h"
 #include "core/platform/own_program.h"
@@ -77,20 +78,6 @@ void Print_Changes(const dali::TableChange& change, const dali::Table& table, co
                 text::Printable(Column_Name(table, cell.column, strings)).c_str(), before.c_str(), after.c_str());
   }
   std::printf("%s cells would change\n", text::Whole_Text(change.cells.size()).c_str());
-}
-
-// Rows after the first empty key cell are not saved (the DALI-2 file ends each list
-// there), so an import that puts rows there would lose them.
-std::optional<int> First_Unsaved_Row(const dali::Table& table, dali::DaliPage page) {
-  if (page == dali::DaliPage::Devices) return std::nullopt;
-  const int key = page == dali::DaliPage::Rules ? static_cast<int>(dali::kRuleDevSen) : dali::kFunFunction;
-  const int in_use = dali::Rows_In_Use(table, key);
-  for (int row = in_use + 2; row <= table.Row_Count(); ++row) {
-    for (int column = 1; column < table.Column_Count(); ++column) {
-      if (!table.Text(row, column).empty()) return row;
-    }
-  }
-  return std::nullopt;
 }
 
 Status Write_Table_File(const dali::DaliTables& tables, dali::DaliPage page, const ProgramState& state) {
@@ -157,13 +144,12 @@ int Import(const ParsedArgs& args, Output& out) {
     }
     return out.Fail(kNotWritten, "nothing written");
   }
-  if (const auto row = First_Unsaved_Row(imported.table, page)) {
-    return out.Fail(kNotWritten,
-                    "row " + text::Whole_Text(*row) + " follows an empty row and would not be saved; nothing written");
-  }
-
   dali::DaliTables after = tables;
   dali::Table_Of(after, page) = imported.table;
+  // Rows from the first empty Dev/Sen or Function on would not be saved.
+  dali::CheckProblems gap;
+  dali::Check_Table_Gap(after, page, state.Strings, gap);
+  if (!gap.empty()) return out.Fail(kNotWritten, gap.front().message + "; nothing written");
   const dali::TableChange change = dali::Differences(tables, after);
   if (args.Has("--dry-run")) {
     Print_Changes(change, imported.table, state.Strings);

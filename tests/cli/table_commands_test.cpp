@@ -176,10 +176,19 @@ TEST_F(TableCommands, DryRunListsTheChangesAndWritesNothing) {
 }
 
 TEST_F(TableCommands, RowsThatWouldNotBeSavedAreRefused) {
-  const fs::path csv = Csv_File("gap.csv", "Dim Up\n\nToggle\n");
-  const test::CliRun run = Cli({"import", project_.string(), "--table", "functions", csv.string()});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("row 3 follows an empty row"), std::string::npos) << run.err;
+  const std::string before = Project_Files();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Dim Up\n\nToggle\n", "Functions - Error Row 2!! Function is empty but rows after it are filled"},
+      {"Dim Up\n,No Condition\n", "Functions - Error Row 2!! Function is empty but the row holds other cells"},
+  };
+  for (const auto& [bytes, message] : cases) {
+    const test::CliRun run =
+        Cli({"import", project_.string(), "--table", "functions", Csv_File("gap.csv", bytes).string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Project_Files(), before);
 }
 
 TEST_F(TableCommands, WrongArgumentsAreRefused) {

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kFunctionGap = 2850;
 constexpr int kRuleGap = 2851;
+constexpr int kFunctionWithoutName = 3354;
+constexpr int kRuleWithoutDevSen = 3355;
 constexpr int kChainLoops = 2852;
 constexpr int kFunctionUnreached = 2853;
 constexpr int kDuplicateRule = 2854;
@@ -27,12 +29,14 @@ constexpr int kDataOverlap = 3304;
 
 constexpr int kLastChannel = 63;
 
-void Check_Gap(const Table& table, int key_column, DaliPage page, int text_index, const UiStrings& strings,
-               CheckProblems& problems) {
+// The first row whose key cell is blank ends the table: an error when it holds other
+// cells itself (`own_cells_text`) or when rows after it do (`later_rows_text`).
+void Check_Gap(const Table& table, int key_column, DaliPage page, int own_cells_text, int later_rows_text,
+               const UiStrings& strings, CheckProblems& problems) {
   const int first_empty = Rows_In_Use(table, key_column) + 1;
-  if (first_empty <= Last_Row_Holding_Text(table)) {
-    problems.push_back(Make_Problem(strings, text_index, page, first_empty, key_column, {first_empty}));
-  }
+  if (first_empty > Last_Row_Holding_Text(table)) return;
+  const int text_index = Row_Holds_Text(table, first_empty) ? own_cells_text : later_rows_text;
+  problems.push_back(Make_Problem(strings, text_index, page, first_empty, key_column, {first_empty}));
 }
 
 // The function row a number names among rows 1 to `count`; 0 for none.
@@ -214,8 +218,16 @@ void Check_Data_Overlaps(const Table& rules, const std::vector<TickedRule>& tick
 }  // namespace
 
 void Check_Gaps(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
-  Check_Gap(tables.functions, kFunFunction, DaliPage::Functions, kFunctionGap, strings, problems);
-  Check_Gap(tables.rules, kRuleDevSen, DaliPage::Rules, kRuleGap, strings, problems);
+  Check_Table_Gap(tables, DaliPage::Functions, strings, problems);
+  Check_Table_Gap(tables, DaliPage::Rules, strings, problems);
+}
+
+void Check_Table_Gap(const DaliTables& tables, DaliPage page, const UiStrings& strings, CheckProblems& problems) {
+  if (page == DaliPage::Functions) {
+    Check_Gap(tables.functions, kFunFunction, page, kFunctionWithoutName, kFunctionGap, strings, problems);
+  } else if (page == DaliPage::Rules) {
+    Check_Gap(tables.rules, kRuleDevSen, page, kRuleWithoutDevSen, kRuleGap, strings, problems);
+  }
 }
 
 void Check_Consistency(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {

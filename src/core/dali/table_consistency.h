@@ -5,9 +5,13 @@
 namespace qm::dali {
 
 // The gaps, errors that come before every other check: an empty key cell (Function,
-// Dev/Sen) before rows that hold anything, in the function table and then in the
-// rule table. The rows from there on would be neither checked, saved nor compiled.
+// Dev/Sen) in a row that holds other cells (UI texts 3354, 3355) or before rows that
+// hold anything (2850, 2851), in the function table and then in the rule table. The
+// rows from there on would be neither checked, saved nor compiled.
 void Check_Gaps(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems);
+
+// The gap of one table (Functions or Rules), as Check_Gaps gives it.
+void Check_Table_Gap(const DaliTables& tables, DaliPage page, const UiStrings& strings, CheckProblems& problems);
 
 // The warnings on the tables taken together, which the window's checks of single
 // cells leave out, added to `problems` in this order:

@@ -182,6 +182,8 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3351, "Set Access - Error Row %d!! The file holds %d rules and the table takes %d: this row and those after it would be lost on saving"},
     {3352, "Save all the same and lose those rows?"},
     {3353, "Functions - Error Row %d!! Brightness must be empty or a whole number between 0 and 255"},
+    {3354, "Functions - Error Row %d!! Function is empty but the row holds other cells: the row would be neither saved nor compiled"},
+    {3355, "Set Access - Error Row %d!! Dev/Sen is empty but the row holds other cells: the row would be neither saved nor compiled"},
 
 
     // 3450-3479: writers of a project and the bank set

@@ -77,6 +77,25 @@ TEST(TableConsistency, GapOnlyWhereTextFollows) {
                                                          "it are filled: those rows would be neither saved nor compiled"}));
 }
 
+// The gap names what it is: a row with cells but no key cell, or an empty row before filled ones.
+TEST(TableConsistency, TheGapTellsARowWithoutItsKeyFromAnEmptyRow) {
+  auto tables = std::make_unique<DaliTables>();
+  test::Set_Function_Row(tables->functions, 1, kValidFunction);
+  tables->functions.Set_Text(2, kFunMnemonic, "no function");  // the last row, without its Function
+  Add_Rule_To(*tables, 1, "1 - m");
+  tables->rules.Set_Text(3, kRuleMnemonic, "after an empty row");
+  std::vector<std::string> messages = Messages(*tables);
+  messages.resize(2);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Functions - Error Row 2!! Function is empty but the row holds other cells: the row would "
+                          "be neither saved nor compiled",
+                          "Set Access - Error Row 2!! Dev/Sen is empty but rows after it are filled: those rows "
+                          "would be neither saved nor compiled"}));
+  tables->rules.Set_Text(2, kRuleType, "Dimmer");  // now row 2 itself holds a cell
+  EXPECT_EQ(Messages(*tables)[1], "Set Access - Error Row 2!! Dev/Sen is empty but the row holds other cells: the "
+                                  "row would be neither saved nor compiled");
+}
+
 TEST(TableConsistency, EventsAndDevicesOfTheRuleType) {
   auto tables = std::make_unique<DaliTables>();
   test::FunctionRow occupancy = kValidFunction;
