@@ -191,6 +191,14 @@ TEST_F(TableCommands, RowsThatWouldNotBeSavedAreRefused) {
   EXPECT_EQ(Project_Files(), before);
 }
 
+TEST_F(TableCommands, AnEmptyFileIsRefusedAndTheTableStays) {
+  const std::string before = Project_Files();
+  const test::CliRun run = Cli({"import", project_.string(), "--table", "rules", Csv_File("empty.csv", "").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("The file is empty"), std::string::npos) << run.err;
+  EXPECT_EQ(Project_Files(), before);
+}
+
 TEST_F(TableCommands, WrongArgumentsAreRefused) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"export", project_.string()},

@@ -20,6 +20,7 @@ constexpr int kQuoteNotClosed = 3050;
 constexpr int kTextAfterQuote = 3051;
 constexpr int kTooManyFields = 3052;
 constexpr int kTooManyRows = 3053;
+constexpr int kEmptyFile = 3356;
 constexpr int kCellRefused = 3054;
 
 // The columns a file holds: all but the row numbers.
@@ -142,6 +143,8 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
   const std::string_view text = Decode_Language_Bytes(bytes, decoded);
   const text::DelimitedRecords parsed = text::Read_Delimited_Records(text, text::Detect_Separator(text));
   if (parsed.problem) return stop(Csv_Problem_Of(*parsed.problem));
+  // Not even a header: nothing says the table is meant to be emptied.
+  if (parsed.records.empty()) return stop({kEmptyFile, 1, 0});
   size_t first = 0;
   if (!parsed.records.empty() && Is_Header(parsed.records.front(), result.table, columns, header_languages)) first = 1;
   for (size_t index = first; index < parsed.records.size(); ++index) {

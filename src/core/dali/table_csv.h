@@ -58,7 +58,8 @@ struct CsvImport {
 // Reads a CSV file's bytes for the table `page` of `current` (whose device names and
 // function choices it uses). A malformed file (a quote left open, text after a
 // closing quote, more fields than the table has columns, more rows than it has) gives
-// its first structural problem only; otherwise every refused cell is listed, each
+// its first structural problem only, and so does a file without even a header line
+// (UI text 3356, "the file is empty"); otherwise every refused cell is listed, each
 // left as in an empty row.
 CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables& current,
                          std::span<const UiStrings> header_languages);

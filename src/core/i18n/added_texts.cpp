@@ -184,6 +184,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3353, "Functions - Error Row %d!! Brightness must be empty or a whole number between 0 and 255"},
     {3354, "Functions - Error Row %d!! Function is empty but the row holds other cells: the row would be neither saved nor compiled"},
     {3355, "Set Access - Error Row %d!! Dev/Sen is empty but the row holds other cells: the row would be neither saved nor compiled"},
+    {3356, "The file is empty: it holds neither a header nor a row"},
 
 
     // 3450-3479: writers of a project and the bank set

@@ -123,6 +123,9 @@ TEST_F(TableCsvTest, MalformedFilesAreRefusedWithLineAndColumn) {
       {"\"Dim Up\"x,No Condition\n", DaliPage::Functions, {"Line 1, column 1: text after the closing quote"}},
       {"N,Device\nY,Device,,,,,,,,,,,extra\n", DaliPage::Rules, {"Line 2: more fields than the table's 12 columns"}},
       {too_many_rows.c_str(), DaliPage::Functions, {"Line 251: the table has only 250 rows"}},
+      // Not even a header: an empty file never empties a table.
+      {"", DaliPage::Rules, {"The file is empty: it holds neither a header nor a row"}},
+      {"\xEF\xBB\xBF\r\n\r\n", DaliPage::Functions, {"The file is empty: it holds neither a header nor a row"}},
       {"Dim Up,maybe\n\n\"two\nlines\",x,Short Press,DALI Channel 64\n", DaliPage::Functions,
        {"Line 1, column 2: the column cannot take this text", "Line 3, column 1: the column cannot take this text",
         "Line 4, column 2: the column cannot take this text", "Line 4, column 4: the column cannot take this text"},
