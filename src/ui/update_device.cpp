@@ -19,7 +19,7 @@ ListQuestion Problems_Question(const check::ProjectCheck& result, const UiString
   question.headers = {"", strings[2867], strings[2868], strings[2869]};
   for (const check::Problem& problem : result.problems) {
     const bool error = problem.severity == Severity::Error;
-    question.rows.push_back({strings[error ? 2870 : 2871], std::string(problem.file),
+    question.rows.push_back({strings[check::Severity_Text(problem.severity)], std::string(problem.file),
                              problem.row > 0 ? text::Whole_Text(problem.row) : std::string(), problem.text});
     question.row_is_error.push_back(error);
   }
@@ -33,7 +33,8 @@ ListQuestion Problems_Question(const check::ProjectCheck& result, const UiString
 // Whether the compile may go on: at once for a clean project, else as the user says.
 bool Checked_Or_Confirmed(AppContext& context, const image::ProjectFiles& files) {
   const check::ProjectCheck result = check::Check_Project(files, context.State.Strings);
-  if (result.problems.empty()) return true;
+  // Information alone asks nothing: it is listed by the check and the report.
+  if (!result.Has_Errors() && !result.Has_Warnings()) return true;
   return context.Boxes.Ask_Over_List(Problems_Question(result, context.State.Strings));
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/base/number_text.h"
+#include "core/check/silent_readings.h"
 #include "core/comm/par_gen_check.h"
 #include "core/dali/dali_access.h"
 #include "core/dali/dali_checks.h"
@@ -63,6 +64,9 @@ class Collector {
 
   void Reserve(size_t more) { check_.problems.reserve(check_.problems.size() + more); }
 
+  std::vector<Problem>& Problems() { return check_.problems; }
+  const UiStrings& Strings() const { return strings_; }
+
   // A problem of the DALI tables, placed in its file.
   void Add(dali::CheckFailure&& problem) {
     const bool rules = problem.page == dali::DaliPage::Rules;
@@ -95,7 +99,10 @@ void Check_Communication(const image::LoadedProject& project, Collector& collect
   if (!Loaded_Or_Reported(project.par_gen, kParGenFileName, collector)) return;
   const ParGenValues values = project.par_gen.document ? ParGen_Values_For_Window(*project.par_gen.document)
                                                        : ParGenValues();
-  for (const ParGenProblem& problem : Check_ParGen_Values(values)) collector.Add(problem);
+  const std::vector<ParGenProblem> window_problems = Check_ParGen_Values(values);
+  for (const ParGenProblem& problem : window_problems) collector.Add(problem);
+  Add_Par_Gen_Readings(project.par_gen.document.get(), values, window_problems, collector.Strings(),
+                       collector.Problems());
 }
 
 void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, Collector& collector) {
@@ -109,6 +116,7 @@ void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, C
   dali::CheckProblems problems = dali::Check_Dali_Tables(*tables, strings);
   collector.Reserve(problems.size());
   for (dali::CheckFailure& problem : problems) collector.Add(std::move(problem));
+  Add_Dali_Readings(*tables, strings, collector.Problems());
 }
 
 bool Any_Of(const ProjectCheck& check, Severity severity) {
@@ -118,7 +126,14 @@ bool Any_Of(const ProjectCheck& check, Severity severity) {
   return false;
 }
 
-const char* Severity_Name(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
+const char* Severity_Name(Severity severity) {
+  switch (severity) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Info: break;
+  }
+  return "info";
+}
 
 }  // namespace
 
@@ -137,6 +152,15 @@ ProjectCheck Check_Loaded_Project(const image::LoadedProject& project, const UiS
   return check;
 }
 
+int Severity_Text(Severity severity) {
+  switch (severity) {
+    case Severity::Error: return 2870;
+    case Severity::Warning: return 2871;
+    case Severity::Info: break;
+  }
+  return 3363;
+}
+
 std::string Problem_Line(const Problem& problem) {
   std::string line(problem.file);
   line.append(":").append(problem.table).append(":").append(text::Whole_Text(problem.row)).append(":");
@@ -147,8 +171,10 @@ std::string Problem_Line(const Problem& problem) {
 void Write_Problems(json::Writer& out, const ProjectCheck& check) {
   out.Key("problems").Begin_Array();
   int errors = 0;
+  int warnings = 0;
   for (const Problem& problem : check.problems) {
     errors += problem.severity == Severity::Error ? 1 : 0;
+    warnings += problem.severity == Severity::Warning ? 1 : 0;
     out.Begin_Object()
         .Member("file", problem.file)
         .Member("table", problem.table)
@@ -160,7 +186,8 @@ void Write_Problems(json::Writer& out, const ProjectCheck& check) {
         .End_Object();
   }
   out.End_Array();
-  out.Member("errors", errors).Member("warnings", static_cast<int>(check.problems.size()) - errors);
+  out.Member("errors", errors).Member("warnings", warnings);
+  out.Member("information", static_cast<int>(check.problems.size()) - errors - warnings);
   out.Member("unreadable", check.unreadable);
 }
 

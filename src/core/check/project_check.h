@@ -35,7 +35,8 @@ struct ProjectCheck {
 // the DALI Access window (the function table's, the rule table's, the consistency of
 // the two) over DALI_Access.xml and DALI2_Access.xml, the files read as those windows
 // read them. Nothing stops at the first failure. A missing file is checked as the
-// window's fallbacks; a file that is not well-formed XML is one error and its tables
+// window's fallbacks; then the silent readings (Add_Par_Gen_Readings,
+// Add_Dali_Readings); a file that is not well-formed XML is one error and its tables
 // are not checked; a file that exists but cannot be read is one error and sets
 // `unreadable`.
 ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& strings);
@@ -44,11 +45,15 @@ ProjectCheck Check_Project(const image::ProjectFiles& files, const UiStrings& st
 // A file that is no regular file or a link out of the project cannot be read, as for the compile.
 ProjectCheck Check_Loaded_Project(const image::LoadedProject& project, const UiStrings& strings);
 
-// "file:table:row:column: error|warning: text"
+// The UI text that names a severity: 2870 "Error", 2871 "Warning", 3363 "Information".
+int Severity_Text(Severity severity);
+
+// "file:table:row:column: error|warning|info: text"
 std::string Problem_Line(const Problem& problem);
 
 // The members "problems": [{"file", "table", "row", "column", "severity", "text_id",
-// "text"}, ...], "errors": n, "warnings": n, "unreadable": bool, into the object that
+// "text"}, ...], "errors": n, "warnings": n, "information": n,
+// "unreadable": bool, into the object that
 // `out` holds open.
 void Write_Problems(json::Writer& out, const ProjectCheck& check);
 

@@ -185,6 +185,18 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3354, "Functions - Error Row %d!! Function is empty but the row holds other cells: the row would be neither saved nor compiled"},
     {3355, "Set Access - Error Row %d!! Dev/Sen is empty but the row holds other cells: the row would be neither saved nor compiled"},
     {3356, "The file is empty: it holds neither a header nor a row"},
+    {3357, "Warning!! %s is %s: the window shows %s, the converter gets %s"},
+    {3358, "Set Access - Warning Row %d!! %s is %s: the window shows %s, the converter gets %s"},
+    {3359, "Functions - Warning Row %d!! Channel is empty: compiles as DALI Channel 0"},
+    {3360, "Information!! %s is %s: the window does not show it, the converter gets %s"},
+    {3361, "Set Access - Information Row %d!! %s is %s: the window does not show it, the converter gets %s"},
+    {3362, "missing"},
+    {3363, "Information"},
+    {3364, "checked"},
+    {3365, "not checked"},
+    {3366, "nothing"},
+    {3367, "the start-break dimming mode"},
+    {3368, "event code %d"},
 
 
     // 3450-3479: writers of a project and the bank set

@@ -23,4 +23,19 @@ std::string Fill_Numbers(const std::string& text, std::initializer_list<long lon
   return out;
 }
 
+std::string Fill_Texts(const std::string& text, std::initializer_list<std::string_view> texts) {
+  static constexpr std::string_view kPattern = "%s";
+  std::string out;
+  auto next = texts.begin();
+  size_t from = 0;
+  for (size_t at = text.find(kPattern); at != std::string::npos && next != texts.end();
+       at = text.find(kPattern, from)) {
+    out.append(text, from, at - from);
+    out.append(*next++);
+    from = at + kPattern.size();
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
 }  // namespace qm

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -38,5 +39,9 @@ class UiStrings {
 // a "%d" without a number left stays as it is. Texts come from language files, which
 // are outside input, so they are never handed to printf-style formatting.
 std::string Fill_Numbers(const std::string& text, std::initializer_list<long long> numbers);
+
+// `text` with each "%s" replaced by the next of `texts`, in order; a text put in is
+// never searched again.
+std::string Fill_Texts(const std::string& text, std::initializer_list<std::string_view> texts);
 
 }  // namespace qm

@@ -20,7 +20,7 @@ TEST(ProblemsJson, EveryProblemWithItsPlaceAndTheCounts) {
             "      \"text\": \"broken \\\"q\\\"\"\n    },\n    {\n      \"file\": \"DALI2_Access.xml\",\n"
             "      \"table\": \"DALI2_SetAccess_Rules\",\n      \"row\": 3,\n      \"column\": \"Type\",\n"
             "      \"severity\": \"warning\",\n      \"text_id\": 2854,\n      \"text\": \"w\"\n    }\n  ],\n"
-            "  \"errors\": 1,\n  \"warnings\": 1,\n  \"unreadable\": false\n}\n");
+            "  \"errors\": 1,\n  \"warnings\": 1,\n  \"information\": 0,\n  \"unreadable\": false\n}\n");
   EXPECT_EQ(Problem_Line(check.problems[1]), "DALI2_Access.xml:DALI2_SetAccess_Rules:3:Type: warning: w");
 }
 
