@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "core/app/projects.h"
 #include "core/dali/dali_files.h"
@@ -42,7 +44,9 @@ struct PasteSetUp {
     window->PC_DALI->setCurrentWidget(window->TS_Set_Access);
     // Each row of the block is the project's next row (the last one its first), so
     // every cell changes: sensors and devices alternate, and so does every number.
-    text::TextBlock block = dl::Block_Of(tables.rules, 1, dl::kRuleRowCount, dl::kRuleEnable, dl::kRuleMnemonic);
+    std::vector<int> every_row(dl::kRuleRowCount);
+    std::iota(every_row.begin(), every_row.end(), 1);
+    text::TextBlock block = dl::Block_Of(tables.rules, every_row, dl::kRuleEnable, dl::kRuleMnemonic);
     std::rotate(block.begin(), block.begin() + 1, block.end());
     for (size_t row = 0; row < block.size(); ++row) block[row].back() = "pasted " + std::to_string(row + 1);
     clipboard_text = QString::fromStdString(text::Delimited_Text(block, '\t'));
