@@ -62,7 +62,8 @@ void BM_Update_1MiB_NoLoss(benchmark::State& state) { Update_One_MiB(state, 0); 
 void BM_Update_1MiB_FivePercentLoss(benchmark::State& state) { Update_One_MiB(state, 5); }
 
 // The whole command line update of 1 MiB of firmware (two files of 512 KiB, no read-back)
-// into a simulator process on 127.0.0.1 that drops `drop_percent` of the datagrams each way.
+// into a simulator process that drops `drop_percent` of the datagrams each way, on a
+// loopback address of its own (the simulator's port is fixed, so 127.0.0.1's may be taken).
 void Update_Process_One_MiB(benchmark::State& state, int drop_percent) {
   const test::TempWorkspace workspace;
   const fs::path root = workspace.Root();
@@ -75,16 +76,17 @@ void Update_Process_One_MiB(benchmark::State& state, int drop_percent) {
   fs::create_directories(project / "bin");
   test::Write_Sample_Project(project);
   fs::create_directories(root / "sim");
-  const auto simulator = test::Start_Simulator(root / "sim", "127.0.0.1", drop_percent);
+  const std::string address = "127.0.9.1";
+  const auto simulator = test::Start_Simulator(root / "sim", address, drop_percent);
   if (!simulator) {
-    state.SkipWithError("the simulator could not listen on 127.0.0.1");
+    state.SkipWithError("the simulator could not listen on its loopback address");
     return;
   }
   const std::vector<std::string> command{(fs::path(QM_BIN_DIR) / "quillmere-cli").string(),
                                          "update",
                                          project.string(),
                                          "--ip",
-                                         "127.0.0.1",
+                                         address,
                                          "--option",
                                          "1",
                                          "--read-back",
