@@ -230,17 +230,26 @@ std::string Kill_Writes_At_Random(const fs::path& project, int runs) {
   };
   fs::create_directories(project / "bin");
   if (!Write_Bank_Files(project, images_of('o'))) return "the first write failed";
-  // The usual length of a write, from a few untimed ones.
+  // Each write runs in a child of its own; under a sanitizer the fork alone can outlast the write.
+  const auto start_writer = [&](std::uint8_t fill) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(Write_Bank_Files(project, images_of(fill)).ok() ? 0 : 1);
+    return child;
+  };
+  // The usual length of a write as the kills below meet it, from its fork to its end.
   const auto start = std::chrono::steady_clock::now();
-  for (std::uint8_t fill : {'n', 'o', 'n', 'o'}) Write_Bank_Files(project, images_of(fill));
+  for (std::uint8_t fill : {'n', 'o', 'n', 'o'}) {
+    const pid_t child = start_writer(fill);
+    if (child < 0) return "no fork";
+    ::waitpid(child, nullptr, 0);
+  }
   const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 4;
   std::mt19937 random(40516);
   int completed = 0, interrupted = 0;
   for (int run = 0; run < runs; ++run) {
     const std::uint8_t target = run % 2 == 0 ? 'n' : 'o';
-    const pid_t child = ::fork();
+    const pid_t child = start_writer(target);
     if (child < 0) return "no fork";
-    if (child == 0) ::_exit(Write_Bank_Files(project, images_of(target)).ok() ? 0 : 1);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % (length.count() * 5 / 4 + 1)));
     ::kill(child, SIGKILL);
     int status = 0;
