@@ -60,7 +60,7 @@ void BM_Compile_Changed_Project(benchmark::State& state) {
   }
   Change_Project(0);
 }
-BENCHMARK(BM_Compile_Changed_Project)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Compile_Changed_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_Floor_Load_And_Write_Durably(benchmark::State& state) {
   const fs::path& banks = Reference_Banks();
@@ -70,7 +70,7 @@ void BM_Floor_Load_And_Write_Durably(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_Floor_Load_And_Write_Durably)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Floor_Load_And_Write_Durably)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_Compile_Unchanged_Project(benchmark::State& state) {
   Change_Project(0);
@@ -79,14 +79,14 @@ void BM_Compile_Unchanged_Project(benchmark::State& state) {
     if (Compile() != 0) state.SkipWithError("the compile failed");
   }
 }
-BENCHMARK(BM_Compile_Unchanged_Project)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Compile_Unchanged_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_Floor_Load(benchmark::State& state) {
   for (auto _ : state) {
     if (Run({QM_FLOOR_PROGRAM, Project_Dir().string()}) != 0) state.SkipWithError("the floor failed");
   }
 }
-BENCHMARK(BM_Floor_Load)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Floor_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
