@@ -252,6 +252,7 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3730, "Write Report"},
     {3731, "Keep these details in the project and choose where to write the report"},
     {3732, "The handover details cannot be saved"},
+    {3733, "IP is the network address of the converter, ID its address on the serial line; RS232 and RS485 are the two kinds of serial line; DALI-2 is the edition of DALI that adds input devices and sensors."},
 
 };
 

@@ -106,6 +106,7 @@ enum Text : int {
   kTimeMeaning = 3726,
   kEmptyChannelCell = 3727,
   kFileWord = 3728,
+  kAbbreviationsMeaning = 3733,
 };
 
 // Texts of the Set Communication window and the function table reused as they are.
@@ -405,7 +406,7 @@ class Builder {
   ReportSection About_Report() const {
     return {T(kAboutReport),
             {ReportList{{T(kEmptyMeaning), T(kCrcMeaning), T(kBlockChecksumMeaning), Fill_Text(kEmptyChannelMeaning, Target_Of_Channel("")),
-                         T(kTimeMeaning)}}}};
+                         T(kTimeMeaning), T(kAbbreviationsMeaning)}}}};
   }
 
   // Lines for the installer's and the customer's name, date and signature.
