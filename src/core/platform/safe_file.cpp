@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/base/number_text.h"
+#include "core/platform/link_containment.h"
 
 namespace qm {
 namespace {
@@ -103,14 +104,7 @@ Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesyst
   if (!std::filesystem::is_symlink(path, ec)) return Status::Ok();
   const std::filesystem::path target = std::filesystem::canonical(path, ec);
   if (ec) return Failure(path, Cause_Of(path, ec.value()));
-  const std::filesystem::path inside = std::filesystem::canonical(folder, ec);
-  if (ec) return Failure(folder, ec.message());
-  const auto [first_left, rest] = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
-  if (first_left != inside.end() || rest == target.end()) {
-    return Status::Failed(path.string() + " is a symbolic link that leads out of its folder " + folder.string() +
-                          " (to " + target.string() + "); it is not followed");
-  }
-  return Status::Ok();
+  return Check_Link_Target_Inside(path, target, folder);
 }
 
 }  // namespace qm

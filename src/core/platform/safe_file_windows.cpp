@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/base/number_text.h"
+#include "core/platform/link_containment.h"
 #include "core/platform/windows_text.h"
 
 namespace qm {
@@ -124,14 +125,7 @@ Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesyst
   std::error_code ec;
   const std::filesystem::path target = std::filesystem::canonical(path, ec);
   if (ec) return Failure(path, "a symbolic link that leads nowhere");
-  const std::filesystem::path inside = std::filesystem::canonical(folder, ec);
-  if (ec) return Failure(folder, ec.message());
-  const auto [first_left, rest] = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
-  if (first_left != inside.end() || rest == target.end()) {
-    return Status::Failed(path.string() + " is a symbolic link that leads out of its folder " + folder.string() +
-                          " (to " + target.string() + "); it is not followed");
-  }
-  return Status::Ok();
+  return Check_Link_Target_Inside(path, target, folder);
 }
 
 }  // namespace qm
