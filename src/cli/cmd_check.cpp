@@ -25,7 +25,7 @@ int Check(const ParsedArgs& args, Output& out) {
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
     return out.Fail(kUnreadable, project.message());
   }
-  const UiStrings strings = Chosen_Language(args, out);
+  const UiStrings strings = Chosen_Language(args, out).strings;
   const check::ProjectCheck result = check::Check_Project(image::Project_Files_In(project_dir), strings);
   const int code = Exit_Code(result);
   std::string shown;

@@ -10,6 +10,7 @@
 #include "core/report/handover_fields.h"
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
+#include "core/report/report_layout.h"
 #include "core/update/update_history.h"
 
 namespace qm::cli {
@@ -23,10 +24,15 @@ constexpr std::array<const char*, report::kHandoverFieldCount> kFieldOptions{
 
 int Report(const ParsedArgs& args, Output& out) {
   const std::string& project_dir = args.positionals()[0];
+  const std::string output = args.Value_Or("-o", "");
+  if (const Status beside = Output_Beside_Document(out.json(), output, "report"); !beside) {
+    return out.Fail(kWrongArguments, beside.message());
+  }
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
     return out.Fail(kFailed, project.message());
   }
-  const UiStrings strings = Chosen_Language(args, out);
+  const ChosenLanguage language = Chosen_Language(args, out);
+  const UiStrings& strings = language.strings;
   const std::filesystem::path project = project_dir;
   const std::string date = Local_Date_Text(std::chrono::system_clock::now());
   report::HandoverFields fields;
@@ -40,8 +46,16 @@ int Report(const ParsedArgs& args, Output& out) {
     if (Status saved = report::Write_Handover_Fields(project, fields); !saved) return out.Fail(kFailed, saved.message());
   }
   const std::string html = report::Render_Html(*document);
-  if (Status written = Write_Output(args.Value_Or("-o", ""), html); !written) return out.Fail(kFailed, written.message());
-  return kWritten;
+  if (Status written = Write_Output(output, html); !written) return out.Fail(kFailed, written.message());
+  if (!out.json()) return kWritten;
+  json::Writer result = out.Result(kWritten);
+  Write_File_Member(result, output, html.size());
+  result.Member("format", "html")
+      .Member("language", language.name)
+      .Member("pages", report::Decided_Pages(*document))
+      .Member("date", date)
+      .Member("fields_saved", args.Has("--save-fields"));
+  return out.Write(result, kWritten);
 }
 
 }  // namespace
@@ -61,7 +75,8 @@ const Command kReportCommand = {
          "its marks and lines for the installer's and the customer's signatures. The site's\n"
          "details come from the project's Report.xml; the options below replace them for\n"
          "this report, and --save-fields keeps them there. The configurator also saves the\n"
-         "report as PDF; printed, the HTML breaks its A4 pages where the PDF does.",
+         "report as PDF; printed, the HTML breaks its A4 pages where the PDF does. With --json\n"
+         "the report needs -o FILE, as the document takes standard output.",
      .options = {{"--format", "FORMAT", "html, the only format here (the default)", false, {"html"}},
                  Output_File_Option("report"),
                  {"--site", "TEXT", "the site's name (also in every page's header)"},
@@ -73,10 +88,11 @@ const Command kReportCommand = {
                  {"--notes", "TEXT", "notes for the handover"},
                  {"--save-fields", "", "keep the site's details in the project's Report.xml"},
                  Language_Options()[0],
-                 Language_Options()[1]},
+                 Language_Options()[1],
+                 Json_Option()},
      .exit_codes = {{kWritten, "written"},
                     {kFailed, "the project or its Report.xml cannot be read, or FILE, the output or Report.xml cannot be written"},
-                    {kWrongArguments, "wrong arguments"}}},
+                    {kWrongArguments, "wrong arguments, or --json without -o FILE"}}},
     Report,
 };
 

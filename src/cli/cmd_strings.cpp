@@ -9,7 +9,7 @@ namespace qm::cli {
 namespace {
 
 int Strings(const ParsedArgs& args, Output& out) {
-  const UiStrings strings = Chosen_Language(args, out);
+  const UiStrings strings = Chosen_Language(args, out).strings;
   const std::string text = Lang_File_Text(strings);
   if (const Status written = Write_Output("-", text); !written) return out.Fail(1, written.message());
   return 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/language_options.h"
 #include "cli/read_file.h"
 #include "core/app/program_state.h"
 #include "core/base/text.h"
@@ -40,13 +41,15 @@ dali::DaliPage Page_Named(const std::string& name) {
   return dali::DaliPage::Devices;
 }
 
+fs::path Language_Folder() { return Executable_Folder() / "LANGUAGE"; }
+
 // The program state the DALI files are read with: the project's file paths, the
 // texts of `language` (or of the configurator's own setting) from the workspace
 // beside the program.
 ProgramState Project_State(const fs::path& project_dir, const std::string& language) {
   ProgramState state;
   state.ExeDir = Executable_Folder();
-  state.LanguageDir = state.ExeDir / "LANGUAGE";
+  state.LanguageDir = Language_Folder();
   state.LanguageName = "English";
   if (language.empty()) {
     Read_Setting(state);
@@ -64,20 +67,76 @@ Status Open_Project(const fs::path& project_dir, const ProgramState& state, dali
   return dali::Open_Dali_Tables(tables, state.DaliAccessFile, state.Dali2AccessFile, state.Strings);
 }
 
+std::string Table_Name(dali::DaliPage page) {
+  if (page == dali::DaliPage::Rules) return "rules";
+  return page == dali::DaliPage::Functions ? "functions" : "devices";
+}
+
 // The header of a column, for the listing of changes.
 std::string Column_Name(const dali::Table& table, int column, const UiStrings& strings) {
   return strings[table.Columns()[static_cast<size_t>(column)].header];
 }
 
-void Print_Changes(const dali::TableChange& change, const dali::Table& table, const UiStrings& strings) {
+// One cell an import changes, as the table shows it: a check box as Y or N.
+struct ShownChange {
+  int row;
+  std::string column, before, after;
+};
+
+std::vector<ShownChange> Shown_Changes(const dali::TableChange& change, const dali::Table& table,
+                                       const UiStrings& strings) {
+  const auto value = [&](int column, const dali::Cell& cell) {
+    return table.Is_Check_Box(column) ? std::string(cell.checked ? "Y" : "N") : cell.text;
+  };
+  std::vector<ShownChange> shown;
   for (const dali::CellChange& cell : change.cells) {
-    const bool box = table.Is_Check_Box(cell.column);
-    const std::string before = box ? (cell.before.checked ? "Y" : "N") : text::Printable(cell.before.text);
-    const std::string after = box ? (cell.after.checked ? "Y" : "N") : text::Printable(cell.after.text);
-    std::printf("row %s, %s: \"%s\" -> \"%s\"\n", text::Whole_Text(cell.row).c_str(),
-                text::Printable(Column_Name(table, cell.column, strings)).c_str(), before.c_str(), after.c_str());
+    shown.push_back({cell.row, Column_Name(table, cell.column, strings), value(cell.column, cell.before),
+                     value(cell.column, cell.after)});
   }
-  std::printf("%s cells would change\n", text::Whole_Text(change.cells.size()).c_str());
+  return shown;
+}
+
+// The changed cells go into the document under "changes".
+void Attach_Changes(std::vector<ShownChange> changes, Output& out) {
+  out.Attach([changes = std::move(changes)](json::Writer& document) {
+    document.Key("changes").Begin_Array();
+    for (const ShownChange& change : changes) {
+      document.Begin_Object()
+          .Member("row", change.row)
+          .Member("column", change.column)
+          .Member("before", change.before)
+          .Member("after", change.after)
+          .End_Object();
+    }
+    document.End_Array();
+  });
+}
+
+// The lines of a dry run: each cell that would change, then their number.
+void Print_Changes(const std::vector<ShownChange>& changes, Output& out) {
+  for (const ShownChange& change : changes) {
+    out.Line(text::Printable("row " + text::Whole_Text(change.row) + ", " + change.column + ": \"" + change.before +
+                             "\" -> \"" + change.after + "\""));
+  }
+  out.Line(text::Whole_Text(changes.size()) + " cells would change");
+}
+
+// The problems of a CSV file that cannot be read: each on stderr, and in the document.
+void Show_Csv_Problems(const dali::CsvImport& imported, const fs::path& file, const UiStrings& strings, Output& out) {
+  for (const dali::CsvProblem& problem : imported.problems) {
+    std::fprintf(stderr, "%s\n", text::Printable(file.string() + ": " + dali::Csv_Problem_Message(problem, strings)).c_str());
+  }
+  out.Attach([problems = imported.problems, strings](json::Writer& document) {
+    document.Key("csv_problems").Begin_Array();
+    for (const dali::CsvProblem& problem : problems) {
+      document.Begin_Object()
+          .Member("line", problem.line)
+          .Member("field", problem.number)
+          .Member("text", dali::Csv_Problem_Message(problem, strings))
+          .End_Object();
+    }
+    document.End_Array();
+  });
 }
 
 Status Write_Table_File(const dali::DaliTables& tables, dali::DaliPage page, const ProgramState& state) {
@@ -87,26 +146,48 @@ Status Write_Table_File(const dali::DaliTables& tables, dali::DaliPage page, con
   return dali::Write_Dali2_File(tables.functions, tables.rules, state.Dali2AccessFile, tables.dali2_document.get());
 }
 
-// The project check after an import: every problem on stderr; kCheckFailed when one is an error.
+// The project check after an import: every problem on stderr and in the document;
+// kCheckFailed when one is an error.
 int Run_Project_Check(const fs::path& project_dir, const UiStrings& strings, Output& out) {
   const check::ProjectCheck checked = check::Check_Project(image::Project_Files_In(project_dir), strings);
   for (const check::Problem& problem : checked.problems) out.Warn(check::Problem_Line(problem));
+  out.Attach_Check(checked);
   return checked.Has_Errors() ? kCheckFailed : kWritten;
 }
 
 int Export(const ParsedArgs& args, Output& out) {
   const fs::path project_dir = args.positionals()[0];
-  const ProgramState state = Project_State(project_dir, args.Value_Or("--language", ""));
+  const std::string output = args.Value_Or("-o", "");
+  if (const Status beside = Output_Beside_Document(out.json(), output, "table"); !beside) {
+    return out.Fail(kWrongArguments, beside.message());
+  }
+  std::string language;  // none: the configurator's setting
+  if (args.Has("--language")) {
+    const Result<std::string> listed = Listed_Language(Language_Folder(), args.Value_Or("--language", ""));
+    if (!listed) return out.Fail(kWrongArguments, listed.message());
+    language = *listed;
+  }
+  const ProgramState state = Project_State(project_dir, language);
+  if (!language.empty() && state.LanguageName != language) {
+    return out.Fail(kNotWritten, "the language file " + Language_File_Path(state.LanguageDir, language).string() +
+                                     " cannot be read");
+  }
   dali::DaliTables tables;
   if (const Status opened = Open_Project(project_dir, state, tables); !opened) {
     return out.Fail(kNotWritten, opened.message());
   }
-  const std::string csv = dali::Table_Csv(tables, Page_Named(args.Value_Or("--table", "")), state.Strings,
-                                          args.Value_Or("--delimiter", ",")[0]);
-  if (const Status written = Write_Output(args.Value_Or("-o", ""), csv); !written) {
+  const dali::DaliPage page = Page_Named(args.Value_Or("--table", ""));
+  const std::string delimiter = args.Value_Or("--delimiter", ",");
+  const std::string csv = dali::Table_Csv(tables, page, state.Strings, delimiter[0]);
+  if (const Status written = Write_Output(output, csv); !written) {
     return out.Fail(kNotWritten, written.message());
   }
-  return kWritten;
+  if (!out.json()) return kWritten;
+  json::Writer document = out.Result(kWritten);
+  document.Member("table", Table_Name(page));
+  Write_File_Member(document, output, csv.size());
+  document.Member("rows", dali::Exported_Rows(tables, page)).Member("language", state.LanguageName).Member("delimiter", delimiter);
+  return out.Write(document, kWritten);
 }
 
 int Import(const ParsedArgs& args, Output& out) {
@@ -139,9 +220,7 @@ int Import(const ParsedArgs& args, Output& out) {
   if (!bytes) return out.Fail(kNotWritten, bytes.message());
   const dali::CsvImport imported = dali::Read_Table_Csv(*bytes, page, tables, dali::Header_Languages(state.LanguageDir));
   if (!imported.Readable()) {
-    for (const dali::CsvProblem& problem : imported.problems) {
-      std::fprintf(stderr, "%s\n", text::Printable(file.string() + ": " + dali::Csv_Problem_Message(problem, state.Strings)).c_str());
-    }
+    Show_Csv_Problems(imported, file, state.Strings, out);
     return out.Fail(kNotWritten, "nothing written");
   }
   dali::DaliTables after = tables;
@@ -151,19 +230,31 @@ int Import(const ParsedArgs& args, Output& out) {
   dali::Check_Table_Gap(after, page, state.Strings, gap);
   if (!gap.empty()) return out.Fail(kNotWritten, gap.front().message + "; nothing written");
   const dali::TableChange change = dali::Differences(tables, after);
-  if (args.Has("--dry-run")) {
-    Print_Changes(change, imported.table, state.Strings);
-    return kWritten;
-  }
-  if (!change.Empty()) {
-    if (const Status written = Write_Table_File(after, page, state); !written) {
-      return out.Fail(kNotWritten, written.message());
+  const bool dry_run = args.Has("--dry-run");
+  std::vector<ShownChange> changes = Shown_Changes(change, imported.table, state.Strings);
+  int code = kWritten;
+  if (dry_run) {
+    Print_Changes(changes, out);
+  } else {
+    if (!change.Empty()) {
+      if (const Status written = Write_Table_File(after, page, state); !written) {
+        return out.Fail(kNotWritten, written.message());
+      }
     }
+    lock.Release();
+    out.Line(text::Whole_Text(imported.rows_read) + " rows read, " + text::Whole_Text(change.cells.size()) +
+             " cells changed");
+    code = Run_Project_Check(project_dir, state.Strings, out);
   }
-  lock.Release();
-  std::printf("%s rows read, %s cells changed\n", text::Whole_Text(imported.rows_read).c_str(),
-              text::Whole_Text(change.cells.size()).c_str());
-  return Run_Project_Check(project_dir, state.Strings, out);
+  Attach_Changes(std::move(changes), out);
+  if (!out.json()) return code;
+  json::Writer document = out.Result(code);
+  document.Member("table", Table_Name(page))
+      .Member("file", file.string())
+      .Member("rows", imported.rows_read)
+      .Member("cells_changed", change.cells.size())
+      .Member("dry_run", dry_run);
+  return out.Write(document, code);
 }
 
 }  // namespace
@@ -177,15 +268,18 @@ const Command kExportCommand = {
      .description = "Writes one table of the project's DALI files as CSV (UTF-8 with a byte-order mark,\n"
                     "fields split by --delimiter, CR LF line ends): the column headers, then every device, or the\n"
                     "rules or function rules up to the last one in use. Without -o the file goes to\n"
-                    "standard output.",
+                    "standard output; with --json it needs -o FILE, as the document takes standard output.",
      .options = {Table_Option(),
                  Output_File_Option("table"),
                  {"--delimiter", "C", "the field separator: , (default), ; as Italian and German\n"
                   "spreadsheets expect, or |", false, {",", ";", "|"}},
                  {"--language", "NAME",
-                  "headers in LANGUAGE/NAME.lng beside the program (default: the\n"
-                  "configurator's language in Quillmere.xml, else English)"}},
-     .exit_codes = {{kWritten, "written"}, {kNotWritten, "project or output failed"}, {kWrongArguments, "wrong arguments"}}},
+                  "headers in NAME, English or a language of LANGUAGE beside the program\n"
+                  "(default: the configurator's language in Quillmere.xml, else English)"},
+                 Json_Option()},
+     .exit_codes = {{kWritten, "written"},
+                    {kNotWritten, "project, language file or output failed"},
+                    {kWrongArguments, "wrong arguments, an unknown language, or --json without -o FILE"}}},
     Export,
 };
 
@@ -201,7 +295,7 @@ const Command kImportCommand = {
                     "reads; otherwise each problem is listed with its line and column and nothing is\n"
                     "written. Then the whole project is checked as quillmere-cli check does.\n"
                     "FILE - reads the CSV from standard input (at most 4 MiB, as a file).",
-     .options = {Table_Option(), {"--dry-run", "", "list the cells that would change and write nothing"}},
+     .options = {Table_Option(), {"--dry-run", "", "list the cells that would change and write nothing"}, Json_Option()},
      .exit_codes = {{kWritten, "written (or nothing to do)"},
                     {kNotWritten, "not written, or the output cannot be written"},
                     {kWrongArguments, "wrong arguments"},

@@ -1,10 +1,14 @@
 #include "cli/language_options.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/app/program_state.h"
 #include "core/app/startup.h"
+#include "core/base/text.h"
+#include "core/i18n/language_file.h"
 #include "core/platform/own_program.h"
 
 namespace qm::cli {
@@ -15,7 +19,7 @@ std::vector<OptionSyntax> Language_Options() {
           {"--language-dir", "DIR", "folder of the language files (default: LANGUAGE beside the program)"}};
 }
 
-UiStrings Chosen_Language(const ParsedArgs& args, Output& out) {
+ChosenLanguage Chosen_Language(const ParsedArgs& args, Output& out) {
   const std::string language = args.Value_Or("--language", "English");
   ProgramState state;
   state.LanguageDir = args.Has("--language-dir") ? std::filesystem::path(args.Value_Or("--language-dir", ""))
@@ -23,7 +27,23 @@ UiStrings Chosen_Language(const ParsedArgs& args, Output& out) {
   state.LanguageName = language;
   Load_Language(state);
   if (state.LanguageName != language) out.Warn("no readable language file for '" + language + "'; English is used");
-  return state.Strings;
+  return {state.LanguageName, std::move(state.Strings)};
+}
+
+Result<std::string> Listed_Language(const std::filesystem::path& language_dir, const std::string& name) {
+  std::vector<std::string> names = Language_Names(language_dir);
+  const auto english = [](const std::string& listed) { return listed == "English"; };
+  if (std::none_of(names.begin(), names.end(), english)) {
+    names.push_back("English");
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return text::Compare_Ignoring_Case(a, b) < 0; });
+  }
+  std::string listing;
+  for (const std::string& listed : names) {
+    if (text::Equal_Ignoring_Case(listed, name)) return listed;
+    listing += (listing.empty() ? "" : ", ") + listed;
+  }
+  return Result<std::string>::Failed("no language '" + name + "'; the languages are " + listing);
 }
 
 }  // namespace qm::cli

@@ -43,6 +43,20 @@ Status Write_Output(const std::string& path, std::string_view bytes) {
   return Flush_Standard_Output();
 }
 
+Status Output_Beside_Document(bool json, const std::string& path, std::string_view what) {
+  if (!json || (!path.empty() && path != "-")) return Status::Ok();
+  return Status::Failed("--json writes its document on standard output: give the " + std::string(what) +
+                        " a file with -o FILE");
+}
+
+void Write_File_Member(json::Writer& document, const std::string& path, std::size_t bytes) {
+  document.Key("files").Begin_Array().Begin_Object().Member("path", path).Member("bytes", bytes).End_Object().End_Array();
+}
+
+void Output::Attach_Check(const check::ProjectCheck& check) {
+  Attach([check](json::Writer& document) { check::Write_Problems(document, check); });
+}
+
 void Output::Warn(const std::string& message) {
   std::fprintf(stderr, "quillmere-cli %s: %s\n", command_.c_str(), text::Printable(message, true).c_str());
 }
@@ -69,7 +83,7 @@ void Output::Progress(const std::string& text) {
 json::Writer Output::Result(int exit_code) const {
   json::Writer document;
   document.Begin_Object().Member("command", command_).Member("ok", exit_code == 0).Member("exit_code", exit_code);
-  if (check_) check::Write_Problems(document, *check_);
+  for (const auto& members : attached_) members(document);
   return document;
 }
 

@@ -58,6 +58,8 @@ with tempfile.TemporaryDirectory() as workspace:
     shutil.copytree(project, other)
     missing = str(workspace / "none")
     bank = str(project / "bin" / "bank.bin")
+    table = str(workspace / "rules.csv")
+    (workspace / "open-quote.csv").write_bytes(b'a,"b\r\n')
 
     # Successes, and results that are no success (problems, differences, a damaged file).
     check("check", [str(project)], 2)
@@ -71,6 +73,13 @@ with tempfile.TemporaryDirectory() as workspace:
     check("history", [str(project)], 0)
     check("describe-update", ["--workspace", str(workspace), "--project", "Hall", "--ip", "127.0.0.1"], 0)
     check("ping", ["127.0.0.1"])  # reachable, or no ICMP socket allowed here: a document either way
+    check("export", [str(project), "--table", "rules", "-o", table], 0)
+    check("export", [str(project), "--table", "devices", "-o", str(workspace / "devices.csv"),
+                     "--language", "deutsch", "--delimiter", ";"], 0)
+    check("import", [str(other), "--table", "rules", table, "--dry-run"], 0)
+    check("import", [str(other), "--table", "rules", table], 3)  # written; the check's problems
+    check("import", [str(other), "--table", "rules", "-"], 3, stdin=Path(table).read_bytes())
+    check("report", [str(project), "-o", str(workspace / "Hall.html"), "--language", "Italiano"], 0)
 
     # Errors.
     check("check", [missing], 3)
@@ -84,7 +93,17 @@ with tempfile.TemporaryDirectory() as workspace:
     check("update", [str(project), "--ip", "1.2.3"], 2)
     check("update", [str(project), "--ip", "127.0.0.1"], 11)  # the check's problems and the error
     check("update", ["--targets", missing + ".csv"], 2)
-    for command in ("check", "compile", "dump", "diff", "history", "describe-update", "ping", "update"):
+    check("export", [str(project), "--table", "rules"], 2)  # the document takes standard output
+    check("export", [str(project), "--table", "rules", "-o", "-"], 2)
+    check("export", [str(project), "--table", "rules", "-o", table, "--language", "Klingon"], 2)
+    check("export", [missing, "--table", "rules", "-o", table], 1)
+    check("import", [str(other), "--table", "rules", str(workspace / "open-quote.csv")], 1)
+    check("import", [missing, "--table", "rules", table], 1)
+    check("import", [str(other), "--table", "rules", missing], 1)
+    check("report", [str(project)], 2)
+    check("report", [missing, "-o", str(workspace / "none.html")], 1)
+    for command in ("check", "compile", "dump", "diff", "history", "describe-update", "ping", "update",
+                    "export", "import", "report"):
         check(command, ["--no-such-option"])
 
 for failure in failures:

@@ -126,6 +126,30 @@ TEST_F(ReportCommands, ReportWritesHtmlInTheLanguageAsked) {
   EXPECT_EQ(Cli({"report", (copies_.Root() / "missing").string()}).exit_code, 1);
 }
 
+// report --json names the file written, its language and its pages; the report itself then
+// needs a file, as the document takes standard output.
+TEST_F(ReportCommands, ReportJsonNamesTheFileTheLanguageAndThePages) {
+  const fs::path project = copies_.Copy("a");
+  const fs::path out = copies_.Root() / "report.html";
+  const CliRun run = Cli({"report", project.string(), "-o", out.string(), "--json", "--language", "Klingon"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::optional<DumpNode> document = json::Parse_Json(run.out);
+  ASSERT_TRUE(document) << run.out;
+  EXPECT_EQ(document->Find("language")->scalar(), "English");  // as the warning says
+  EXPECT_NE(run.err.find("no readable language file for 'Klingon'; English is used"), std::string::npos) << run.err;
+  EXPECT_EQ(document->Find("format")->scalar(), "html");
+  EXPECT_GE(std::stoi(document->Find("pages")->scalar()), 1);
+  const DumpNode& file = document->Find("files")->items().at(0);
+  EXPECT_EQ(file.Find("path")->scalar(), out.string());
+  EXPECT_EQ(file.Find("bytes")->scalar(), std::to_string(fs::file_size(out)));
+
+  const CliRun refused = Cli({"report", project.string(), "-o", "-", "--json"});
+  EXPECT_EQ(refused.exit_code, 2);
+  const std::optional<DumpNode> error = json::Parse_Json(refused.out);
+  ASSERT_TRUE(error) << refused.out;
+  EXPECT_NE(error->Find("error")->scalar().find("give the report a file with -o FILE"), std::string::npos);
+}
+
 // The site's details given on the command line go into this report; only --save-fields
 // keeps them, beside the project files, which stay as they are.
 TEST_F(ReportCommands, HandoverFieldsFromTheCommandLineAreKeptOnlyWhenAsked) {

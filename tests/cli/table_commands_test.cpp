@@ -1,15 +1,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/base/delimited_text.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/table_csv.h"
 #include "core/dali/dali_test_support.h"
+#include "core/json/json_reader.h"
 #include "core/platform/atomic_file.h"
 #include "support/cli_run.h"
 #include "support/file_bytes.h"
@@ -22,6 +27,18 @@ namespace fs = std::filesystem;
 
 const fs::path kSampleProject = fs::path(QM_TEST_DATA_DIR) / "image" / "sample_project";
 const char* const kTables[] = {"devices", "rules", "functions"};
+
+// The --json document a run wrote on stdout; a run whose stdout is no document fails the test.
+json::DumpNode Document(const test::CliRun& run) {
+  const std::optional<json::DumpNode> document = json::Parse_Json(run.out);
+  EXPECT_TRUE(document) << run.out << run.err;
+  return document ? *document : json::DumpNode::Object();
+}
+
+std::string Member(const json::DumpNode& document, std::string_view key) {
+  const json::DumpNode* member = document.Find(key);
+  return member ? member->scalar() : "(no " + std::string(key) + ")";
+}
 
 // A project whose three tables are full, with the sample's communication parameters.
 class TableCommands : public ::testing::Test {
@@ -108,6 +125,57 @@ TEST_F(TableCommands, SemicolonExportImportedFromStandardInput) {
 
 // An import rewrites the file keeping what the table does not show: the rules' Event
 // and other tools' attributes and elements stay, so the bank files do not change.
+// The headers are in the language named, spelt as the languages folder spells it; any
+// other name is refused with the languages there are, before anything is written.
+TEST_F(TableCommands, ExportLanguageIsOneTheLanguagesFolderLists) {
+  const std::string german = Cli({"export", project_.string(), "--table", "rules", "--language", "Deutsch"}).out;
+  const auto headers = [](const std::string& csv) { return csv.substr(0, csv.find('\r')); };
+  ASSERT_NE(headers(german), headers(Export("rules")));
+  const struct {
+    const char* language;
+    int exit_code;
+  } cases[] = {{"deutsch", 0}, {"ENGLISH", 0}, {"Klingon", 2}, {"../LANGUAGE/Deutsch", 2}, {"", 2}};
+  for (const auto& [language, exit_code] : cases) {
+    const fs::path file = ws_.Root() / "rules.csv";
+    fs::remove(file);
+    const test::CliRun run =
+        Cli({"export", project_.string(), "--table", "rules", "--language", language, "-o", file.string()});
+    EXPECT_EQ(run.exit_code, exit_code) << language << ": " << run.err;
+    if (exit_code == 0) continue;
+    EXPECT_THAT(run.err, testing::HasSubstr("'; the languages are Deutsch, English, Italiano")) << language;
+    EXPECT_FALSE(fs::exists(file)) << language;
+  }
+  EXPECT_EQ(Cli({"export", project_.string(), "--table", "rules", "--language", "deutsch"}).out, german);
+}
+
+// export --json names what it wrote; the table itself then needs a file, as the document
+// takes standard output.
+TEST_F(TableCommands, ExportJsonNamesTheFileTheRowsTheLanguageAndTheDelimiter) {
+  const fs::path file = ws_.Root() / "rules.csv";
+  const test::CliRun run = Cli({"export", project_.string(), "--table", "rules", "--json", "-o", file.string(),
+                                "--language", "italiano", "--delimiter", ";"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json::DumpNode document = Document(run);
+  EXPECT_EQ(Member(document, "table"), "rules");
+  EXPECT_EQ(Member(document, "language"), "Italiano");
+  EXPECT_EQ(Member(document, "delimiter"), ";");
+  const std::string csv = test::Read_File(file);
+  const text::DelimitedRead read = text::Read_Delimited(std::string_view(csv).substr(3), ';');  // after the mark
+  ASSERT_FALSE(read.problem);
+  EXPECT_EQ(Member(document, "rows"), std::to_string(read.rows.size() - 1));
+  const json::DumpNode& written = document.Find("files")->items().at(0);
+  EXPECT_EQ(Member(written, "path"), file.string());
+  EXPECT_EQ(Member(written, "bytes"), std::to_string(csv.size()));
+
+  for (const char* output : {"-", ""}) {
+    std::vector<std::string> args{"export", project_.string(), "--table", "rules", "--json"};
+    if (*output != '\0') args.insert(args.end(), {"-o", output});
+    const test::CliRun refused = Cli(args);
+    EXPECT_EQ(refused.exit_code, 2) << output;
+    EXPECT_THAT(Member(Document(refused), "error"), testing::HasSubstr("give the table a file with -o FILE"));
+  }
+}
+
 TEST_F(TableCommands, ImportKeepsWhatTheTableDoesNotShow) {
   const fs::path fixture = fs::path(QM_TEST_DATA_DIR) / "dali" / "kept_project";
   for (const char* file : {"DALI_Access.xml", "DALI2_Access.xml", "ParGen.xml"}) {
@@ -162,6 +230,14 @@ TEST_F(TableCommands, MalformedFileIsRefusedWithLineAndColumnAndNothingChanges) 
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("Line 2, column 2: a quoted field is not closed"), std::string::npos) << run.err;
   }
+  const test::CliRun run = Cli({"import", project_.string(), "--table", "functions", csv.string(), "--json"});
+  EXPECT_EQ(run.exit_code, 1);
+  const json::DumpNode document = Document(run);
+  EXPECT_EQ(Member(document, "error"), "nothing written");
+  const json::DumpNode& problem = document.Find("csv_problems")->items().at(0);
+  EXPECT_EQ(Member(problem, "line"), "2");
+  EXPECT_EQ(Member(problem, "field"), "2");
+  EXPECT_EQ(Member(problem, "text"), "Line 2, column 2: a quoted field is not closed");
   EXPECT_EQ(Project_Files(), before);
 }
 
@@ -173,6 +249,31 @@ TEST_F(TableCommands, DryRunListsTheChangesAndWritesNothing) {
   EXPECT_NE(run.out.find("row 1, Recall Level: \"Recall Min-Max Level for Switch\" -> \"None\""), std::string::npos)
       << run.out;
   EXPECT_EQ(Project_Files(), before);
+}
+
+// import --json: the cells that change (would change, with --dry-run) and, after a write,
+// the project check's members; stdout holds the document alone.
+TEST_F(TableCommands, ImportJsonListsTheChangesAndTheCheck) {
+  const fs::path csv = Csv_File("devices.csv", "x;1;0;None\r\n");
+  for (const bool dry_run : {true, false}) {
+    std::vector<std::string> args{"import", project_.string(), "--table", "devices", csv.string(), "--json"};
+    if (dry_run) args.push_back("--dry-run");
+    const test::CliRun run = Cli(args);
+    ASSERT_NE(run.exit_code, 1) << run.err;
+    const json::DumpNode document = Document(run);
+    EXPECT_EQ(Member(document, "dry_run"), dry_run ? "true" : "false");
+    EXPECT_EQ(Member(document, "rows"), "1");
+    EXPECT_EQ(Member(document, "file"), csv.string());
+    const std::vector<json::DumpNode>& changes = document.Find("changes")->items();
+    EXPECT_EQ(Member(document, "cells_changed"), std::to_string(changes.size()));
+    const auto recall = std::find_if(changes.begin(), changes.end(), [](const json::DumpNode& change) {
+      return Member(change, "row") == "1" && Member(change, "column") == "Recall Level";
+    });
+    ASSERT_NE(recall, changes.end()) << run.out;
+    EXPECT_EQ(Member(*recall, "before"), "Recall Min-Max Level for Switch");
+    EXPECT_EQ(Member(*recall, "after"), "None");
+    EXPECT_EQ(document.Find("problems") != nullptr, !dry_run) << run.out;
+  }
 }
 
 TEST_F(TableCommands, RowsThatWouldNotBeSavedAreRefused) {

@@ -47,15 +47,6 @@ bool Row_Is_Empty(const Table& table, const Table& empty, int row) {
   return true;
 }
 
-// Every device row; for the other tables the rows up to the last one in use.
-int Rows_To_Write(const Table& table, DaliPage page) {
-  if (page == DaliPage::Devices) return table.Row_Count();
-  const Table empty = Empty_Rows_Like(table, page);
-  int last = table.Row_Count();
-  while (last > 0 && Row_Is_Empty(table, empty, last)) --last;
-  return last;
-}
-
 bool Is_Header(const text::DelimitedRecord& record, const Table& table, const std::vector<int>& columns,
                std::span<const UiStrings> languages) {
   if (record.fields.size() != columns.size()) return false;
@@ -97,6 +88,15 @@ void Read_Row(const text::DelimitedRecord& record, int row, const std::vector<in
 
 }  // namespace
 
+int Exported_Rows(const DaliTables& tables, DaliPage page) {
+  const Table& table = Table_Of(tables, page);
+  if (page == DaliPage::Devices) return table.Row_Count();
+  const Table empty = Empty_Rows_Like(table, page);
+  int last = table.Row_Count();
+  while (last > 0 && Row_Is_Empty(table, empty, last)) --last;
+  return last;
+}
+
 std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& strings, char separator) {
   const Table& table = Table_Of(tables, page);
   const std::vector<int> columns = File_Columns(table);
@@ -104,7 +104,7 @@ std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& 
   std::vector<std::string> fields;
   for (int column : columns) fields.emplace_back(text::Trim(strings[table.Columns()[static_cast<size_t>(column)].header]));
   text::Append_Delimited_Line(out, fields, separator);
-  const int rows = Rows_To_Write(table, page);
+  const int rows = Exported_Rows(tables, page);
   for (int row = 1; row <= rows; ++row) {
     fields.clear();
     for (int column : columns) fields.push_back(Cell_Text_Out(table, row, column));

@@ -29,6 +29,9 @@ namespace qm::dali {
 
 std::string Table_Csv(const DaliTables& tables, DaliPage page, const UiStrings& strings, char separator = ',');
 
+// The rows Table_Csv writes after the headers.
+int Exported_Rows(const DaliTables& tables, DaliPage page);
+
 // The separator the spreadsheets of a language expect: ";" for Italiano and Deutsch (whose
 // decimal separator is the comma), "," otherwise.
 char Csv_Separator_For(std::string_view language_name);
