@@ -26,8 +26,9 @@ std::string Record_Text(const UpdateRecord& record) {
 
 int History(const ParsedArgs& args, Output& out) {
   const std::string& project_dir = args.positionals()[0];
+  // A mistyped folder is the caller's fault, not an unreadable history.
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
-    return out.Fail(kUnreadable, project.message());
+    return out.Fail(kWrongArguments, project.message());
   }
   UpdateHistory history;
   if (Status read = Read_Update_History(project_dir, history); !read) {
@@ -63,7 +64,7 @@ const Command kHistoryCommand = {
      .options = {Json_Option()},
      .exit_codes = {{kPrinted, "printed (an empty history included)"},
                     {kUnreadable, "the file cannot be read, or the output cannot be written"},
-                    {kWrongArguments, "wrong arguments"}}},
+                    {kWrongArguments, "wrong arguments, or PROJECT_DIR is no project folder"}}},
     History,
 };
 

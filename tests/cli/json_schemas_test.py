@@ -87,7 +87,7 @@ with tempfile.TemporaryDirectory() as workspace:
     check("dump", [str(project / "ParGen.xml")], 1)
     check("diff", [str(project)], 2)
     check("diff", [str(project), "--last-update"], 2)
-    check("history", [missing])
+    check("history", [missing], 2)
     check("describe-update", ["--workspace", str(workspace), "--project", "../up", "--ip", "127.0.0.1"], 2)
     check("ping", ["300.1.1.1"], 2)
     check("update", [str(project), "--ip", "1.2.3"], 2)

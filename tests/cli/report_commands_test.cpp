@@ -94,6 +94,30 @@ TEST_F(ReportCommands, HistoryPrintsRecordsAndWarnsOfDamagedLines) {
   EXPECT_EQ(Record_From_Line(json::Render_Json_Line(updates->items()[0])), record);
 }
 
+// A folder that is no project is the caller's mistake (exit 2, with the reason); a history
+// that cannot be read is the project's (exit 1).
+TEST_F(ReportCommands, HistoryRefusesAFolderThatIsNoProjectAndAnUnreadableHistory) {
+  const fs::path empty = copies_.Root() / "empty";
+  fs::create_directories(empty);
+  const fs::path folder_for_file = copies_.Copy("a");
+  fs::create_directories(folder_for_file / kHistoryFileName);
+  const struct {
+    fs::path dir;
+    int exit_code;
+    std::string reason;
+  } cases[] = {{copies_.Root() / "missing", 2, "no project folder " + (copies_.Root() / "missing").string()},
+               {empty, 2, empty.string() + ": not a project folder"},
+               {folder_for_file, 1, "it is a folder, not a file"}};
+  for (const auto& [dir, exit_code, reason] : cases) {
+    const CliRun run = Cli({"history", dir.string(), "--json"});
+    EXPECT_EQ(run.exit_code, exit_code) << dir;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    const std::optional<DumpNode> error = json::Parse_Json(run.out);
+    ASSERT_TRUE(error) << run.out;
+    EXPECT_EQ(error->Find("updates"), nullptr) << run.out;
+  }
+}
+
 TEST_F(ReportCommands, HistoryShowsTheFilesControlCharactersAsCodes) {
   const fs::path project = copies_.Copy("a");
   UpdateRecord record;
