@@ -241,6 +241,18 @@ TEST_F(TableCommands, MalformedFileIsRefusedWithLineAndColumnAndNothingChanges) 
   EXPECT_EQ(Project_Files(), before);
 }
 
+// A control character would make the DALI-2 file one that strict XML readers refuse.
+TEST_F(TableCommands, ACharacterTheFilesCannotHoldIsRefusedWithRowAndColumnAndNothingIsWritten) {
+  const std::string before = Project_Files();
+  const fs::path csv = Csv_File("bell.csv", "Dim Up,No Condition,,,,,\"two\nlines\"\nToggle,No Condition,,,,,Hall\x07\n");
+  const test::CliRun run = Cli({"import", project_.string(), "--table", "functions", csv.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Line 3, column 7 (table row 2, Mnemonic): the text holds U+0007"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+  EXPECT_EQ(Project_Files(), before);
+}
+
 TEST_F(TableCommands, DryRunListsTheChangesAndWritesNothing) {
   const std::string before = Project_Files();
   const fs::path csv = Csv_File("devices.csv", "x;1;0;None\r\n");

@@ -18,11 +18,13 @@ constexpr FoldRun kFoldRuns[] = {
 #include "core/base/case_folding_table.inc"
 };
 
-// The next code point of UTF-8 `text` from `pos`, or the byte at `pos` alone when it
-// does not start a well-formed sequence (marked above the code point range, so that it
-// equals only the same byte).
+unsigned char Lower_Ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+// A byte alone is marked above the code point range, so that it folds to itself and
+// equals only the same byte.
 char32_t Next_Code_Point(std::string_view text, std::size_t& pos) {
-  constexpr char32_t kRawByte = 0x110000;
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   const unsigned char lead = byte(pos);
   const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
@@ -43,10 +45,6 @@ char32_t Next_Code_Point(std::string_view text, std::size_t& pos) {
   pos += length;
   return code_point;
 }
-
-unsigned char Lower_Ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 char32_t Fold_Case(char32_t code_point) {
   const auto run = std::lower_bound(std::begin(kFoldRuns), std::end(kFoldRuns), code_point,

@@ -147,4 +147,36 @@ std::string Printable(std::string_view text, bool keep_line_ends) {
   return shown;
 }
 
+bool Xml_Can_Hold(char32_t code_point) {
+  if (code_point < 0x20) return code_point == '\t' || code_point == '\n' || code_point == '\r';
+  if (code_point >= 0xD800 && code_point <= 0xDFFF) return false;
+  return code_point != 0xFFFE && code_point != 0xFFFF && code_point <= 0x10FFFF;
+}
+
+std::optional<char32_t> First_Unheld_Character(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    // Printable ASCII, nearly every byte of a project, needs no decoding.
+    if (byte >= 0x20 && byte < 0x80) {
+      ++pos;
+      continue;
+    }
+    const char32_t character = Next_Code_Point(text, pos);
+    if (!Xml_Can_Hold(character)) return character;
+  }
+  return std::nullopt;
+}
+
+std::string Character_Name(char32_t character) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const bool raw_byte = character >= kRawByte;
+  const char32_t value = raw_byte ? character - kRawByte : character;
+  std::string digits;
+  for (char32_t rest = value; rest != 0 || digits.size() < (raw_byte ? 2u : 4u); rest >>= 4) {
+    digits.insert(digits.begin(), kHex[rest & 0xF]);
+  }
+  return (raw_byte ? "0x" : "U+") + digits;
+}
+
 }  // namespace qm::text

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The one reading of the texts that the project files and the windows' cells hold:
@@ -25,6 +27,26 @@ int Compare_Ignoring_Case(std::string_view a, std::string_view b);
 
 // The case folding of one code point (simple folding: one code point to one).
 char32_t Fold_Case(char32_t code_point);
+
+// The next code point of UTF-8 `text` from `pos`, `pos` moved past it. A byte that starts
+// no well-formed sequence (cut short, overlong, an encoded surrogate, beyond U+10FFFF) is
+// given alone, as kRawByte plus its value, and `pos` moves past that byte only.
+inline constexpr char32_t kRawByte = 0x110000;
+char32_t Next_Code_Point(std::string_view text, std::size_t& pos);
+
+// Whether an XML 1.0 document can hold the code point: tab, line feed, carriage return
+// and U+0020 to U+10FFFF, less the surrogates, U+FFFE and U+FFFF. DEL and the C1
+// controls are held (XML 1.0 allows them).
+bool Xml_Can_Hold(char32_t code_point);
+
+// The first character of UTF-8 `text` that a project file cannot hold: a code point
+// that XML 1.0 cannot hold, or a byte that starts no well-formed sequence (as
+// Next_Code_Point gives it); nothing when every character can be held.
+std::optional<char32_t> First_Unheld_Character(std::string_view text);
+
+// A character as First_Unheld_Character gives it, named for a message: "U+0007",
+// "U+FFFE", or "0xED" for a byte alone.
+std::string Character_Name(char32_t character);
 
 // How a text is matched against the items of a list.
 enum class Letters { Exact, IgnoringCase };

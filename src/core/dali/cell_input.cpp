@@ -47,19 +47,7 @@ std::optional<std::string> List_Text(const Table& table, int row, const ColumnDe
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<bool> Check_Box_Value(std::string_view text) {
-  static constexpr std::array<std::pair<std::string_view, bool>, 6> kForms{
-      {{"Y", true}, {"N", false}, {"1", true}, {"0", false}, {"true", true}, {"false", false}}};
-  const std::string_view trimmed = text::Trim(text);
-  for (const auto& [form, value] : kForms) {
-    if (text::Equal_Ignoring_Case(form, trimmed)) return value;
-  }
-  return std::nullopt;
-}
-
-std::optional<Cell> Cell_From_Text(const Table& table, int row, int column, std::string_view text,
+std::optional<Cell> Cell_Of_Column(const Table& table, int row, int column, std::string_view text,
                                    std::span<const std::string> function_choices) {
   const ColumnDef& def = table.Columns()[static_cast<size_t>(column)];
   Cell cell = table.At(row, column);
@@ -91,6 +79,25 @@ std::optional<Cell> Cell_From_Text(const Table& table, int row, int column, std:
       return cell;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<bool> Check_Box_Value(std::string_view text) {
+  static constexpr std::array<std::pair<std::string_view, bool>, 6> kForms{
+      {{"Y", true}, {"N", false}, {"1", true}, {"0", false}, {"true", true}, {"false", false}}};
+  const std::string_view trimmed = text::Trim(text);
+  for (const auto& [form, value] : kForms) {
+    if (text::Equal_Ignoring_Case(form, trimmed)) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<Cell> Cell_From_Text(const Table& table, int row, int column, std::string_view text,
+                                   std::span<const std::string> function_choices) {
+  std::optional<Cell> cell = Cell_Of_Column(table, row, column, text, function_choices);
+  if (cell && text::First_Unheld_Character(cell->text)) return std::nullopt;
+  return cell;
 }
 
 std::string Cell_Text_Out(const Table& table, int row, int column) {

@@ -27,7 +27,8 @@ std::optional<bool> Check_Box_Value(std::string_view text);
 // one of `function_choices`, or a whole number from 0 to the function table's size
 // alone (which becomes that choice) or followed by " - " and a mnemonic (kept as it
 // stands, as a rule keeps an old mnemonic). Row-number, read-only columns and
-// read-only cells take nothing.
+// read-only cells take nothing, and no column takes a text that would leave the cell
+// holding a character the project files cannot hold (text::First_Unheld_Character).
 std::optional<Cell> Cell_From_Text(const Table& table, int row, int column, std::string_view text,
                                    std::span<const std::string> function_choices);
 

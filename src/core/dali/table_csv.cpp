@@ -22,6 +22,7 @@ constexpr int kTooManyFields = 3052;
 constexpr int kTooManyRows = 3053;
 constexpr int kEmptyFile = 3356;
 constexpr int kCellRefused = 3054;
+constexpr int kCharacterNotHeld = 3371;
 
 // The columns a file holds: all but the row numbers.
 std::vector<int> File_Columns(const Table& table) {
@@ -81,7 +82,12 @@ void Read_Row(const text::DelimitedRecord& record, int row, const std::vector<in
     if (auto cell = Cell_From_Text(table, row, column, text, choices)) {
       table.At(row, column) = std::move(*cell);
     } else {
-      result.problems.push_back({kCellRefused, record.lines[i], static_cast<int>(i) + 1});
+      const int field = static_cast<int>(i) + 1;
+      if (const auto unheld = text::First_Unheld_Character(text)) {
+        result.problems.push_back({kCharacterNotHeld, record.lines[i], field, row, def.header, unheld});
+      } else {
+        result.problems.push_back({kCellRefused, record.lines[i], field});
+      }
     }
   }
 }
@@ -124,7 +130,9 @@ CsvProblem Csv_Problem_Of(const text::DelimitedProblem& problem) {
 }
 
 std::string Csv_Problem_Message(const CsvProblem& problem, const UiStrings& strings) {
-  return Fill_Numbers(strings[problem.text], {problem.line, problem.number});
+  const std::string numbered = Fill_Numbers(strings[problem.text], {problem.line, problem.number, problem.row});
+  if (!problem.unheld) return numbered;
+  return Fill_Texts(numbered, {strings[problem.header], text::Character_Name(*problem.unheld)});
 }
 
 std::string Csv_Problem_Message(const text::DelimitedProblem& problem, const UiStrings& strings) {

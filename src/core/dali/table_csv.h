@@ -36,11 +36,16 @@ int Exported_Rows(const DaliTables& tables, DaliPage page);
 // decimal separator is the comma), "," otherwise.
 char Csv_Separator_For(std::string_view language_name);
 
-// One problem of a CSV file: a UI text whose "%d"s are the line and `number`.
+// One problem of a CSV file: a UI text whose "%d"s are the line, `number` and `row`.
+// A cell refused for a character the project files cannot hold also names the
+// table's row, the column's header and the character (UI text 3371).
 struct CsvProblem {
   int text;
   int line;
   int number;  // the field, counted from 1; for a line that is too long or too many, the table's limit
+  int row = 0;
+  int header = 0;
+  std::optional<char32_t> unheld = std::nullopt;
 };
 
 // A malformed delimited text's problem as a problem of a CSV file.

@@ -92,7 +92,7 @@ BlockPaste Paste_Block(Table& table, std::span<const int> rows, int column, cons
       if (auto cell = Cell_From_Text(table, at.row, at.column, block[r][c], function_choices)) {
         table.At(at.row, at.column) = std::move(*cell);
       } else {
-        result.refused.push_back(at);
+        result.refused.push_back({at.row, at.column, text::First_Unheld_Character(block[r][c])});
       }
     }
   }
@@ -117,7 +117,7 @@ std::vector<CellAt> Fill_Down(Table& table, int column, std::span<const int> row
     if (auto cell = Cell_From_Text(table, row, column, text, function_choices)) {
       table.At(row, column) = std::move(*cell);
     } else {
-      refused.push_back({row, column});
+      refused.push_back({row, column, text::First_Unheld_Character(text)});
     }
   }
   return refused;

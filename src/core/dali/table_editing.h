@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,9 +17,12 @@ namespace qm::dali {
 // cell, fill down, and the row filters above each table. Every cell that changes
 // goes through the column's editor rules (Cell_From_Text).
 
+// A cell refused by an edit, and the first character of the refused text that the
+// project files cannot hold (none when the column refused the text for what it says).
 struct CellAt {
   int row;
   int column;
+  std::optional<char32_t> unheld = std::nullopt;
   friend bool operator==(const CellAt&, const CellAt&) = default;
 };
 

@@ -197,6 +197,8 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3366, "nothing"},
     {3367, "the start-break dimming mode"},
     {3368, "event code %d"},
+    {3370, "the text holds %s, a character that the project files cannot hold"},
+    {3371, "Line %d, column %d (table row %d, %s): the text holds %s, a character that the project files cannot hold"},
 
 
     // 3450-3479: writers of a project and the bank set

@@ -6,6 +6,7 @@
 #include <QUndoCommand>
 #include <algorithm>
 
+#include "core/base/text.h"
 #include "core/dali/table_editing.h"
 
 namespace qm::ui {
@@ -16,6 +17,7 @@ constexpr int kRefusedCell = 3064;
 constexpr int kBlockDoesNotFit = 3065;
 constexpr int kMoreCells = 3077;
 constexpr int kBlockNeedsShownRows = 3300;
+constexpr int kCharacterNotHeld = 3370;
 constexpr size_t kMostLinesListed = 20;
 
 void Show_Cell(GridModel& model, const dali::Table& table, int row, int col) {
@@ -193,14 +195,17 @@ void TableEditing::Cut_Block(dali::DaliPage page) {
   Clear_Block(page);
 }
 
-// One line per cell: the row and the column's header.
+// One line per cell: the row, the column's header and, for a text the project files
+// cannot hold, the character.
 void TableEditing::Report_Refused(dali::DaliPage page, const std::vector<dali::CellAt>& refused) {
   if (refused.empty()) return;
   const dali::Table& table = dali::Table_Of(tables_, page);
   std::vector<std::string> lines;
   for (const dali::CellAt& cell : refused) {
-    lines.push_back(Fill_Numbers(strings_[kRefusedCell], {cell.row}) + ": " +
-                    strings_[table.Columns()[static_cast<size_t>(cell.column)].header]);
+    std::string line = Fill_Numbers(strings_[kRefusedCell], {cell.row}) + ": " +
+                       strings_[table.Columns()[static_cast<size_t>(cell.column)].header];
+    if (cell.unheld) line += ": " + Fill_Texts(strings_[kCharacterNotHeld], {text::Character_Name(*cell.unheld)});
+    lines.push_back(std::move(line));
   }
   boxes_.Error(strings_[kRefusedCells] + "\n" + Listed_Lines(lines, strings_));
 }

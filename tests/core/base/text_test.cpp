@@ -204,5 +204,41 @@ TEST(Printable, ControlCharactersAreShownAsTheirCodes) {
   EXPECT_EQ(Printable("one\ntwo\t\x1B", true), "one\ntwo\\x09\\x1B");
 }
 
+// XML 1.0 holds tab, line feed, carriage return and every code point from U+0020 but the
+// surrogates, U+FFFE and U+FFFF; DEL and the C1 controls are held. A byte that starts no
+// well-formed sequence (an encoded lone surrogate among them) is not held either.
+TEST(XmlCharacters, TheFirstCharacterAProjectFileCannotHoldIsFound) {
+  struct Case {
+    std::string text;
+    std::optional<char32_t> unheld;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Hall \t\n\r", std::nullopt, ""},
+      {std::string("a\0b", 3), U'\0', "U+0000"},
+      {"bell\x07", U'\x07', "U+0007"},
+      {"\x08\x0B\x0C\x1F", U'\x08', "U+0008"},
+      {"x\x1B[2J", U'\x1B', "U+001B"},
+      {"\xEF\xBF\xBE", U'\uFFFE', "U+FFFE"},
+      {"ok \xEF\xBF\xBF", U'\uFFFF', "U+FFFF"},
+      {"\xEF\xBF\xBD \x7F \xC2\x85 \xC2\x9F \xEF\xBF\xBC", std::nullopt, ""},  // U+FFFD, DEL, NEL, C1
+      {"K\xC3\xBChler \xF0\x9F\x92\xA1 \xF4\x8F\xBF\xBF", std::nullopt, ""},  // an emoji, U+10FFFF
+      {"\xED\xA0\x80", kRawByte + 0xED, "0xED"},                             // a lone surrogate
+      {"\xC0\xAF", kRawByte + 0xC0, "0xC0"},                                 // overlong
+      {"cut \xE2\x82", kRawByte + 0xE2, "0xE2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.text));
+    EXPECT_EQ(First_Unheld_Character(c.text), c.unheld);
+    if (c.unheld) {
+      EXPECT_EQ(Character_Name(*c.unheld), c.name);
+    }
+  }
+  EXPECT_EQ(Character_Name(U'\U0001F4A1'), "U+1F4A1");
+  EXPECT_FALSE(Xml_Can_Hold(0xD800));
+  EXPECT_FALSE(Xml_Can_Hold(0x110000));
+  EXPECT_TRUE(Xml_Can_Hold(0xFFFD));
+}
+
 }  // namespace
 }  // namespace qm::text

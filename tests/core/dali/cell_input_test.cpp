@@ -63,6 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{DaliPage::Rules, kRuleFunction, "", "seven", std::nullopt},
         // text columns keep every byte; fixed columns take nothing
         InputCase{DaliPage::Rules, kRuleMnemonic, "", " a\tb ", " a\tb "},
+        // ... but none that the project files cannot hold: where the text would be stored,
+        // a control character, U+FFFE or U+FFFF refuses it; DEL, U+FFFD and an emoji are held
+        InputCase{DaliPage::Rules, kRuleMnemonic, "", "bell\x07", std::nullopt},
+        InputCase{DaliPage::Functions, kFunMnemonic, "", "\xEF\xBF\xBF", std::nullopt},
+        InputCase{DaliPage::Functions, kFunValue, "", "2,5\x1B", std::nullopt},
+        InputCase{DaliPage::Rules, kRuleFunction, "", "7 - a\x01", std::nullopt},
+        InputCase{DaliPage::Rules, kRuleMnemonic, "", "\x7F\xEF\xBF\xBD\xF0\x9F\x92\xA1", "\x7F\xEF\xBF\xBD\xF0\x9F\x92\xA1"},
+        InputCase{DaliPage::Rules, kRuleDevSen, "", "Sensor\x07", "Sensor"},
         InputCase{DaliPage::Rules, kRuleNumber, "", "9", std::nullopt},
         InputCase{DaliPage::Devices, kDevName, "", "DALI ID Device 2", std::nullopt}));
 

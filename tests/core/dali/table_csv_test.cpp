@@ -130,6 +130,13 @@ TEST_F(TableCsvTest, MalformedFilesAreRefusedWithLineAndColumn) {
        {"Line 1, column 2: the column cannot take this text", "Line 3, column 1: the column cannot take this text",
         "Line 4, column 2: the column cannot take this text", "Line 4, column 4: the column cannot take this text"},
        false},
+      // A character the project files cannot hold names the file's line and column and the
+      // table's row and column; a tab, DEL and U+FFFD are held.
+      {"Dim Up,,,,,,\"Lights\nHall\t\x7F\xEF\xBF\xBD\"\nToggle,,,,,,\"x\xEF\xBF\xBE\"\nToggle,,,,,,bell\x07\n",
+       DaliPage::Functions,
+       {"Line 3, column 7 (table row 2, Mnemonic): the text holds U+FFFE, a character that the project files cannot hold",
+        "Line 4, column 7 (table row 3, Mnemonic): the text holds U+0007, a character that the project files cannot hold"},
+       false},
   };
   for (const MalformedCase& c : cases) {
     const CsvImport imported = Import(c.csv, c.page);

@@ -34,6 +34,21 @@ TEST_F(TableEditingTest, ABlockIsPastedThroughTheEditorsAndRefusedCellsAreLeft) 
   EXPECT_EQ(tables_.rules.Text(11, kRuleType), before.rules.Text(11, kRuleType));
 }
 
+// A text the project files cannot hold never reaches a cell, and the refusal names the
+// character; a cell an old file left holding one is not copied on by a fill.
+TEST_F(TableEditingTest, TextsTheProjectFilesCannotHoldAreRefusedNamingTheCharacter) {
+  const DaliTables before = tables_;
+  const BlockPaste pasted =
+      Paste_Block(tables_.rules, Rows(5, 6), kRuleMnemonic, {{"bell\x07"}, {"tab\tok"}}, tables_.SelFunct);
+  EXPECT_EQ(pasted.refused, (std::vector<CellAt>{{5, kRuleMnemonic, U'\x07'}}));
+  EXPECT_EQ(tables_.rules.Text(5, kRuleMnemonic), before.rules.Text(5, kRuleMnemonic));
+  EXPECT_EQ(tables_.rules.Text(6, kRuleMnemonic), "tab\tok");
+  tables_.functions.Set_Text(7, kFunMnemonic, "old\xEF\xBF\xBF");
+  EXPECT_EQ(Fill_Down(tables_.functions, kFunMnemonic, Rows(7, 8), false, tables_.SelFunct),
+            (std::vector<CellAt>{{8, kFunMnemonic, U'\uFFFF'}}));
+  EXPECT_EQ(tables_.functions.Text(8, kFunMnemonic), before.functions.Text(8, kFunMnemonic));
+}
+
 TEST_F(TableEditingTest, ABlockPastTheLastRowOrColumnChangesNothing) {
   const DaliTables before = tables_;
   const text::TextBlock two_by_two{{"a", "b"}, {"c", "d"}};
