@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 
@@ -20,6 +23,7 @@
 #include "support/ui_context.h"
 #include "ui/dali_access_window.h"
 #include "ui/grid_test_support.h"
+#include "ui/qt_message_boxes.h"
 #include "ui/shell_test_support.h"
 
 namespace qm::ui {
@@ -149,6 +153,59 @@ TEST_F(DaliTableEditingTest, ABlockPastTheTableIsRefusedAndRefusedCellsAreListed
   EXPECT_EQ(ui.boxes.Last_Text(), "These cells were left unchanged:\nRow 2: Condition");
   EXPECT_EQ(window->ACG->Cell(dl::kFunFunction, 2), "Toggle");
   EXPECT_EQ(window->ACG->Cell(dl::kFunCondition, 2), "No Condition");
+}
+
+// A control character pasted as a block (Ctrl+V on the table) or into a cell's editor
+// (Ctrl+V in it, then Enter) is refused with the real error box naming the cell; the
+// cell stays as it was and nothing enters the history.
+TEST_F(DaliTableEditingTest, ACharacterTheFilesCannotHoldIsRefusedWherePastedOrTyped) {
+  window.reset();
+  QtMessageBoxes boxes;
+  AppContext context{ui.state, boxes, ui.browser, ui.http, ui.echo, ui.launcher, ui.clock};
+  TFDALI_Access real(context);
+  real.show();
+  real.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&real));
+  real.PC_DALI->setCurrentWidget(real.TS_Set_Access);
+  GridTable& asg = *real.ASG;
+  const auto box_after = [](const std::function<void()>& act) {
+    QString shown;
+    test::WhenModal answer([&](QWidget& box) {
+      if (auto* message = qobject_cast<QMessageBox*>(&box)) shown = message->text();
+      QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+    });
+    act();
+    QTest::qWait(50);
+    return shown.toStdString();
+  };
+  const std::string refused =
+      "These cells were left unchanged:\nRow 2: Mnemonic: the text holds U+0007, a character that the project files "
+      "cannot hold";
+
+  QGuiApplication::clipboard()->setText("bell\a\r\n");
+  asg.setFocus();
+  asg.Set_Current(dl::kRuleMnemonic, 2);
+  EXPECT_EQ(box_after([&] { QTest::keyClick(&asg, Qt::Key_V, Qt::ControlModifier); }), refused);
+  EXPECT_EQ(asg.Cell(dl::kRuleMnemonic, 2), "m");
+
+  // The editor's own paste, then Enter.
+  const auto paste_into_editor = [&](const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    auto* editor = qobject_cast<QLineEdit*>(test::Open_Editor(asg, dl::kRuleMnemonic, 2));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor->text(), text);
+    QTest::keyClick(editor, Qt::Key_Return);
+  };
+  EXPECT_EQ(box_after([&] { paste_into_editor("bell\a"); }), refused);
+  EXPECT_EQ(asg.Cell(dl::kRuleMnemonic, 2), "m");
+  EXPECT_EQ(real.Editing()->History().count(), 0);
+  // Its neighbours are held: a tab, DEL, U+FFFD, an emoji.
+  const QString held = QString::fromUtf8("\t\x7F\xEF\xBF\xBD\xF0\x9F\x92\xA1");
+  EXPECT_EQ(box_after([&] { paste_into_editor(held); }), "");
+  EXPECT_EQ(asg.Cell(dl::kRuleMnemonic, 2), held);
+  real.Btn_CancelClick();
 }
 
 TEST_F(DaliTableEditingTest, ACopiedBlockGoesOutAsTabSeparatedTextAndCsv) {

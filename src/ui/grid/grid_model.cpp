@@ -99,6 +99,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
   }
   if (role == Qt::EditRole && Editor(col) != CellEditor::Check_Box) {
+    if (text_check_ && !text_check_(col, row, value.toString())) return false;
     Set_Cell(col, row, value.toString());
     return true;
   }

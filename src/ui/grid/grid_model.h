@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace qm::ui {
@@ -56,6 +57,11 @@ class GridModel final : public QAbstractTableModel {
 
   bool Is_Editable(int col, int row) const;
 
+  // Whether an edit through the view may put `text` into a cell; a refused text leaves
+  // the cell as it was. Without a check every text is taken.
+  using Text_Check = std::function<bool(int col, int row, const QString& text)>;
+  void Set_Text_Check(Text_Check check) { text_check_ = std::move(check); }
+
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : Col_Count(); }
   QVariant data(const QModelIndex& index, int role) const override;
@@ -91,6 +97,7 @@ class GridModel final : public QAbstractTableModel {
 
   std::vector<Column> columns_;
   std::vector<Item> cells_;
+  Text_Check text_check_;
   int rows_ = 0;
   int batch_depth_ = 0;
   bool fixed_first_column_ = false;

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QUndoCommand>
 #include <algorithm>
 
@@ -91,6 +92,8 @@ TableEditing::TableEditing(dali::DaliTables& tables, const Grids& grids, const U
   for (dali::DaliPage page : {dali::DaliPage::Devices, dali::DaliPage::Rules, dali::DaliPage::Functions}) {
     connect(&Grid(page).Model(), &GridModel::Cell_Edited, this,
             [this, page](int col, int row) { Take_Edited_Cell(page, col, row); });
+    Grid(page).Model().Set_Text_Check(
+        [this, page](int col, int row, const QString& text) { return Typed_Text_Can_Be_Held(page, col, row, text); });
   }
 }
 
@@ -118,6 +121,16 @@ void TableEditing::Take_Edited_Cell(dali::DaliPage page, int col, int row) {
   const dali::Cell& after = table.At(row, col);
   if (after.text == before.text && after.checked == before.checked) return;
   history_.push(new TableCommand(*this, dali::TableChange{{{page, row, col, before, after}}}, false));
+}
+
+// A typed text that the project files cannot hold leaves the cell as it was. The message
+// comes once the editor has closed: a box opened while it is still closing would take its
+// focus and have it commit the text again.
+bool TableEditing::Typed_Text_Can_Be_Held(dali::DaliPage page, int col, int row, const QString& text) {
+  const std::optional<char32_t> unheld = text::First_Unheld_Character(text.toStdString());
+  if (!unheld) return true;
+  QTimer::singleShot(0, this, [this, page, refused = dali::CellAt{row, col, unheld}] { Report_Refused(page, {refused}); });
+  return false;
 }
 
 void TableEditing::Show_Change(const dali::TableChange& change, bool after) {

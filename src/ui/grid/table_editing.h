@@ -64,6 +64,7 @@ class TableEditing final : public QObject {
 
  private:
   void Take_Edited_Cell(dali::DaliPage page, int col, int row);
+  bool Typed_Text_Can_Be_Held(dali::DaliPage page, int col, int row, const QString& text);
   void Report_Refused(dali::DaliPage page, const std::vector<dali::CellAt>& refused);
   GridTable& Grid(dali::DaliPage page) const { return *grids_[static_cast<size_t>(page)]; }
 
