@@ -33,10 +33,10 @@ CheckedCompile Compile_Checked(const std::filesystem::path& project_dir, bool ch
                                bool name_project) {
   using Failure = CheckedCompile::Failure;
   CheckedCompile compiled;
-  ProjectLock lock;
-  if (const Status locked = Lock_Project(project_dir, std::string("quillmere-cli ") + command, lock); !locked) {
+  const Result<ProjectLock> lock = Lock_Project(project_dir, std::string("quillmere-cli ") + command);
+  if (!lock) {
     compiled.failure = Failure::Locked;
-    compiled.message = locked.message();
+    compiled.message = lock.message();
     return compiled;
   }
   const image::LoadedProject project = image::Load_Project(image::Project_Files_In(project_dir));

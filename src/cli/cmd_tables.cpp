@@ -199,9 +199,9 @@ int Import(const ParsedArgs& args, Output& out) {
   ProjectLock lock;
   std::error_code ec;
   if (!args.Has("--dry-run") && fs::is_directory(project_dir, ec)) {
-    if (const Status locked = Lock_Project(project_dir, "quillmere-cli import", lock); !locked) {
-      return out.Fail(kNotWritten, locked.message());
-    }
+    Result<ProjectLock> locked = Lock_Project(project_dir, "quillmere-cli import");
+    if (!locked) return out.Fail(kNotWritten, locked.message());
+    lock = std::move(*locked);
   }
   dali::DaliTables tables;
   if (const Status opened = Open_Project(project_dir, state, tables); !opened) {

@@ -11,9 +11,9 @@
 namespace qm::cli {
 
 Result<std::vector<std::uint8_t>> Read_Whole_File(const std::string& path, std::size_t max_size) {
-  std::string bytes;
-  if (Status read = Read_Regular_File(path, max_size, bytes); !read) return read;
-  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  const Result<std::string> bytes = Read_Regular_File(path, max_size);
+  if (!bytes) return bytes.status();
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 Result<std::string> Read_Standard_Input(std::size_t max_size) {

@@ -338,9 +338,9 @@ void TFDALI_Access::Btn_OKClick() {
     if (!context_.Boxes.Ask_Yes_No(question, Answer::No)) return;
   }
   const ProgramState& state = context_.State;
-  ProjectLock lock;
-  Status saved = Lock_Project(state.DaliAccessFile.parent_path(), "quillmere (DALI Access)", lock);
-  if (saved) saved = dali::Save_Dali_Tables(*tables_, state.DaliAccessFile, state.Dali2AccessFile);
+  const Result<ProjectLock> lock = Lock_Project(state.DaliAccessFile.parent_path(), "quillmere (DALI Access)");
+  const Status saved =
+      lock ? dali::Save_Dali_Tables(*tables_, state.DaliAccessFile, state.Dali2AccessFile) : lock.status();
   if (!saved) {
     context_.Boxes.Error(saved.message());
     return;

@@ -375,9 +375,8 @@ bool TFParGen::Controllo_Dati() {
 void TFParGen::Btn_OKClick() {
   if (!Controllo_Dati()) return;
   const std::filesystem::path& file = context_.State.ParGenFile;
-  ProjectLock lock;
-  Status saved = Lock_Project(file.parent_path(), "quillmere (Set Communication)", lock);
-  if (saved) saved = Write_ParGen_File(Values(), file, kept_.get());
+  const Result<ProjectLock> lock = Lock_Project(file.parent_path(), "quillmere (Set Communication)");
+  const Status saved = lock ? Write_ParGen_File(Values(), file, kept_.get()) : lock.status();
   if (!saved) {
     context_.Boxes.Error(saved.message());
     return;

@@ -45,9 +45,9 @@ void Update_Device(AppContext& context, TFBoot& boot) {
   const image::ProjectFiles files{state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile};
   if (!Checked_Or_Confirmed(context, files)) return;
   // The files are read again under the lock: they may have changed while the question was open.
-  ProjectLock lock;
-  if (Status locked = Lock_Project(state.ActiveProjectDir, "quillmere (update)", lock); !locked) {
-    context.Boxes.Error(locked.message());
+  Result<ProjectLock> lock = Lock_Project(state.ActiveProjectDir, "quillmere (update)");
+  if (!lock) {
+    context.Boxes.Error(lock.message());
     return;
   }
   image::BankImages images;
@@ -60,7 +60,7 @@ void Update_Device(AppContext& context, TFBoot& boot) {
     context.Boxes.Error(written.message());
     return;
   }
-  lock.Release();
+  lock->Release();
   boot.Form_Type = 1;
   boot.exec();
 }

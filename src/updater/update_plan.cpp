@@ -35,17 +35,17 @@ Status Read_Operations(pugi::xml_node list, flash::Target target, UpdatePlan& pl
     FlashOperation operation;
     operation.target = target;
     operation.file = Text_Of(node, "Ope_FileName");
-    bool present = false;
-    if (Status probed = Probe_Regular_File(operation.file, present); !probed) return probed;
-    if (operation.file.empty() || !present) {
+    const Result<bool> present = Probe_Regular_File(operation.file);
+    if (!present) return present.status();
+    if (operation.file.empty() || !*present) {
       return Status::Failed("the file to write does not exist: '" + operation.file.string() + "'");
     }
-    std::string bytes;
-    if (Status read = Read_Regular_File(operation.file, kFlashSize, bytes); !read) {
+    const Result<std::string> bytes = Read_Regular_File(operation.file, kFlashSize);
+    if (!bytes) {
       plan.file_unreadable = true;
-      return read;
+      return bytes.status();
     }
-    operation.bytes.assign(bytes.begin(), bytes.end());
+    operation.bytes.assign(bytes->begin(), bytes->end());
     const std::string address = Text_Of(node, "Ope_Start_Address");
     const std::optional<std::uint32_t> start = Parse_Flash_Address(address);
     if (!start) return Status::Failed("unreadable start address '" + address + "' of " + operation.file.string());
@@ -76,9 +76,9 @@ Status Check_Plan(const UpdatePlan& plan) {
 
 Status Read_Update_Plan(const std::filesystem::path& description, UpdatePlan& plan) {
   plan = UpdatePlan{};
-  pugi::xml_document doc;
-  if (Status loaded = xml::Load_File(doc, description); !loaded) return loaded;
-  const pugi::xml_node root = xml::Top_Level_Element(doc, "Ethernet_Update");
+  const Result<pugi::xml_document> doc = xml::Load_File(description);
+  if (!doc) return doc.status();
+  const pugi::xml_node root = xml::Top_Level_Element(*doc, "Ethernet_Update");
   if (!root) return Status::Failed(description.string() + " holds no Ethernet_Update element");
 
   plan.device_address = Text_Of(root, "IP_Address_Dev");

@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
   const fs::path project = argv[1];
   const qm::image::ProjectFiles files = qm::image::Project_Files_In(project);
   for (const fs::path* path : {&files.DaliAccessFile, &files.Dali2AccessFile, &files.ParGenFile}) {
-    pugi::xml_document doc;
-    if (!qm::xml::Load_File(doc, *path)) return 1;
+    if (!qm::xml::Load_File(*path)) return 1;
   }
   if (argc == 2) return 0;
   const fs::path banks = argv[3];

@@ -31,9 +31,9 @@ void BM_Load_With_Pugixml(benchmark::State& state) {
   const qm::image::ProjectFiles& files = Project().Files();
   for (auto _ : state) {
     for (const fs::path* path : {&files.DaliAccessFile, &files.Dali2AccessFile, &files.ParGenFile}) {
-      pugi::xml_document doc;
-      if (!qm::xml::Load_File(doc, *path)) state.SkipWithError("load failed");
-      benchmark::DoNotOptimize(doc.first_child());
+      const qm::Result<pugi::xml_document> doc = qm::xml::Load_File(*path);
+      if (!doc) state.SkipWithError("load failed");
+      if (doc) benchmark::DoNotOptimize(doc->first_child());
     }
   }
 }
@@ -42,13 +42,15 @@ BENCHMARK(BM_Load_With_Pugixml)->Unit(benchmark::kMicrosecond);
 // The compile without file access: the three documents loaded once, the images built each time.
 void BM_Build_Bank_Images(benchmark::State& state) {
   const qm::image::ProjectFiles& files = Project().Files();
-  pugi::xml_document par_gen, dali_access, dali2_access;
-  if (!qm::xml::Load_File(par_gen, files.ParGenFile) || !qm::xml::Load_File(dali_access, files.DaliAccessFile) ||
-      !qm::xml::Load_File(dali2_access, files.Dali2AccessFile)) {
+  const auto par_gen = qm::xml::Load_File(files.ParGenFile);
+  const auto dali_access = qm::xml::Load_File(files.DaliAccessFile);
+  const auto dali2_access = qm::xml::Load_File(files.Dali2AccessFile);
+  if (!par_gen || !dali_access || !dali2_access) {
     state.SkipWithError("load failed");
+    return;
   }
   for (auto _ : state) {
-    const qm::image::BankImages images = qm::image::Build_Bank_Images({&par_gen, &dali_access, &dali2_access});
+    const qm::image::BankImages images = qm::image::Build_Bank_Images({&*par_gen, &*dali_access, &*dali2_access});
     benchmark::DoNotOptimize(images.Bank.data());
   }
 }

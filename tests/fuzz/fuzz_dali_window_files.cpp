@@ -45,20 +45,20 @@ std::string Written_Dali2_File(const WindowTables& tables) {
 // Reads a written file back into fresh tables and writes it again.
 template <typename Write>
 void Expect_Stable(const std::string& written, Write write) {
-  pugi::xml_document doc;
-  if (!qm::xml::Load_Buffer(doc, written)) std::abort();
+  const auto doc = qm::xml::Load_Buffer(written);
+  if (!doc) std::abort();
   WindowTables again;
-  Read_Both(doc, again);
+  Read_Both(*doc, again);
   if (write(again) != written) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pugi::xml_document doc;
-  if (!qm::xml::Load_Buffer(doc, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+  const auto doc = qm::xml::Load_Buffer(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!doc) return 0;
   WindowTables tables;
-  Read_Both(doc, tables);
+  Read_Both(*doc, tables);
   Expect_Stable(Written_Device_File(tables), Written_Device_File);
   Expect_Stable(Written_Dali2_File(tables), Written_Dali2_File);
   return 0;

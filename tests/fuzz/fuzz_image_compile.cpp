@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<std::optional<pugi::xml_document>, 3> docs;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (parts[i].empty()) continue;
-    docs[i].emplace();
-    if (!qm::xml::Load_Buffer(*docs[i], parts[i])) return 0;
+    auto loaded = qm::xml::Load_Buffer(parts[i]);
+    if (!loaded) return 0;
+    docs[i].emplace(std::move(*loaded));
   }
   const auto present = [&](std::size_t i) { return docs[i] ? &*docs[i] : nullptr; };
   const qm::image::BankImages images = qm::image::Build_Bank_Images({present(0), present(1), present(2)});

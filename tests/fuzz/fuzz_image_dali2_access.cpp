@@ -11,12 +11,12 @@
 #include "core/platform/xml_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pugi::xml_document doc;
-  if (!qm::xml::Load_Buffer(doc, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+  const auto doc = qm::xml::Load_Buffer(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!doc) return 0;
   qm::image::DaliSections sections;
   qm::image::ParameterBlock block;
-  qm::image::Read_Dali2_Rules(&doc, sections, block);
-  qm::image::Read_Function_Rules(&doc, sections);
+  qm::image::Read_Dali2_Rules(&*doc, sections, block);
+  qm::image::Read_Function_Rules(&*doc, sections);
 
   if (block.Integer(qm::image::kDali2RuleCount) > qm::image::kDali2RuleEntries) std::abort();
   std::vector<std::uint8_t> tables(qm::image::kDali2RuleTableSize + qm::image::kFunctionRuleTableSize);

@@ -10,11 +10,11 @@
 #include "core/platform/xml_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pugi::xml_document doc;
-  if (!qm::xml::Load_Buffer(doc, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+  const auto doc = qm::xml::Load_Buffer(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!doc) return 0;
   qm::image::DaliSections sections;
   qm::image::ParameterBlock block;
-  qm::image::Read_Device_Flags(&doc, sections, block);
+  qm::image::Read_Device_Flags(&*doc, sections, block);
 
   constexpr std::uint16_t kKnownBits = 0x8000 | 0x0010 | 0x0008 | 0x0004 | 0x0001;
   for (std::size_t word = 0; word < sections.device_flags.size(); ++word) {

@@ -9,10 +9,10 @@
 #include "core/platform/xml_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pugi::xml_document doc;
-  if (!qm::xml::Load_Buffer(doc, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
+  const auto doc = qm::xml::Load_Buffer(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!doc) return 0;
   qm::image::ParameterBlock block;
-  qm::image::Read_Comm_Parameters(&doc, block);
+  qm::image::Read_Comm_Parameters(&*doc, block);
 
   std::vector<bool> in_field(qm::image::kParameterBlockSize, false);
   for (const qm::image::ParameterField& field : qm::image::kParameterFields) {

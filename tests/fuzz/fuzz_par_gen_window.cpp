@@ -38,17 +38,17 @@ std::string Saved_Form(const qm::ParGenValues& values) {
 }
 
 qm::ParGenValues Read_Back(const std::string& saved) {
-  pugi::xml_document doc;
-  if (!qm::xml::Load_Buffer(doc, saved)) std::abort();  // the writer's output must always load
-  return qm::ParGen_Values_For_Window(doc);
+  const auto doc = qm::xml::Load_Buffer(saved);
+  if (!doc) std::abort();  // the writer's output must always load
+  return qm::ParGen_Values_For_Window(*doc);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pugi::xml_document doc;
-  if (!qm::xml::Load_Buffer(doc, std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
-  const qm::ParGenValues shown = qm::ParGen_Values_For_Window(doc);
+  const auto doc = qm::xml::Load_Buffer(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!doc) return 0;
+  const qm::ParGenValues shown = qm::ParGen_Values_For_Window(*doc);
   if (!Position_Is_Valid(shown.serial_line, qm::kSerialLineItems.size()) ||
       !Position_Is_Valid(shown.baud_rate, qm::kBaudRateItems.size()) ||
       !Position_Is_Valid(shown.parity, qm::kParityItems.size())) {

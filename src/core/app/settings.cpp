@@ -67,17 +67,16 @@ void Build_Setting_Document(pugi::xml_document& doc, const ProgramState& state) 
 std::filesystem::path Setting_File(const ProgramState& state) { return state.ExeDir / kSettingFileName; }
 
 void Read_Setting(ProgramState& state) {
-  pugi::xml_document doc;
   const std::filesystem::path path = Setting_File(state);
   std::error_code ec;
-  const bool loaded = std::filesystem::exists(path, ec) && xml::Load_File(doc, path, kMaxSettingsFileSize).ok();
-  Apply_Setting_Document(state, loaded ? &doc : nullptr);
+  if (!std::filesystem::exists(path, ec)) return Apply_Setting_Document(state, nullptr);
+  const Result<pugi::xml_document> doc = xml::Load_File(path, kMaxSettingsFileSize);
+  Apply_Setting_Document(state, doc ? &*doc : nullptr);
 }
 
 void Read_Setting_Buffer(ProgramState& state, std::string_view bytes) {
-  pugi::xml_document doc;
-  const bool loaded = xml::Load_Buffer(doc, bytes).ok();
-  Apply_Setting_Document(state, loaded ? &doc : nullptr);
+  const Result<pugi::xml_document> doc = xml::Load_Buffer(bytes);
+  Apply_Setting_Document(state, doc ? &*doc : nullptr);
 }
 
 std::string Setting_Document_Text(const ProgramState& state) {

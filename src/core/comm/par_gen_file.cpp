@@ -114,10 +114,10 @@ Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& v
   if (kept) kept->reset();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return Status::Ok();
-  xml::KeptDocument doc;
-  if (Status loaded = xml::Load_Kept_File(doc, path); !loaded) return loaded;
-  values = ParGen_Values_For_Window(*doc);
-  if (kept) *kept = std::move(doc);
+  Result<xml::KeptDocument> doc = xml::Load_Kept_File(path);
+  if (!doc) return doc.status();
+  values = ParGen_Values_For_Window(**doc);
+  if (kept) *kept = std::move(*doc);
   return Status::Ok();
 }
 

@@ -276,20 +276,20 @@ Dali2FileRows Dali2_File_Rows(const pugi::xml_document* doc) {
 Status Read_Device_File(const std::filesystem::path& path, Table& devices, xml::KeptDocument* kept) {
   if (kept) kept->reset();
   if (!File_Exists(path)) return Status::Ok();
-  xml::KeptDocument doc;
-  if (Status loaded = xml::Load_Kept_File(doc, path); !loaded) return loaded;
-  Read_Device_Document(*doc, devices);
-  if (kept) *kept = std::move(doc);
+  Result<xml::KeptDocument> doc = xml::Load_Kept_File(path);
+  if (!doc) return doc.status();
+  Read_Device_Document(**doc, devices);
+  if (kept) *kept = std::move(*doc);
   return Status::Ok();
 }
 
 Status Read_Dali2_File(const std::filesystem::path& path, Table& functions, Table& rules, xml::KeptDocument* kept) {
   if (kept) kept->reset();
   if (!File_Exists(path)) return Status::Ok();
-  xml::KeptDocument doc;
-  if (Status loaded = xml::Load_Kept_File(doc, path); !loaded) return loaded;
-  Read_Dali2_Document(*doc, functions, rules);
-  if (kept) *kept = std::move(doc);
+  Result<xml::KeptDocument> doc = xml::Load_Kept_File(path);
+  if (!doc) return doc.status();
+  Read_Dali2_Document(**doc, functions, rules);
+  if (kept) *kept = std::move(*doc);
   return Status::Ok();
 }
 

@@ -169,11 +169,7 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
   return result;
 }
 
-Result<std::string> Read_Csv_File(const std::filesystem::path& path) {
-  std::string bytes;
-  if (Status read = Read_Regular_File(path, kMaxCsvBytes, bytes); !read) return read;
-  return bytes;
-}
+Result<std::string> Read_Csv_File(const std::filesystem::path& path) { return Read_Regular_File(path, kMaxCsvBytes); }
 
 std::vector<UiStrings> Header_Languages(const std::filesystem::path& language_dir) {
   std::vector<UiStrings> languages(1);

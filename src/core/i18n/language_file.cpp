@@ -129,10 +129,8 @@ void Read_Lang_Text(UiStrings& strings, std::string_view utf8_text) {
 }
 
 bool Read_Lang_File(UiStrings& strings, const std::filesystem::path& path) {
-  std::string file;
   // A language file is text of a few hundred KiB; a FIFO, a folder or a huge file is none.
-  const std::optional<std::string> bytes =
-      Read_Regular_File(path, kMaxLanguageFileSize, file) ? std::optional(std::move(file)) : std::nullopt;
+  const Result<std::string> bytes = Read_Regular_File(path, kMaxLanguageFileSize);
   if (!bytes) return false;
   Read_Lang_Text(strings, Decode_Language_Bytes(*bytes));
   return true;

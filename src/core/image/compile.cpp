@@ -18,11 +18,14 @@ namespace {
 LoadedFile Load_If_Present(const std::filesystem::path& path) {
   LoadedFile loaded;
   if (path.empty()) return loaded;
-  bool present = false;
-  loaded.status = Check_Stays_Inside(path, path.parent_path());
-  if (loaded.status) loaded.status = Probe_Regular_File(path, present);
-  loaded.readable = loaded.status.ok();
-  if (loaded.status && present) loaded.status = xml::Load_Kept_File(loaded.document, path);
+  const Status inside = Check_Stays_Inside(path, path.parent_path());
+  const Result<bool> present = inside ? Probe_Regular_File(path) : Result<bool>(inside);
+  loaded.status = present.status();
+  loaded.readable = present.ok();
+  if (!present || !*present) return loaded;
+  Result<xml::KeptDocument> document = xml::Load_Kept_File(path);
+  loaded.status = document.status();
+  if (document) loaded.document = std::move(*document);
   return loaded;
 }
 

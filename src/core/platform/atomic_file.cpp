@@ -98,22 +98,18 @@ std::string Own_Prefix(const fs::path& path, std::string_view marker) {
   return Hidden_Prefix(path, marker) + text::Whole_Text(::getpid()) + "-";
 }
 
-// A flushed temporary beside `path` holding `bytes`; its name in `temp_name`.
-Status Write_Temporary(const fs::path& path, std::string_view bytes, std::string& temp_name) {
+// The name of a flushed temporary beside `path` holding `bytes`.
+Result<std::string> Write_Temporary(const fs::path& path, std::string_view bytes) {
   if (Status target = Check_Replaceable(path); !target) return target;
   Remove_Stale_Temporaries(path);
-  temp_name = (Folder_Of(path) / (Own_Prefix(path, kTempMarker) + "XXXXXX")).string();
+  std::string temp_name = (Folder_Of(path) / (Own_Prefix(path, kTempMarker) + "XXXXXX")).string();
   const int fd = ::mkstemp(temp_name.data());
-  if (fd < 0) {
-    temp_name.clear();
-    return System_Failure(path, errno);
-  }
+  if (fd < 0) return System_Failure(path, errno);
   // mkstemp creates the file private to the user.
   ::fchmod(fd, Final_Mode(path));
   const int error_number = Fill_And_Close(fd, bytes);
-  if (error_number == 0) return Status::Ok();
+  if (error_number == 0) return temp_name;
   ::unlink(temp_name.c_str());
-  temp_name.clear();
   return System_Failure(path, error_number);
 }
 
@@ -203,8 +199,8 @@ void Recover_Set_Folder(const fs::path& folder, std::span<const FileContent> set
 }
 
 bool Holds_Bytes(const fs::path& path, std::string_view bytes) {
-  std::string held;
-  return Read_Regular_File(path, bytes.size(), held) && held == bytes;
+  const Result<std::string> held = Read_Regular_File(path, bytes.size());
+  return held && *held == bytes;
 }
 
 bool Set_Unchanged(const fs::path& folder, std::span<const FileContent> set) {
@@ -261,9 +257,9 @@ bool Cannot_Exchange(int error_number) {
   return error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP;
 }
 
-// Puts `copy` in the place of `folder` by two renames; the old folder ends up under a fresh
-// name beside it, returned in `old_copy`.
-Status Replace_By_Renames(const fs::path& folder, const fs::path& copy, mode_t mode, fs::path& old_copy) {
+// Puts `copy` in the place of `folder` by two renames; the old folder ends up under the fresh
+// name beside it that is returned. On failure `copy` is still where it was.
+Result<fs::path> Replace_By_Renames(const fs::path& folder, const fs::path& copy, mode_t mode) {
   Result<fs::path> aside = Make_Copy_Folder(folder, kOldSetMarker, mode);
   if (!aside) return aside.status();
   // The empty folder only reserves the name: a rename replaces an empty folder.
@@ -272,24 +268,22 @@ Status Replace_By_Renames(const fs::path& folder, const fs::path& copy, mode_t m
     ::rmdir(aside->c_str());
     return System_Failure(folder, error_number);
   }
-  old_copy = *aside;
   if (::rename(copy.c_str(), folder.c_str()) != 0) {
     const int error_number = errno;
     ::rename(aside->c_str(), folder.c_str());
-    old_copy = copy;
     return System_Failure(folder, error_number);
   }
-  return Status::Ok();
+  return aside;
 }
 
-// Places the flushed `copy` where `folder` is; the old folder is then at `old_copy`.
-Status Put_In_Place(const fs::path& folder, const fs::path& copy, mode_t mode, const ExchangeFolders& exchange,
-                    fs::path& old_copy) {
-  old_copy = copy;
-  if (exchange(copy.c_str(), folder.c_str()) == 0) return Status::Ok();
+// Places the flushed `copy` where `folder` is; returns where the old folder is then. On failure
+// `copy` is still where it was.
+Result<fs::path> Put_In_Place(const fs::path& folder, const fs::path& copy, mode_t mode,
+                              const ExchangeFolders& exchange) {
+  if (exchange(copy.c_str(), folder.c_str()) == 0) return copy;
   const int error_number = errno;
   if (!Cannot_Exchange(error_number)) return System_Failure(folder, error_number);
-  return Replace_By_Renames(folder, copy, mode, old_copy);
+  return Replace_By_Renames(folder, copy, mode);
 }
 
 }  // namespace
@@ -299,11 +293,11 @@ int System_Exchange_Folders(const char* first, const char* second) {
 }
 
 Status Write_File_Atomically(const fs::path& path, std::string_view bytes) {
-  std::string temp_name;
-  if (Status written = Write_Temporary(path, bytes, temp_name); !written) return written;
-  if (::rename(temp_name.c_str(), path.c_str()) != 0) {
+  const Result<std::string> temp_name = Write_Temporary(path, bytes);
+  if (!temp_name) return temp_name.status();
+  if (::rename(temp_name->c_str(), path.c_str()) != 0) {
     const int error_number = errno;
-    ::unlink(temp_name.c_str());
+    ::unlink(temp_name->c_str());
     return System_Failure(path, error_number);
   }
   return Sync_Folder(Folder_Of(path));
@@ -329,7 +323,11 @@ Result<SetWrite> Write_File_Set_Atomically(const fs::path& given, std::span<cons
   if (placed) placed = Carry_Other_Entries(folder, *copy, set);
   if (placed) placed = Sync_Folder(*copy);
   fs::path old_copy = *copy;
-  if (placed) placed = Put_In_Place(folder, *copy, mode, exchange, old_copy);
+  if (placed) {
+    Result<fs::path> put = Put_In_Place(folder, *copy, mode, exchange);
+    placed = put.status();
+    if (put) old_copy = std::move(*put);
+  }
   const Status synced = placed ? Sync_Folder(Folder_Of(folder)) : Status::Ok();
   Clear_Copy(old_copy, folder, set);
   if (!placed) return placed;

@@ -51,9 +51,10 @@ bool Write_All(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-// A flushed temporary beside `path` holding `bytes`.
-Status Write_Temporary(const fs::path& path, std::string_view bytes, fs::path& temporary) {
+// The name of a flushed temporary beside `path` holding `bytes`.
+Result<fs::path> Write_Temporary(const fs::path& path, std::string_view bytes) {
   HANDLE file = INVALID_HANDLE_VALUE;
+  fs::path temporary;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = Temporary_Name(path);
     file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -64,7 +65,7 @@ Status Write_Temporary(const fs::path& path, std::string_view bytes, fs::path& t
   const bool written = Write_All(file, bytes) && ::FlushFileBuffers(file);
   const DWORD error = written ? 0 : ::GetLastError();
   ::CloseHandle(file);
-  if (written) return Status::Ok();
+  if (written) return temporary;
   ::DeleteFileW(temporary.c_str());
   return System_Failure(path, error);
 }
@@ -102,11 +103,11 @@ bool Left_By_Ended_Writer(std::string_view unique) {
 Status Write_File_Atomically(const fs::path& path, std::string_view bytes) {
   if (Status target = Check_Replaceable(path); !target) return target;
   Remove_Stale_Temporaries(path);
-  fs::path temporary;
-  if (Status written = Write_Temporary(path, bytes, temporary); !written) return written;
-  if (!Replace_With(temporary, path)) {
+  const Result<fs::path> temporary = Write_Temporary(path, bytes);
+  if (!temporary) return temporary.status();
+  if (!Replace_With(*temporary, path)) {
     const DWORD error = ::GetLastError();
-    ::DeleteFileW(temporary.c_str());
+    ::DeleteFileW(temporary->c_str());
     return System_Failure(path, error);
   }
   return Status::Ok();

@@ -102,9 +102,8 @@ void ProjectLock::Release() {
   fd_ = -1;
 }
 
-Status Lock_Project(const std::filesystem::path& project_dir, std::string_view writer, ProjectLock& lock,
-                    std::chrono::milliseconds wait) {
-  lock.Release();
+Result<ProjectLock> Lock_Project(const std::filesystem::path& project_dir, std::string_view writer,
+                                 std::chrono::milliseconds wait) {
   const std::filesystem::path path = project_dir / kProjectLockFileName;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
@@ -126,9 +125,10 @@ Status Lock_Project(const std::filesystem::path& project_dir, std::string_view w
     }
     if (Still_At(fd, path)) {
       Name_Holder(fd, writer);
+      ProjectLock lock;
       lock.fd_ = fd;
       lock.path_ = path;
-      return Status::Ok();
+      return lock;
     }
     // The holder before removed the file as it finished: the lock is on a file no longer there.
     ::close(fd);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/platform/status.h"
+#include "core/platform/result.h"
 
 namespace qm {
 
@@ -30,8 +30,7 @@ class ProjectLock {
   void Release();
 
  private:
-  friend Status Lock_Project(const std::filesystem::path&, std::string_view, ProjectLock&,
-                             std::chrono::milliseconds);
+  friend Result<ProjectLock> Lock_Project(const std::filesystem::path&, std::string_view, std::chrono::milliseconds);
   int fd_ = -1;
   std::filesystem::path path_;
 };
@@ -39,7 +38,7 @@ class ProjectLock {
 // Takes the lock of `project_dir` for `writer` (the program and what it writes, e.g.
 // "quillmere-cli import"), which the lock file then names with its process id. While another
 // writer holds it, waits up to `wait`, then fails naming that writer; nothing may be written then.
-Status Lock_Project(const std::filesystem::path& project_dir, std::string_view writer, ProjectLock& lock,
-                    std::chrono::milliseconds wait = kProjectLockWait);
+Result<ProjectLock> Lock_Project(const std::filesystem::path& project_dir, std::string_view writer,
+                                 std::chrono::milliseconds wait = kProjectLockWait);
 
 }  // namespace qm

@@ -51,22 +51,19 @@ class Descriptor {
 
 }  // namespace
 
-Status Probe_Regular_File(const std::filesystem::path& path, bool& present) {
-  present = false;
+Result<bool> Probe_Regular_File(const std::filesystem::path& path) {
   struct stat target {};
   if (::stat(path.c_str(), &target) != 0) {
     const int error_number = errno;
     struct stat link {};
-    if (error_number == ENOENT && ::lstat(path.c_str(), &link) != 0) return Status::Ok();
+    if (error_number == ENOENT && ::lstat(path.c_str(), &link) != 0) return false;
     return Failure(path, Cause_Of(path, error_number));
   }
   if (!S_ISREG(target.st_mode)) return Failure(path, Kind_Of(target.st_mode));
-  present = true;
-  return Status::Ok();
+  return true;
 }
 
-Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size, std::string& bytes) {
-  bytes.clear();
+Result<std::string> Read_Regular_File(const std::filesystem::path& path, std::size_t max_size) {
   // Non-blocking, so that opening a FIFO with no writer returns at once; fstat then refuses it.
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return Failure(path, Cause_Of(path, errno));
@@ -75,6 +72,7 @@ Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size
   if (!S_ISREG(info.st_mode)) return Failure(path, Kind_Of(info.st_mode));
   const std::string too_large = "it holds more than " + text::Whole_Text(max_size) + " bytes";
   if (static_cast<std::uintmax_t>(info.st_size) > max_size) return Failure(path, too_large);
+  std::string bytes;
   // One byte past the expected size, so that a file that grew while read shows; never more
   // than one byte past the bound.
   bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
@@ -89,7 +87,7 @@ Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size
   }
   if (got > max_size) return Failure(path, too_large);
   bytes.resize(got);
-  return Status::Ok();
+  return bytes;
 }
 
 Status Check_Replaceable(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/platform/result.h"
 #include "core/platform/status.h"
 
 namespace qm {
@@ -13,12 +14,12 @@ namespace qm {
 // Failures name the path and the real cause (a folder in place of the file, permission
 // denied, a symbolic link that leads nowhere, too large).
 
-// Whether a regular file is at `path`: false with Ok when nothing is there at all; a failure
-// for anything else than a regular file, a link that cannot be followed included.
-Status Probe_Regular_File(const std::filesystem::path& path, bool& present);
+// Whether a regular file is at `path`: false when nothing is there at all; a failure for
+// anything else than a regular file, a link that cannot be followed included.
+Result<bool> Probe_Regular_File(const std::filesystem::path& path);
 
-// The whole file into `bytes`; a failure when it is no regular file or holds more than `max_size` bytes.
-Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size, std::string& bytes);
+// The whole file; a failure when it is no regular file or holds more than `max_size` bytes.
+Result<std::string> Read_Regular_File(const std::filesystem::path& path, std::size_t max_size);
 
 // A failure naming `path` when it is a symbolic link that leads out of `folder` (or nowhere);
 // Ok for anything else, a link that stays inside included.

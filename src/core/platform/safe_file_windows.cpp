@@ -60,12 +60,11 @@ HANDLE Open_For_Reading(const std::filesystem::path& path) {
 
 }  // namespace
 
-Status Probe_Regular_File(const std::filesystem::path& path, bool& present) {
-  present = false;
+Result<bool> Probe_Regular_File(const std::filesystem::path& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Status::Ok();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
     return Failure(path, Cause_Of(path, error));
   }
   if (const std::string kind = Kind_Of(attributes); !kind.empty()) return Failure(path, kind);
@@ -75,12 +74,10 @@ Status Probe_Regular_File(const std::filesystem::path& path, bool& present) {
     if (file.get() == INVALID_HANDLE_VALUE) return Failure(path, Cause_Of(path, ::GetLastError()));
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Failure(path, "it is not a regular file");
   }
-  present = true;
-  return Status::Ok();
+  return true;
 }
 
-Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size, std::string& bytes) {
-  bytes.clear();
+Result<std::string> Read_Regular_File(const std::filesystem::path& path, std::size_t max_size) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (const std::string kind = Kind_Of(attributes); !kind.empty()) return Failure(path, kind);
@@ -92,6 +89,7 @@ Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size
   if (!::GetFileSizeEx(file.get(), &size)) return Failure(path, windows::Error_Text(::GetLastError()));
   const std::string too_large = "it holds more than " + text::Whole_Text(max_size) + " bytes";
   if (static_cast<unsigned long long>(size.QuadPart) > max_size) return Failure(path, too_large);
+  std::string bytes;
   // One byte past the expected size, so that a file that grew while read shows; never more
   // than one byte past the bound.
   bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
@@ -108,7 +106,7 @@ Status Read_Regular_File(const std::filesystem::path& path, std::size_t max_size
   }
   if (got > max_size) return Failure(path, too_large);
   bytes.resize(got);
-  return Status::Ok();
+  return bytes;
 }
 
 Status Check_Replaceable(const std::filesystem::path& path) {

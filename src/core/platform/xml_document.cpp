@@ -12,9 +12,13 @@ namespace {
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_ws_pcdata_single;
 
-Status To_Status(const pugi::xml_parse_result& result, const std::string& source) {
-  if (result) return Status::Ok();
-  return Status::Failed(source + ": " + result.description() + " at offset " + text::Whole_Text(result.offset));
+Result<pugi::xml_document> Parsed(std::string_view bytes, const std::string& source) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
+  if (!result) {
+    return Status::Failed(source + ": " + result.description() + " at offset " + text::Whole_Text(result.offset));
+  }
+  return doc;
 }
 
 bool Holds_Plain_Text_Only(pugi::xml_node element) {
@@ -26,16 +30,13 @@ bool Holds_Plain_Text_Only(pugi::xml_node element) {
 
 }  // namespace
 
-Status Load_File(pugi::xml_document& doc, const std::filesystem::path& path, std::size_t max_size) {
-  doc.reset();
-  std::string bytes;
-  if (Status read = Read_Regular_File(path, max_size, bytes); !read) return read;
-  return To_Status(doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto), path.string());
+Result<pugi::xml_document> Load_File(const std::filesystem::path& path, std::size_t max_size) {
+  const Result<std::string> bytes = Read_Regular_File(path, max_size);
+  if (!bytes) return bytes.status();
+  return Parsed(*bytes, path.string());
 }
 
-Status Load_Buffer(pugi::xml_document& doc, std::string_view bytes) {
-  return To_Status(doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto), "XML");
-}
+Result<pugi::xml_document> Load_Buffer(std::string_view bytes) { return Parsed(bytes, "XML"); }
 
 pugi::xml_node First_Top_Level_Node(const pugi::xml_document& doc) { return doc.first_child(); }
 
@@ -71,11 +72,10 @@ pugi::xml_node Append_Text_Element(pugi::xml_node parent, const char* name, cons
   return element;
 }
 
-Status Load_Kept_File(KeptDocument& kept, const std::filesystem::path& path) {
-  auto loaded = std::make_shared<pugi::xml_document>();
-  if (Status status = Load_File(*loaded, path); !status) return status;
-  kept = std::move(loaded);
-  return Status::Ok();
+Result<KeptDocument> Load_Kept_File(const std::filesystem::path& path) {
+  Result<pugi::xml_document> loaded = Load_File(path);
+  if (!loaded) return loaded.status();
+  return KeptDocument(std::make_shared<const pugi::xml_document>(std::move(*loaded)));
 }
 
 void Set_Element_Text(pugi::xml_node element, const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/platform/result.h"
 #include "core/platform/safe_file.h"
 #include "core/platform/status.h"
 
@@ -18,11 +19,10 @@ namespace qm::xml {
 // whitespace-only text of an element that holds only text is kept: values are
 // read untrimmed. Only a regular file of at most `max_size` bytes is read (see
 // Read_Regular_File). A failure carries the parser's own error text or the cause.
-Status Load_File(pugi::xml_document& doc, const std::filesystem::path& path,
-                 std::size_t max_size = kMaxProjectFileSize);
+Result<pugi::xml_document> Load_File(const std::filesystem::path& path, std::size_t max_size = kMaxProjectFileSize);
 
 // The same rules for a document held in memory (fuzzers, tests).
-Status Load_Buffer(pugi::xml_document& doc, std::string_view bytes);
+Result<pugi::xml_document> Load_Buffer(std::string_view bytes);
 
 // The first node at the top level of the document, whatever its kind; empty when none.
 pugi::xml_node First_Top_Level_Node(const pugi::xml_document& doc);
@@ -52,8 +52,8 @@ const char* Attribute_Value(pugi::xml_node element, const char* name, pugi::xml_
 // so that a rewrite keeps what the record does not hold.
 using KeptDocument = std::shared_ptr<const pugi::xml_document>;
 
-// Load_File into a new document; on failure `kept` stays as it was.
-Status Load_Kept_File(KeptDocument& kept, const std::filesystem::path& path);
+// Load_File into a new document to keep.
+Result<KeptDocument> Load_Kept_File(const std::filesystem::path& path);
 
 // The element's children replaced by `text` (no child for ""); its attributes stay.
 void Set_Element_Text(pugi::xml_node element, const std::string& text);

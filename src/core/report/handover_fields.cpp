@@ -28,12 +28,11 @@ std::string Storable(const std::string& text, bool lines) {
 Status Read_Handover_Fields(const fs::path& project_dir, HandoverFields& fields) {
   fields = {};
   const fs::path path = project_dir / kHandoverFileName;
-  bool present = false;
-  if (Status probed = Probe_Regular_File(path, present); !probed) return probed;
-  if (!present) return Status::Ok();
-  pugi::xml_document doc;
-  if (Status loaded = xml::Load_File(doc, path); !loaded) return loaded;
-  const pugi::xml_node root = xml::Top_Level_Element(doc, kHandoverRoot);
+  const Result<bool> present = Probe_Regular_File(path);
+  if (!present || !*present) return present.status();
+  const Result<pugi::xml_document> doc = xml::Load_File(path);
+  if (!doc) return doc.status();
+  const pugi::xml_node root = xml::Top_Level_Element(*doc, kHandoverRoot);
   if (!root) return Status::Failed(path.string() + ": no <" + kHandoverRoot + "> element");
   for (std::size_t field = 0; field < kHandoverFieldCount; ++field) {
     fields.values[field] = xml::Child_Text(root, kHandoverElements[field]).value_or("");
@@ -43,21 +42,19 @@ Status Read_Handover_Fields(const fs::path& project_dir, HandoverFields& fields)
 
 Status Write_Handover_Fields(const fs::path& project_dir, const HandoverFields& fields) {
   const fs::path path = project_dir / kHandoverFileName;
-  pugi::xml_document doc;
-  bool present = false;
-  if (Status probed = Probe_Regular_File(path, present); !probed) return probed;
-  if (present) {
-    if (Status loaded = xml::Load_File(doc, path); !loaded) return loaded;
-  }
-  pugi::xml_node root = xml::Top_Level_Element(doc, kHandoverRoot);
-  if (!root) root = doc.append_child(kHandoverRoot);
+  const Result<bool> present = Probe_Regular_File(path);
+  if (!present) return present.status();
+  Result<pugi::xml_document> doc = *present ? xml::Load_File(path) : Result(pugi::xml_document());
+  if (!doc) return doc.status();
+  pugi::xml_node root = xml::Top_Level_Element(*doc, kHandoverRoot);
+  if (!root) root = doc->append_child(kHandoverRoot);
   for (std::size_t field = 0; field < kHandoverFieldCount; ++field) {
     pugi::xml_node element = xml::Child_Element(root, kHandoverElements[field]);
     if (!element) element = root.append_child(kHandoverElements[field]);
     element.remove_children();
     element.text().set(Storable(fields.values[field], field == kNotes).c_str());
   }
-  return xml::Save_File(doc, path);
+  return xml::Save_File(*doc, path);
 }
 
 }  // namespace qm::report

@@ -129,9 +129,9 @@ Status Check_Update_Files(const UpdateRequest& request) {
   std::vector<PlannedWrite> writes;
   for (const bool esp32 : {false, true}) {
     for (const WriteOperation& op : esp32 ? Esp32_Operations(request) : Main_Operations(request)) {
-      bool present = false;
-      if (Status probed = Probe_Regular_File(op.file, present); !probed) return probed;
-      if (!present) return Status::Failed("the file to write does not exist: " + op.file.string());
+      const Result<bool> present = Probe_Regular_File(op.file);
+      if (!present) return present.status();
+      if (!*present) return Status::Failed("the file to write does not exist: " + op.file.string());
       std::error_code ec;
       const std::uintmax_t size = std::filesystem::file_size(op.file, ec);
       if (ec) return Status::Failed("Cannot read file " + op.file.string() + ": " + ec.message());

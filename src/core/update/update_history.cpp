@@ -91,10 +91,10 @@ bool Ends_Inside_A_Line(int fd) {
 Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<image::BankFileSummary, 3>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const fs::path path = bin_dir / kBankFileNames[i];
-    std::string bytes;
-    if (Status read = Read_Regular_File(path, image::kBankSize, bytes); !read) return read;
+    const Result<std::string> bytes = Read_Regular_File(path, image::kBankSize);
+    if (!bytes) return bytes.status();
     files[i] = image::Summarise_Bank_File(
-        kBankFileNames[i], std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        kBankFileNames[i], std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   }
   return Status::Ok();
 }
@@ -201,11 +201,11 @@ Status Append_Update_Record(const fs::path& project_dir, const UpdateRecord& rec
 Status Read_Update_History(const fs::path& project_dir, UpdateHistory& history) {
   history = UpdateHistory();
   const fs::path path = project_dir / kHistoryFileName;
-  bool present = false;
-  if (Status probed = Probe_Regular_File(path, present); !probed || !present) return probed;
-  std::string text;
-  if (Status read = Read_Regular_File(path, kMaxProjectFileSize, text); !read) return read;
-  std::string_view rest = text;
+  const Result<bool> present = Probe_Regular_File(path);
+  if (!present || !*present) return present.status();
+  const Result<std::string> text = Read_Regular_File(path, kMaxProjectFileSize);
+  if (!text) return text.status();
+  std::string_view rest = *text;
   for (int number = 1; !rest.empty(); ++number) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
     const std::string_view line = rest.substr(0, end);

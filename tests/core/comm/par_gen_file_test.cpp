@@ -22,9 +22,9 @@ void Write_Bytes(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 ParGenValues Window_Values_Of(const std::string& xml_text) {
-  pugi::xml_document doc;
-  EXPECT_TRUE(xml::Load_Buffer(doc, xml_text).ok()) << xml_text;
-  return ParGen_Values_For_Window(doc);
+  const Result<pugi::xml_document> doc = xml::Load_Buffer(xml_text);
+  EXPECT_TRUE(doc.ok()) << xml_text;
+  return doc ? ParGen_Values_For_Window(*doc) : ParGenValues();
 }
 
 std::string Serialized(const ParGenValues& values) {
@@ -150,14 +150,14 @@ TEST(ParGenFile, WindowFallbacksOfSingleElements) {
 // The rewrite sets the twenty values in place: other elements, attributes and a
 // comment stay; an element the file lacked comes after the one before it in file order.
 TEST(ParGenFile, ARewriteKeepsWhatTheWindowDoesNotShow) {
-  pugi::xml_document kept;
-  ASSERT_TRUE(xml::Load_Buffer(kept, "<Par_Gen Site=\"x\"><MODBUS_ID>4</MODBUS_ID><!--note-->"
-                                     "<MTCPs_IP1 Note=\"old\">10</MTCPs_IP1><SERIAL_PARITY>2</SERIAL_PARITY>"
-                                     "</Par_Gen><!--SW_VERSION = 1.0-->"));
-  ParGenValues values = ParGen_Values_For_Window(kept);
+  const Result<pugi::xml_document> kept = xml::Load_Buffer(
+      "<Par_Gen Site=\"x\"><MODBUS_ID>4</MODBUS_ID><!--note--><MTCPs_IP1 Note=\"old\">10</MTCPs_IP1>"
+      "<SERIAL_PARITY>2</SERIAL_PARITY></Par_Gen><!--SW_VERSION = 1.0-->");
+  ASSERT_TRUE(kept.ok());
+  ParGenValues values = ParGen_Values_For_Window(*kept);
   values.ip[0] = "11";
   pugi::xml_document doc;
-  Build_ParGen_Document(values, doc, &kept);
+  Build_ParGen_Document(values, doc, &*kept);
   const std::string text = xml::Serialize(doc);
   EXPECT_TRUE(text.starts_with("<Par_Gen Site=\"x\"><MODBUS_ID>4</MODBUS_ID><!--note--><MTCPs_IP1 Note=\"old\">11"
                                "</MTCPs_IP1><MTCPs_IP2>168</MTCPs_IP2>"))
@@ -167,10 +167,10 @@ TEST(ParGenFile, ARewriteKeepsWhatTheWindowDoesNotShow) {
   EXPECT_TRUE(text.ends_with("</Par_Gen><!--SW_VERSION = 1.105-->")) << text;
 
   // A file that holds the twenty values only comes back as the fresh form.
-  pugi::xml_document written;
-  ASSERT_TRUE(xml::Load_Buffer(written, test::Read_File(kData / "ParGen_every_value_set.xml")));
-  Build_ParGen_Document(ParGen_Values_For_Window(written), doc, &written);
-  EXPECT_EQ(xml::Serialize(doc), Serialized(ParGen_Values_For_Window(written)));
+  const Result<pugi::xml_document> written = xml::Load_Buffer(test::Read_File(kData / "ParGen_every_value_set.xml"));
+  ASSERT_TRUE(written.ok());
+  Build_ParGen_Document(ParGen_Values_For_Window(*written), doc, &*written);
+  EXPECT_EQ(xml::Serialize(doc), Serialized(ParGen_Values_For_Window(*written)));
 }
 
 TEST(ParGenFile, ListWithoutSelectionIsWrittenAsMinusOne) {

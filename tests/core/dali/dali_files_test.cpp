@@ -157,11 +157,11 @@ TEST(DaliFiles, WhatARowDoesNotShowMovesWithTheRow) {
 
 // Device elements a file lacks are added after the element written before them.
 TEST(DaliFiles, MissingDeviceElementsAreAddedInTheirPlace) {
-  pugi::xml_document partial;
-  ASSERT_TRUE(xml::Load_Buffer(partial, "<DALI_Access><Other/><DALI_ID_DEVICE_0_RECALL_LEVEL>None"
-                                        "</DALI_ID_DEVICE_0_RECALL_LEVEL></DALI_Access>"));
+  const Result<pugi::xml_document> partial = xml::Load_Buffer(
+      "<DALI_Access><Other/><DALI_ID_DEVICE_0_RECALL_LEVEL>None</DALI_ID_DEVICE_0_RECALL_LEVEL></DALI_Access>");
+  ASSERT_TRUE(partial.ok());
   pugi::xml_document doc;
-  Build_Device_Document(doc, Device_Defaults(), &partial);
+  Build_Device_Document(doc, Device_Defaults(), &*partial);
   const std::string text = xml::Serialize(doc);
   EXPECT_TRUE(text.starts_with("<DALI_Access><DALI_ID_DEVICE_0>0</DALI_ID_DEVICE_0><DALI_ID_DEVICE_0_MIN_MAN_VALUE>0"
                                "</DALI_ID_DEVICE_0_MIN_MAN_VALUE><Other/><DALI_ID_DEVICE_0_RECALL_LEVEL>None<"));
@@ -278,9 +278,9 @@ TEST(DaliFiles, DeviceReaderTakesTheFirstNodeAsRoot) {
   EXPECT_EQ(devices.Text(1, kDevMinMax), "Y");
 
   // Any name will do for the root.
-  pugi::xml_document doc;
-  ASSERT_TRUE(xml::Load_Buffer(doc, "<Other><DALI_ID_DEVICE_0>1</DALI_ID_DEVICE_0></Other>"));
-  Read_Device_Document(doc, devices);
+  const Result<pugi::xml_document> doc = xml::Load_Buffer("<Other><DALI_ID_DEVICE_0>1</DALI_ID_DEVICE_0></Other>");
+  ASSERT_TRUE(doc.ok());
+  Read_Device_Document(*doc, devices);
   EXPECT_EQ(devices.Text(1, kDevEnable), "Y");
 }
 

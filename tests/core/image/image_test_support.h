@@ -17,10 +17,9 @@ namespace qm::image::test {
 
 // A project file held in memory, parsed by the XML layer like a file would be.
 inline std::unique_ptr<pugi::xml_document> Document(std::string_view xml_text) {
-  auto doc = std::make_unique<pugi::xml_document>();
-  const Status loaded = xml::Load_Buffer(*doc, xml_text);
+  Result<pugi::xml_document> loaded = xml::Load_Buffer(xml_text);
   EXPECT_TRUE(loaded.ok()) << loaded.message();
-  return doc;
+  return std::make_unique<pugi::xml_document>(loaded ? std::move(*loaded) : pugi::xml_document());
 }
 
 // A communication parameter file with the given elements (name, text) under Par_Gen.

@@ -28,9 +28,8 @@ class LockHolder {
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      ProjectLock lock;
-      const bool locked = Lock_Project(project, "quillmere-cli import", lock).ok();
-      [[maybe_unused]] const ssize_t said = ::write(ready[1], locked ? "y" : "n", 1);
+      const Result<ProjectLock> lock = Lock_Project(project, "quillmere-cli import");
+      [[maybe_unused]] const ssize_t said = ::write(ready[1], lock ? "y" : "n", 1);
       ::pause();
       ::_exit(0);
     }
@@ -59,32 +58,29 @@ TEST(ProjectLock, ASecondWriterWaitsThenFailsNamingTheFirst) {
   test::TempWorkspace workspace;
   LockHolder holder(workspace.Root());
   ASSERT_TRUE(holder.locked());
-  ProjectLock lock;
   const auto start = std::chrono::steady_clock::now();
-  const Status refused = Lock_Project(workspace.Root(), "quillmere-cli compile", lock, kShortWait);
+  const Result<ProjectLock> refused = Lock_Project(workspace.Root(), "quillmere-cli compile", kShortWait);
   EXPECT_GE(std::chrono::steady_clock::now() - start, kShortWait) << "it waits first";
   ASSERT_FALSE(refused.ok());
-  EXPECT_FALSE(lock.Held());
   EXPECT_THAT(refused.message(), HasSubstr(workspace.Root().string()));
   EXPECT_THAT(refused.message(),
               HasSubstr("is being written by quillmere-cli import (process " + std::to_string(holder.pid()) + ")"));
 
   // A holder that is killed leaves the lock free at once.
   holder.End();
-  const Status taken = Lock_Project(workspace.Root(), "quillmere-cli compile", lock, kShortWait);
-  EXPECT_TRUE(taken.ok()) << taken.message();
-  EXPECT_TRUE(lock.Held());
+  const Result<ProjectLock> taken = Lock_Project(workspace.Root(), "quillmere-cli compile", kShortWait);
+  ASSERT_TRUE(taken.ok()) << taken.message();
+  EXPECT_TRUE(taken->Held());
 }
 
 TEST(ProjectLock, ReleasingLetsTheNextWriterIn) {
   test::TempWorkspace workspace;
-  ProjectLock first;
-  ASSERT_TRUE(Lock_Project(workspace.Root(), "quillmere (DALI Access)", first).ok());
+  Result<ProjectLock> first = Lock_Project(workspace.Root(), "quillmere (DALI Access)");
+  ASSERT_TRUE(first.ok());
   EXPECT_TRUE(fs::exists(workspace.Root() / kProjectLockFileName));
-  first.Release();
+  first->Release();
   EXPECT_FALSE(fs::exists(workspace.Root() / kProjectLockFileName)) << "no lock file stays in the project";
-  ProjectLock second;
-  EXPECT_TRUE(Lock_Project(workspace.Root(), "quillmere (Set Communication)", second, kShortWait).ok());
+  EXPECT_TRUE(Lock_Project(workspace.Root(), "quillmere (Set Communication)", kShortWait).ok());
 }
 
 // Writers that come and go in quick succession, each removing the file as it finishes, never
@@ -98,8 +94,8 @@ TEST(ProjectLock, OneHolderAtATimeWhileTheFileComesAndGoes) {
     if (pid == 0) {
       bool alone = true;
       for (int round = 0; round < 50; ++round) {
-        ProjectLock lock;
-        if (!Lock_Project(workspace.Root(), "quillmere-cli compile", lock)) ::_exit(2);
+        const Result<ProjectLock> lock = Lock_Project(workspace.Root(), "quillmere-cli compile");
+        if (!lock) ::_exit(2);
         // Creating the marker fails when another holder's marker is there.
         const int fd = ::open(counter.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
         alone = alone && fd >= 0;
@@ -119,13 +115,10 @@ TEST(ProjectLock, OneHolderAtATimeWhileTheFileComesAndGoes) {
 
 TEST(ProjectLock, AFolderThatCannotHoldTheLockIsNamed) {
   test::TempWorkspace workspace;
-  ProjectLock lock;
-  const Status missing = Lock_Project(workspace.Root() / "gone", "quillmere-cli compile", lock, kShortWait);
+  const Result<ProjectLock> missing = Lock_Project(workspace.Root() / "gone", "quillmere-cli compile", kShortWait);
   EXPECT_THAT(missing.message(), HasSubstr("Cannot lock the project folder " + (workspace.Root() / "gone").string()));
   fs::create_directory(workspace.Root() / kProjectLockFileName);
-  const Status folder = Lock_Project(workspace.Root(), "quillmere-cli compile", lock, kShortWait);
-  EXPECT_FALSE(folder.ok());
-  EXPECT_FALSE(lock.Held());
+  EXPECT_FALSE(Lock_Project(workspace.Root(), "quillmere-cli compile", kShortWait).ok());
 }
 
 }  // namespace

@@ -18,12 +18,11 @@ TEST(SafeFile, ReadsUpToItsBoundAndRefusesWhatIsNoRegularFile) {
   test::TempWorkspace workspace;
   const fs::path file = workspace.Root() / "f.xml";
   std::ofstream(file) << "12345";
-  std::string bytes;
-  ASSERT_TRUE(Read_Regular_File(file, 5, bytes).ok());
-  EXPECT_EQ(bytes, "12345");
-  const Status past = Read_Regular_File(file, 4, bytes);
+  const Result<std::string> bytes = Read_Regular_File(file, 5);
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(*bytes, "12345");
+  const Result<std::string> past = Read_Regular_File(file, 4);
   EXPECT_THAT(past.message(), HasSubstr("holds more than 4 bytes"));
-  EXPECT_TRUE(bytes.empty());
 
   const fs::path fifo = workspace.Root() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -40,13 +39,12 @@ TEST(SafeFile, ReadsUpToItsBoundAndRefusesWhatIsNoRegularFile) {
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.path.string());
-    EXPECT_THAT(Read_Regular_File(r.path, 100, bytes).message(), HasSubstr(r.cause));
-    bool present = true;
-    const Status probed = Probe_Regular_File(r.path, present);
-    EXPECT_FALSE(present);
+    EXPECT_THAT(Read_Regular_File(r.path, 100).message(), HasSubstr(r.cause));
+    const Result<bool> probed = Probe_Regular_File(r.path);
     // Nothing at all is no failure: the caller uses its fallbacks.
     if (r.path.filename() == "none") {
-      EXPECT_TRUE(probed.ok());
+      ASSERT_TRUE(probed.ok());
+      EXPECT_FALSE(*probed);
     } else {
       EXPECT_THAT(probed.message(), HasSubstr(r.cause));
     }

@@ -6,9 +6,9 @@ namespace qm::xml {
 namespace {
 
 pugi::xml_document Parse(std::string_view text) {
-  pugi::xml_document doc;
-  EXPECT_TRUE(Load_Buffer(doc, text).ok()) << text;
-  return doc;
+  Result<pugi::xml_document> doc = Load_Buffer(text);
+  EXPECT_TRUE(doc.ok()) << text;
+  return doc ? std::move(*doc) : pugi::xml_document();
 }
 
 TEST(XmlDocument, FirstTopLevelNodeMayBeACommentOrDeclaration) {
@@ -36,14 +36,12 @@ TEST(XmlDocument, FirstElementOfANameCounts) {
 
 TEST(XmlDocument, Utf16WithByteOrderMarkIsRead) {
   const std::u16string text = u"\uFEFF<R><v>\u00e8</v></R>";
-  pugi::xml_document doc;
-  ASSERT_TRUE(Load_Buffer(doc, std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2)).ok());
+  const auto doc = Parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
   EXPECT_EQ(Child_Text(First_Top_Level_Node(doc), "v"), "\xc3\xa8");
 }
 
 TEST(XmlDocument, MalformedInputCarriesTheParserText) {
-  pugi::xml_document doc;
-  const Status status = Load_Buffer(doc, "<R><a></R>");
+  const Result<pugi::xml_document> status = Load_Buffer("<R><a></R>");
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.message().find("Start-end tags mismatch"), std::string::npos) << status.message();
 }

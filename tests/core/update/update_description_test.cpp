@@ -33,10 +33,10 @@ UpdateRequest Request(UpdateOption option, bool read_back, std::array<std::strin
 // The golden files carry the default protection code; the comparison uses the one this
 // build was configured with, so that another model's setting does not fail the test.
 std::string Expected_Description(const char* golden) {
-  pugi::xml_document doc;
-  EXPECT_TRUE(xml::Load_Buffer(doc, test::Read_File(kData / golden)).ok()) << golden;
-  doc.child("Ethernet_Update").child("Protections").child("Protection").text().set(Protection_Code().c_str());
-  return xml::Serialize(doc);
+  Result<pugi::xml_document> doc = xml::Load_Buffer(test::Read_File(kData / golden));
+  if (!doc) return "unreadable " + std::string(golden) + ": " + doc.message();
+  doc->child("Ethernet_Update").child("Protections").child("Protection").text().set(Protection_Code().c_str());
+  return xml::Serialize(*doc);
 }
 
 std::vector<pugi::xml_node> Operations_Of(pugi::xml_node operations) {
