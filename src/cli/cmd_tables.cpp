@@ -123,17 +123,19 @@ void Print_Changes(const std::vector<ShownChange>& changes, Output& out) {
 
 // The problems of a CSV file that cannot be read: each on stderr, and in the document.
 void Show_Csv_Problems(const dali::CsvImport& imported, const fs::path& file, const UiStrings& strings, Output& out) {
+  struct Shown {
+    int line, field;
+    std::string text;
+  };
+  std::vector<Shown> shown;
   for (const dali::CsvProblem& problem : imported.problems) {
-    std::fprintf(stderr, "%s\n", text::Printable(file.string() + ": " + dali::Csv_Problem_Message(problem, strings)).c_str());
+    shown.push_back({problem.line, problem.number, dali::Csv_Problem_Message(problem, strings)});
+    std::fprintf(stderr, "%s\n", text::Printable(file.string() + ": " + shown.back().text).c_str());
   }
-  out.Attach([problems = imported.problems, strings](json::Writer& document) {
+  out.Attach([shown = std::move(shown)](json::Writer& document) {
     document.Key("csv_problems").Begin_Array();
-    for (const dali::CsvProblem& problem : problems) {
-      document.Begin_Object()
-          .Member("line", problem.line)
-          .Member("field", problem.number)
-          .Member("text", dali::Csv_Problem_Message(problem, strings))
-          .End_Object();
+    for (const Shown& problem : shown) {
+      document.Begin_Object().Member("line", problem.line).Member("field", problem.field).Member("text", problem.text).End_Object();
     }
     document.End_Array();
   });
