@@ -19,6 +19,7 @@
 #include "support/network_namespace.h"
 #include "support/temp_workspace.h"
 #include "support/update_files.h"
+#include "support/wine.h"
 
 namespace qm {
 namespace {
@@ -166,14 +167,11 @@ TEST_F(DeviceUpdateTest, AWindowsUpdaterRunsThroughWineWithItsExitCodeAndHistory
 // started by the Linux quillmere-cli against the Linux simulator on 127.0.0.1, all in a
 // network namespace of the test's own. Wine gets a prefix of its own in the workspace.
 TEST_F(DeviceUpdateTest, TheWindowsUpdaterUnderWineWritesEveryFileAtItsAddress) {
-  const fs::path windows_updater = fs::path(QM_WINDOWS_BIN_DIR) / "Ethernet_Update.exe";
-  if (!fs::exists(windows_updater)) GTEST_SKIP() << "no Windows build in " << QM_WINDOWS_BIN_DIR;
-  const char* search_path = std::getenv("PATH");
-  const auto wine = Find_Wine({}, search_path == nullptr ? "" : search_path);
+  const fs::path windows_updater = test::Windows_Bin_Dir() / "Ethernet_Update.exe";
+  if (!fs::exists(windows_updater)) GTEST_SKIP() << "no Windows build in " << test::Windows_Bin_Dir();
+  const auto wine = test::Test_Wine(workspace.Root());
   if (!wine) GTEST_SKIP() << "no Wine installed";
   fs::copy_file(windows_updater, workspace.Root() / "Ethernet_Update.exe", fs::copy_options::overwrite_existing);
-  ::setenv("WINEPREFIX", (workspace.Root() / "wine-prefix").c_str(), 1);
-  ::setenv("WINEDEBUG", "-all", 1);
   const auto faults = test::Run_In_Network_Namespace([&]() -> std::string {
     Simulator simulator(workspace.Root(), "127.0.0.1", 0);
     if (!simulator.Ready()) return "the simulator does not listen on 127.0.0.1";
@@ -187,6 +185,42 @@ TEST_F(DeviceUpdateTest, TheWindowsUpdaterUnderWineWritesEveryFileAtItsAddress) 
   ASSERT_TRUE(Read_Update_History(project, history));
   ASSERT_EQ(history.records.size(), 1U);
   EXPECT_EQ(history.records[0].exit_code, 0);
+}
+
+// The Windows simulator (converter-sim.exe) under the real Wine takes an update from the Linux
+// updater and one from the Windows updater, each into flash files of its own, in a network
+// namespace of the test's own. The flash paths are Linux paths, which Wine maps to drive Z:.
+TEST_F(DeviceUpdateTest, TheWindowsSimulatorUnderWineTakesEveryFileAtItsAddress) {
+  const fs::path windows_simulator = test::Windows_Bin_Dir() / "converter-sim.exe";
+  const fs::path windows_updater = test::Windows_Bin_Dir() / "Ethernet_Update.exe";
+  if (!fs::exists(windows_simulator) || !fs::exists(windows_updater)) {
+    GTEST_SKIP() << "no Windows build in " << test::Windows_Bin_Dir();
+  }
+  const auto wine = test::Test_Wine(workspace.Root());
+  if (!wine) GTEST_SKIP() << "no Wine installed";
+  const struct {
+    const char* what;
+    fs::path updater;
+  } updaters[] = {{"Linux updater", kBinDir / "Ethernet_Update.exe"}, {"Windows updater", windows_updater}};
+  const auto faults = test::Run_In_Network_Namespace([&]() -> std::string {
+    std::string faults;
+    for (const auto& u : updaters) {
+      const fs::path flash = workspace.Root() / u.what;
+      fs::create_directory(flash);
+      fs::copy_file(u.updater, workspace.Root() / "Ethernet_Update.exe", fs::copy_options::overwrite_existing);
+      Simulator simulator(flash, "127.0.0.1", 0, {wine->string(), windows_simulator.string()});
+      if (!simulator.Ready()) return faults + u.what + ": the simulator does not listen on 127.0.0.1; ";
+      const int exit_code = Update("127.0.0.1", {"--wine", wine->string()});
+      if (exit_code != 0) faults += std::string(u.what) + ": quillmere-cli update ended with " + std::to_string(exit_code) + "; ";
+    }
+    return faults;
+  });
+  if (!faults) GTEST_SKIP() << "this system permits no private network namespace";
+  ASSERT_EQ(*faults, "");
+  for (const auto& u : updaters) {
+    SCOPED_TRACE(u.what);
+    Expect_Everything_Written(workspace.Root() / u.what / "main_flash.bin", workspace.Root() / u.what / "esp32_flash.bin");
+  }
 }
 
 TEST_F(DeviceUpdateTest, LostDatagramsAreResentAndTheUpdateStillVerifies) {

@@ -78,16 +78,20 @@ inline int Wait_For(const Child& child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The simulator on one loopback address, started and stopped with the test.
+// The command that starts the simulator of this build.
+inline std::vector<std::string> Built_Simulator() { return {(fs::path(QM_BIN_DIR) / "converter-sim").string()}; }
+
+// The simulator on one loopback address, started and stopped with the test. `program` starts
+// it (another build's simulator, or one under Wine, gets its arguments after it).
 class Simulator {
  public:
-  Simulator(const fs::path& dir, const std::string& address, int drop_percent) {
+  Simulator(const fs::path& dir, const std::string& address, int drop_percent,
+            std::vector<std::string> program = Built_Simulator()) {
     main_flash = dir / "main_flash.bin";
     esp32_flash = dir / "esp32_flash.bin";
-    child_ =
-        Spawn({(fs::path(QM_BIN_DIR) / "converter-sim").string(), "--address", address, "--flash", main_flash.string(),
-               "--esp32-flash", esp32_flash.string(), "--drop-percent", std::to_string(drop_percent), "--seed", "7"},
-              true);
+    program.insert(program.end(), {"--address", address, "--flash", main_flash.string(), "--esp32-flash",
+                                   esp32_flash.string(), "--drop-percent", std::to_string(drop_percent), "--seed", "7"});
+    child_ = Spawn(program, true);
   }
   ~Simulator() {
     if (child_.pid > 0) ::kill(child_.pid, SIGTERM);
