@@ -68,30 +68,14 @@ class DeviceUpdateTest : public ::testing::Test {
     return Wait_For(Spawn(args, false));
   }
 
-  // The bytes at `address` equal `expected`, and the flash byte after them is still erased.
-  static void Expect_At(const Bytes& flash, std::uint32_t address, const Bytes& expected, const char* what) {
-    SCOPED_TRACE(what);
-    ASSERT_LE(address + expected.size() + 1, flash.size());
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flash.begin() + address));
-    EXPECT_EQ(flash[address + expected.size()], 0xFF);
-  }
-
   void Expect_Everything_Written(const Simulator& simulator) const {
-    Expect_Everything_Written(simulator.main_flash, simulator.esp32_flash);
+    Expect_Everything_Written(simulator.main_flash.parent_path());
   }
-  void Expect_Everything_Written(const fs::path& main_flash_file, const fs::path& esp32_flash_file) const {
-    const Bytes main_flash = Read_Bytes(main_flash_file);
-    const Bytes esp32_flash = Read_Bytes(esp32_flash_file);
-    ASSERT_EQ(main_flash.size(), 8u * 1024 * 1024);
-    ASSERT_EQ(esp32_flash.size(), 8u * 1024 * 1024);
-    EXPECT_EQ(main_flash[0], 0xFF) << "nothing below the firmware";
-    Expect_At(main_flash, 0x8000, firmware, "main firmware");
-    Expect_At(main_flash, 0xC0000, web_pages, "main web pages");
-    Expect_At(main_flash, 0x66000, Read_Bytes(project / "bin" / "bank.bin"), "bank.bin");
-    Expect_At(esp32_flash, 0x110000, esp32_firmware, "ESP32 firmware");
-    Expect_At(esp32_flash, 0x350000, web_pages, "ESP32 web pages");
-    Expect_At(esp32_flash, 0x09000, Read_Bytes(project / "bin" / "bank_ESP32_1.bin"), "bank_ESP32_1.bin");
-    Expect_At(esp32_flash, 0x310000, Read_Bytes(project / "bin" / "bank_ESP32_2.bin"), "bank_ESP32_2.bin");
+  void Expect_Everything_Written(const fs::path& flash_dir) const {
+    ASSERT_EQ(fs::file_size(flash_dir / "main_flash.bin"), 8u * 1024 * 1024);
+    ASSERT_EQ(fs::file_size(flash_dir / "esp32_flash.bin"), 8u * 1024 * 1024);
+    EXPECT_EQ(Read_Bytes(flash_dir / "main_flash.bin")[0], 0xFF) << "nothing below the firmware";
+    EXPECT_EQ(test::Misplaced_Files(test::Flash_Places(workspace.Root() / "MASTER", project), flash_dir), "");
     EXPECT_EQ(Read_Bytes(project / "bin" / "bank.bin").size(), 10496u);
   }
 
@@ -180,7 +164,7 @@ TEST_F(DeviceUpdateTest, TheWindowsUpdaterUnderWineWritesEveryFileAtItsAddress) 
   });
   if (!faults) GTEST_SKIP() << "this system permits no private network namespace";
   ASSERT_EQ(*faults, "");
-  Expect_Everything_Written(workspace.Root() / "main_flash.bin", workspace.Root() / "esp32_flash.bin");
+  Expect_Everything_Written(workspace.Root());
   UpdateHistory history;
   ASSERT_TRUE(Read_Update_History(project, history));
   ASSERT_EQ(history.records.size(), 1U);
@@ -219,7 +203,7 @@ TEST_F(DeviceUpdateTest, TheWindowsSimulatorUnderWineTakesEveryFileAtItsAddress)
   ASSERT_EQ(*faults, "");
   for (const auto& u : updaters) {
     SCOPED_TRACE(u.what);
-    Expect_Everything_Written(workspace.Root() / u.what / "main_flash.bin", workspace.Root() / u.what / "esp32_flash.bin");
+    Expect_Everything_Written(workspace.Root() / u.what);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -134,6 +135,39 @@ inline std::pair<std::string, int> Output_And_Exit(const Child& child) {
   for (ssize_t got; (got = ::read(child.output, chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(got));
   ::close(child.output);
   return {said, Wait_For(child)};
+}
+
+// Where an update of firmware and configuration puts each file: the firmware and web pages of
+// the workspace's `master` folder, the bank files of `project`'s bin folder.
+struct FlashPlace {
+  const char* flash;  // the simulator's flash file it lands in
+  std::uint32_t address;
+  fs::path file;
+};
+inline std::vector<FlashPlace> Flash_Places(const fs::path& master, const fs::path& project) {
+  const fs::path bin = project / "bin";
+  return {{"main_flash.bin", 0x8000, master / "Sim40516.sim"},
+          {"main_flash.bin", 0xC0000, master / "web_files_dali.bin"},
+          {"main_flash.bin", 0x66000, bin / "bank.bin"},
+          {"esp32_flash.bin", 0x110000, master / "Sim40516_ESP32.sim"},
+          {"esp32_flash.bin", 0x350000, master / "web_files_dali.bin"},
+          {"esp32_flash.bin", 0x09000, bin / "bank_ESP32_1.bin"},
+          {"esp32_flash.bin", 0x310000, bin / "bank_ESP32_2.bin"}};
+}
+
+// The files of `places` that the flash files in `flash_dir` do not hold byte for byte at their
+// address with an erased byte after them, one line each; "" when every file is in place.
+inline std::string Misplaced_Files(const std::vector<FlashPlace>& places, const fs::path& flash_dir) {
+  std::string misplaced;
+  for (const FlashPlace& place : places) {
+    const Bytes flash = Read_Bytes(flash_dir / place.flash);
+    const Bytes file = Read_Bytes(place.file);
+    const bool held = place.address + file.size() < flash.size() &&
+                      std::equal(file.begin(), file.end(), flash.begin() + place.address) &&
+                      flash[place.address + file.size()] == 0xFF;
+    if (!held) misplaced += place.file.filename().string() + " is not at its address in " + place.flash + "\n";
+  }
+  return misplaced;
 }
 
 // A project whose three files hold something in every section the update sends.
