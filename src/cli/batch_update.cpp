@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -26,7 +29,7 @@
 #include "core/dali/table_csv.h"
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
-#include "core/platform/posix_process_launcher.h"
+#include "core/platform/system_process_launcher.h"
 #include "core/update/device_address.h"
 
 namespace qm::cli {
@@ -124,6 +127,22 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 extern "C" void Stop_Batch(int) { g_stopped = true; }
 
 // Ctrl+C stops the batch for as long as this lives; the previous handling comes back after.
+#ifdef _WIN32
+// (The C runtime calls the handler on a thread of its own when the console sends Ctrl+C.)
+class InterruptHandling {
+ public:
+  InterruptHandling() {
+    g_stopped = false;
+    previous_ = std::signal(SIGINT, Stop_Batch);
+  }
+  ~InterruptHandling() { std::signal(SIGINT, previous_); }
+  InterruptHandling(const InterruptHandling&) = delete;
+  InterruptHandling& operator=(const InterruptHandling&) = delete;
+
+ private:
+  void (*previous_)(int) = nullptr;
+};
+#else
 class InterruptHandling {
  public:
   InterruptHandling() {
@@ -140,11 +159,12 @@ class InterruptHandling {
  private:
   struct sigaction previous_ {};
 };
+#endif
 
 // A batch's update without windows: Ctrl+C ends the check and stops the updater.
 class BatchProgress final : public UpdateProgress {
  public:
-  explicit BatchProgress(PosixProcessLauncher& launcher) : launcher_(launcher) {}
+  explicit BatchProgress(SystemProcessLauncher& launcher) : launcher_(launcher) {}
   void Attempt_Started(int) override {}
   bool Check_Pause() override { return !g_stopped; }
   void Updater_Pause(std::int64_t) override {
@@ -152,9 +172,17 @@ class BatchProgress final : public UpdateProgress {
   }
 
  private:
-  PosixProcessLauncher& launcher_;
+  SystemProcessLauncher& launcher_;
 };
 
+#ifdef _WIN32
+// Copies one regular file; no updater runs yet to inherit what the copy opens.
+Status Copy_File(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::copy_file(from, to, ec)) return Status::Ok();
+  return Status::Failed("cannot copy " + from.string() + ": " + ec.message());
+}
+#else
 Status Copy_Failure(const fs::path& path, int error_number) {
   return Status::Failed("cannot copy " + path.string() + ": " + std::strerror(error_number));
 }
@@ -188,6 +216,8 @@ Status Copy_File(const fs::path& from, const fs::path& to) {
   return error_number == 0 ? Status::Ok() : Copy_Failure(to, error_number);
 }
 
+#endif
+
 // A private workspace for one target: the updater and the MASTER files of the workspace.
 Status Make_Private_Workspace(const fs::path& workspace, const fs::path& copy) {
   std::error_code ec;
@@ -220,11 +250,13 @@ void Make_Private_Workspaces(const std::vector<Target>& targets, std::vector<Tar
       ready[i] = false;
     }
   }
+#ifndef _WIN32
   const int folder = ::open(batch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::syncfs(folder);
     ::close(folder);
   }
+#endif
 }
 
 // The composed device update of one target in its private workspace `copy`.
@@ -232,14 +264,19 @@ TargetResult Update_Target(const Target& target, const fs::path& copy, const fs:
   const auto started = std::chrono::steady_clock::now();
   TargetResult result;
   result.kept = copy;
+#ifdef _WIN32
+  const int log = ::_wopen((copy / kUpdaterLog).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                           _S_IREAD | _S_IWRITE);
+#else
   const int log = ::open((copy / kUpdaterLog).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#endif
   UpdateRequest request =
       Request_In_Workspace(target.address, target.option, target.read_back, copy, target.project_dir);
   request.wine = wine;
   IcmpEchoClient echo;
   // The updater's lines go to its log, or to stderr when there is none: never to stdout,
   // which holds the progress and the summary. It runs without its window.
-  PosixProcessLauncher launcher(log >= 0 ? log : STDERR_FILENO, {Headless_Updater()});
+  SystemProcessLauncher launcher(log >= 0 ? log : STDERR_FILENO, {Headless_Updater()});
   SteadyClock clock;
   BatchProgress progress(launcher);
   result.end = End_Of(Run_Device_Update(request, {echo, launcher, clock, progress}), target.host);
@@ -256,9 +293,18 @@ TargetResult Update_Target(const Target& target, const fs::path& copy, const fs:
 Result<fs::path> Make_Batch_Folder() {
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
+#ifdef _WIN32
+  // The user's own temporary folder; a name not yet taken.
+  for (unsigned attempt = 0; !ec && attempt < 100; ++attempt) {
+    const fs::path folder = temp / ("quillmere-update-" + text::Whole_Text(::_getpid()) + "-" + text::Whole_Text(attempt));
+    if (fs::create_directory(folder, ec)) return folder;
+  }
+  return Result<fs::path>::Failed("cannot make a folder in " + temp.string());
+#else
   std::string pattern = ((ec ? fs::path("/tmp") : temp) / "quillmere-update-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return Result<fs::path>::Failed("cannot make a folder in " + temp.string());
   return fs::path(pattern);
+#endif
 }
 
 std::string Progress_Line(std::size_t done, std::size_t total, const Target& target, const TargetResult& result) {

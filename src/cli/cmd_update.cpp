@@ -11,7 +11,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/own_program.h"
-#include "core/platform/posix_process_launcher.h"
+#include "core/platform/system_process_launcher.h"
 #include "core/update/device_address.h"
 #include "core/update/device_update.h"
 
@@ -45,7 +45,7 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
   request.wine = args.Value_Or("--wine", "");
   IcmpEchoClient echo;
   // With --json the updater's own lines go to stderr, so that stdout holds the document alone.
-  PosixProcessLauncher launcher(out.json() ? STDERR_FILENO : -1, {Headless_Updater()});
+  SystemProcessLauncher launcher(out.json() ? STDERR_FILENO : -1, {Headless_Updater()});
   SteadyClock clock;
   NoUpdateProgress progress;
   const std::string host = Join_Address(request.address);

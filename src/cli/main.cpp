@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
+#include "core/platform/own_program.h"
 
 namespace {
 
@@ -67,7 +69,9 @@ int Run(const Command& command, const Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view name = argc >= 2 ? argv[1] : "";
+  qm::Use_Binary_Standard_Streams();
+  const std::vector<std::string> arguments = qm::Program_Arguments(argc, argv);
+  const std::string_view name = arguments.size() >= 2 ? std::string_view(arguments[1]) : "";
   if (name == "--help" || name == "-h" || name == "help") {
     std::fputs(Help_Text(Tool_Syntax()).c_str(), stdout);
     return 0;
@@ -77,12 +81,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const Command* command : kCommands) {
-    if (command->name == name) return Run(*command, Args(argv + 2, argv + argc));
+    if (command->name == name) return Run(*command, Args(arguments.begin() + 2, arguments.end()));
   }
   if (name.empty()) {
     std::fprintf(stderr, "quillmere-cli: expected COMMAND (see quillmere-cli --help)\n");
   } else {
-    std::fprintf(stderr, "quillmere-cli: unknown command '%s' (see quillmere-cli --help)\n", argv[1]);
+    std::fprintf(stderr, "quillmere-cli: unknown command '%s' (see quillmere-cli --help)\n", arguments[1].c_str());
   }
   return 2;
 }

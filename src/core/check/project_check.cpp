@@ -1,7 +1,5 @@
 #include "core/check/project_check.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_files.h"
 #include "core/json/json_writer.h"
+#include "core/platform/safe_file.h"
 #include "core/platform/status.h"
 #include "core/vocabulary/dali_schema.h"
 #include "core/vocabulary/par_gen_schema.h"
@@ -31,7 +30,7 @@ Status Readable(const std::filesystem::path& path) {
   if (status.type() == std::filesystem::file_type::not_found) return Status::Ok();
   if (ec) return Status::Failed(path.string() + ": " + ec.message());
   if (std::filesystem::is_directory(status)) return Status::Failed(path.string() + ": is a folder");
-  if (::access(path.c_str(), R_OK) != 0) return Status::Failed(path.string() + ": " + std::strerror(errno));
+  if (const std::string refusal = Read_Refusal(path); !refusal.empty()) return Status::Failed(path.string() + ": " + refusal);
   return Status::Ok();
 }
 

@@ -335,6 +335,20 @@ Result<SetWrite> Write_File_Set_Atomically(const fs::path& given, std::span<cons
   return SetWrite::Written;
 }
 
+Status Append_Line_Durably(const fs::path& path, std::string_view line) {
+  const auto failure = [&path](const char* what, int error_number) {
+    return Status::Failed(std::string(what) + " " + path.string() + ": " + std::strerror(error_number));
+  };
+  const Descriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!fd.ok()) return failure("cannot open", errno);
+  const off_t size = ::lseek(fd.get(), 0, SEEK_END);
+  char last = '\n';
+  const bool cut_off = size > 0 && ::pread(fd.get(), &last, 1, size - 1) == 1 && last != '\n';
+  if (!Write_All(fd.get(), cut_off ? "\n" + std::string(line) : line)) return failure("cannot write", errno);
+  if (::fsync(fd.get()) != 0) return failure("cannot flush", errno);
+  return Status::Ok();
+}
+
 void Remove_Stale_Temporaries(const fs::path& path) { Remove_Leftover_Files(path, kTempMarker); }
 
 }  // namespace qm

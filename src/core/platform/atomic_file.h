@@ -51,6 +51,12 @@ enum class SetWrite { Written, Unchanged };
 Result<SetWrite> Write_File_Set_Atomically(const std::filesystem::path& folder, std::span<const FileContent> set,
                                            const ExchangeFolders& exchange = System_Exchange_Folders);
 
+// Appends the line `line` (with its line break) to the file at `path`, made when missing, and
+// flushes it to disk; a last line that an earlier crash cut off gets its end first, so that the
+// new one stays whole. A symbolic link at `path` is refused. A failure names what could not be
+// done, the path and the system's reason ("cannot open PATH: ...", "cannot write", "cannot flush").
+Status Append_Line_Durably(const std::filesystem::path& path, std::string_view line);
+
 // Removes temporary files that an interrupted Write_File_Atomically of `path` left
 // behind (a crash or a kill between the write and the rename).
 void Remove_Stale_Temporaries(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -8,6 +9,15 @@
 #include "core/platform/icmp_echo.h"
 
 namespace qm {
+
+// Bytes of an ICMP message's header, in front of the echo's data.
+inline constexpr std::size_t kIcmpHeaderSize = 8;
+
+// A name that a resolver could ever answer: labels of 1 to 63 letters, digits and inner
+// hyphens, at most 253 characters, and a last label that is not all digits. Anything else (a
+// mistyped address such as "192..2.205" or "192.168.2.256") is refused before it is sent to
+// the name server.
+bool Is_Host_Name(std::string_view host);
 
 // What a received echo reply must match to answer the attempt in flight.
 struct EchoExpectation {
@@ -32,6 +42,30 @@ std::span<const std::uint8_t> Icmp_Message(std::span<const std::uint8_t> datagra
 // our own request on loopback and every other program's replies; none of them counts.
 bool Is_Expected_Echo_Reply(std::span<const std::uint8_t> icmp, std::uint32_t source, const EchoExpectation& expected);
 
+#ifdef _WIN32
+// Echo over IPv4 through the system's ICMP service (IcmpSendEcho2 of iphlpapi), which needs no
+// privilege; the request's reply arrives on an event that Wait_Reply waits on.
+class IcmpEchoClient final : public EchoClient {
+ public:
+  IcmpEchoClient() = default;
+  ~IcmpEchoClient() override;
+  IcmpEchoClient(const IcmpEchoClient&) = delete;
+  IcmpEchoClient& operator=(const IcmpEchoClient&) = delete;
+
+  Status Send(const std::string& host, const std::string& data) override;
+  EchoResult Wait_Reply(int wait_ms) override;
+
+  struct Request;
+
+ private:
+  void End_Request();
+
+  Request* request_ = nullptr;     // the request in flight, with the buffer its reply lands in
+  std::vector<Request*> retired_;  // cancelled ones the service has not let go of yet
+  int reply_bytes_ = -1;        // its reply's data bytes once it has come
+  bool unanswered_ = false;     // the request last sent has ended without its reply
+};
+#else
 // Echo over IPv4. Uses an unprivileged ICMP datagram socket where the system allows it
 // (net.ipv4.ping_group_range), else a raw socket; when neither may be opened the attempt
 // is an error whose reason is the system's.
@@ -58,5 +92,6 @@ class IcmpEchoClient final : public EchoClient {
   int reply_bytes_ = -1;  // its reply's data bytes once it has come
   std::vector<std::uint8_t> buffer_;
 };
+#endif
 
 }  // namespace qm

@@ -16,4 +16,8 @@ void* Module_Function(const std::filesystem::path& module, const char* symbol) {
   return handle == nullptr ? nullptr : ::dlsym(handle, symbol);
 }
 
+std::vector<std::string> Program_Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+void Use_Binary_Standard_Streams() {}
+
 }  // namespace qm

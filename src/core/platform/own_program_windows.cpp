@@ -1,8 +1,17 @@
 #include "core/platform/own_program.h"
 
+#include <fcntl.h>
+#include <io.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <cstdio>
 
 #include <string>
+
+#include "core/platform/windows_text.h"
 
 namespace qm {
 
@@ -25,6 +34,20 @@ void* Module_Function(const std::filesystem::path& module, const char* symbol) {
   // current folder.
   const HMODULE handle = ::LoadLibraryExW(module.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   return handle == nullptr ? nullptr : reinterpret_cast<void*>(::GetProcAddress(handle, symbol));
+}
+
+std::vector<std::string> Program_Arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return {argv, argv + argc};
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(windows::Utf8_Text(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+void Use_Binary_Standard_Streams() {
+  for (FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -14,8 +15,9 @@ inline constexpr const char* kProjectLockFileName = ".quillmere.lock";
 // How long a writer waits for another one to finish before it gives up.
 inline constexpr std::chrono::milliseconds kProjectLockWait{3000};
 
-// An advisory lock (flock) on a project folder's lock file, held by one writer of the project's
-// files at a time until it is released or its holder ends; a crash releases it too. The file is
+// An advisory lock on a project folder's lock file (flock; on Windows LockFileEx on a byte far past
+// the file's text, which so stays readable), held by one writer of the project's files at a time
+// until it is released or its holder ends; a crash releases it too. The file is
 // there only while a writer holds it (or after a crash, until the next writer is done).
 class ProjectLock {
  public:
@@ -26,12 +28,12 @@ class ProjectLock {
   ProjectLock& operator=(ProjectLock&& other) noexcept;
   ~ProjectLock();
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return fd_ != -1; }
   void Release();
 
  private:
   friend Result<ProjectLock> Lock_Project(const std::filesystem::path&, std::string_view, std::chrono::milliseconds);
-  int fd_ = -1;
+  std::intptr_t fd_ = -1;  // the locked file's descriptor (on Windows its HANDLE), -1 when none
   std::filesystem::path path_;
 };
 

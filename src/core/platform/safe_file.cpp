@@ -105,4 +105,8 @@ Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesyst
   return Check_Link_Target_Inside(path, target, folder);
 }
 
+std::string Read_Refusal(const std::filesystem::path& path) {
+  return ::access(path.c_str(), R_OK) == 0 ? std::string() : std::strerror(errno);
+}
+
 }  // namespace qm

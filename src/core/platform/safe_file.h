@@ -30,6 +30,9 @@ Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesyst
 // neither. Ok when the path is free or holds a regular file.
 Status Check_Replaceable(const std::filesystem::path& path);
 
+// Why the file at `path` cannot be opened for reading (the system's reason), or empty when it can.
+std::string Read_Refusal(const std::filesystem::path& path);
+
 // Size bounds of the files the configurator reads.
 inline constexpr std::size_t kMaxProjectFileSize = 64u << 20;   // a project or description XML file
 inline constexpr std::size_t kMaxLanguageFileSize = 16u << 20;  // a language file

@@ -126,4 +126,9 @@ Status Check_Stays_Inside(const std::filesystem::path& path, const std::filesyst
   return Check_Link_Target_Inside(path, target, folder);
 }
 
+std::string Read_Refusal(const std::filesystem::path& path) {
+  const Handle file(Open_For_Reading(path));
+  return file.get() != INVALID_HANDLE_VALUE ? std::string() : windows::Error_Text(::GetLastError());
+}
+
 }  // namespace qm

@@ -1,8 +1,5 @@
 #include "core/update/update_history.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +11,8 @@
 #include "core/base/number_text.h"
 #include "core/image/compile.h"
 #include "core/json/dump_tree.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/calendar.h"
 #include "core/platform/safe_file.h"
 #include "core/json/json_reader.h"
 #include "core/update/device_address.h"
@@ -65,29 +64,6 @@ std::optional<image::BankFileSummary> File_From_Node(const DumpNode& node) {
   return file;
 }
 
-Status System_Failure(const std::string& what, const fs::path& path) {
-  return Status::Failed(what + " " + path.string() + ": " + std::strerror(errno));
-}
-
-Status Write_All(int fd, const std::string& bytes, const fs::path& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return System_Failure("cannot write", path);
-    done += static_cast<std::size_t>(wrote);
-  }
-  return Status::Ok();
-}
-
-// A line cut off by an earlier crash gets its end first, so that the new line stays whole.
-bool Ends_Inside_A_Line(int fd) {
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  char last = '\n';
-  return size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
-}
-
-
 Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<image::BankFileSummary, 3>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const fs::path path = bin_dir / kBankFileNames[i];
@@ -109,8 +85,7 @@ std::string Readable_Time(const std::string& iso) {
 
 std::string Utc_Time_Text(std::chrono::system_clock::time_point time) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
+  const std::tm utc = Utc_Calendar(seconds);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
@@ -118,11 +93,11 @@ std::string Utc_Time_Text(std::chrono::system_clock::time_point time) {
 
 std::string Local_Time_Text(std::chrono::system_clock::time_point time) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  long offset_seconds = 0;
+  const std::tm local = Local_Calendar(seconds, offset_seconds);
   char text[64];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local);
-  const long offset_minutes = local.tm_gmtoff / 60;
+  const long offset_minutes = offset_seconds / 60;
   const long hours = std::labs(offset_minutes) / 60;
   const long minutes = std::labs(offset_minutes) % 60;
   const auto two_digits = [](long value) { return (value < 10 ? "0" : "") + text::Whole_Text(value); };
@@ -139,7 +114,7 @@ std::string Local_Time_Of_Utc_Text(std::string_view utc_text) {
   }
   utc.tm_year -= 1900;
   utc.tm_mon -= 1;
-  return Local_Time_Text(std::chrono::system_clock::from_time_t(timegm(&utc)));
+  return Local_Time_Text(std::chrono::system_clock::from_time_t(Utc_Seconds(utc)));
 }
 
 std::string Local_Date_Text(std::chrono::system_clock::time_point time) { return Local_Time_Text(time).substr(0, 10); }
@@ -188,14 +163,7 @@ std::optional<UpdateRecord> Record_From_Line(std::string_view line) {
 }
 
 Status Append_Update_Record(const fs::path& project_dir, const UpdateRecord& record) {
-  const fs::path path = project_dir / kHistoryFileName;
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return System_Failure("cannot open", path);
-  const std::string line = (Ends_Inside_A_Line(fd) ? "\n" : "") + History_Line(record) + "\n";
-  Status written = Write_All(fd, line, path);
-  if (written && ::fsync(fd) != 0) written = System_Failure("cannot flush", path);
-  ::close(fd);
-  return written;
+  return Append_Line_Durably(project_dir / kHistoryFileName, History_Line(record) + "\n");
 }
 
 Status Read_Update_History(const fs::path& project_dir, UpdateHistory& history) {

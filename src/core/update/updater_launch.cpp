@@ -1,6 +1,8 @@
 #include "core/update/updater_launch.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdlib>
@@ -10,9 +12,20 @@
 namespace qm {
 namespace {
 
+#ifdef _WIN32
+constexpr bool kRunsOnWindows = true;
+#else
+constexpr bool kRunsOnWindows = false;
+#endif
+
 bool Is_Executable_File(const std::filesystem::path& path) {
   std::error_code ec;
+#ifdef _WIN32
+  // Windows has no execute permission to ask for: a program is a file.
+  return std::filesystem::is_regular_file(path, ec);
+#else
   return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+#endif
 }
 
 std::optional<std::filesystem::path> Find_On_Path(std::string_view name, const std::string& search_path) {
@@ -79,7 +92,8 @@ std::optional<std::filesystem::path> Find_Wine(const std::filesystem::path& conf
 }
 
 std::optional<ProgramCommand> Updater_Command(const std::filesystem::path& updater, const std::filesystem::path& wine) {
-  if (!Is_Windows_Program(updater)) return ProgramCommand{updater, {}};
+  // On Windows the system runs the updater itself, whatever kind of program it is.
+  if (kRunsOnWindows || !Is_Windows_Program(updater)) return ProgramCommand{updater, {}};
   const char* path = std::getenv("PATH");
   const auto found = Find_Wine(wine, path == nullptr ? "" : path);
   if (!found) return std::nullopt;
