@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/base/number_text.h"
+#include "core/base/text.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/safe_file.h"
 
@@ -119,7 +120,39 @@ std::string Serialize(const pugi::xml_document& doc) {
   return out.str();
 }
 
+std::optional<UnheldPlace> First_Unheld_Place(const pugi::xml_document& doc) {
+  const auto place = [](pugi::xml_node node) {
+    if (node.type() != pugi::node_element) node = node.parent();
+    return node.type() == pugi::node_element ? node.path() : std::string("/");
+  };
+  // Depth first without recursion: a kept file may nest deeply.
+  pugi::xml_node node = doc.first_child();
+  while (node) {
+    for (const char* text : {node.name(), node.value()}) {
+      if (const auto unheld = text::First_Unheld_Character(text)) return UnheldPlace{place(node), *unheld};
+    }
+    for (const pugi::xml_attribute attribute : node.attributes()) {
+      for (const char* text : {attribute.name(), attribute.value()}) {
+        if (const auto unheld = text::First_Unheld_Character(text)) {
+          return UnheldPlace{place(node) + "/@" + attribute.name(), *unheld};
+        }
+      }
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+  return std::nullopt;
+}
+
 Status Save_File(const pugi::xml_document& doc, const std::filesystem::path& path) {
+  if (const std::optional<UnheldPlace> unheld = First_Unheld_Place(doc)) {
+    return Status::Failed(path.string() + ": " + unheld->where + " holds " + text::Character_Name(unheld->character) +
+                          ", a character that XML cannot hold; nothing was written");
+  }
   return Write_File_Atomically(path, Serialize(doc));
 }
 

@@ -81,7 +81,20 @@ void Append_Top_Level_Comment(pugi::xml_document& doc, const std::string& text);
 // The document as UTF-8 without a declaration and without added whitespace.
 std::string Serialize(const pugi::xml_document& doc);
 
-// Serialize, then replace the file atomically (see Write_File_Atomically).
+// The first place of the document that holds a character XML 1.0 cannot hold
+// (text::First_Unheld_Character): its element's path ("/Root/row" for its text,
+// "/Root/row/@Name" for an attribute) and the character. pugixml reads some of them
+// (character references such as "&#7;", raw control bytes), and would write them back.
+struct UnheldPlace {
+  std::string where;
+  char32_t character;
+};
+std::optional<UnheldPlace> First_Unheld_Place(const pugi::xml_document& doc);
+
+// Serialize, then replace the file atomically (see Write_File_Atomically). A document
+// holding a character XML 1.0 cannot hold is refused unwritten, naming the place: the
+// file would be refused by strict readers, and dropping the character would change the
+// data without a word.
 Status Save_File(const pugi::xml_document& doc, const std::filesystem::path& path);
 
 }  // namespace qm::xml

@@ -1,5 +1,6 @@
 #include "core/report/handover_fields.h"
 
+#include "core/base/text.h"
 #include "core/i18n/text_encoding.h"
 #include "core/platform/xml_document.h"
 
@@ -8,16 +9,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A field's text as the file can hold it: valid UTF-8, no control characters; a line
-// end only in the notes (any other becomes a blank).
+// A field's text as the file can hold it: valid UTF-8, no control characters (DEL among
+// them), nothing else XML cannot hold; a line end only in the notes (any other becomes a
+// blank). These are words for the printed report, typed or pasted from other documents
+// (which bring stray controls), not values the converter reads: they are cleaned, not
+// refused.
 std::string Storable(const std::string& text, bool lines) {
+  const std::string repaired = Repair_Utf8(text);
   std::string out;
-  for (const char c : Repair_Utf8(text)) {
+  for (std::size_t at = 0; at < repaired.size();) {
+    const std::size_t start = at;
+    const char32_t c = text::Next_Code_Point(repaired, at);
     if (c == '\r') continue;
     if (c == '\n' || c == '\t') {
       out += lines && c == '\n' ? '\n' : ' ';
-    } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
-      out += c;
+    } else if (c != 0x7F && text::Xml_Can_Hold(c)) {
+      out.append(repaired, start, at - start);
     }
   }
   return out;

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "core/base/text.h"
+#include "support/file_bytes.h"
+#include "support/temp_workspace.h"
+
 namespace qm::xml {
 namespace {
 
@@ -56,6 +62,43 @@ TEST(XmlDocument, SerializeAddsNoDeclarationNorWhitespace) {
   EXPECT_EQ(Serialize(doc), "<Root><a>x y</a><b/><c> </c></Root><!--SW_VERSION = 1.105-->");
   auto reread = Parse(Serialize(doc));
   EXPECT_EQ(Child_Text(First_Top_Level_Node(reread), "c"), " ");
+}
+
+// pugixml reads a character reference to a control character, and a raw U+FFFF, and
+// would write them back into a file that strict XML readers refuse: the save is refused
+// naming the place, and the file keeps its bytes. Tab, line ends, DEL, U+FFFD stay writable.
+TEST(XmlDocument, ADocumentHoldingACharacterXmlCannotHoldIsNotSaved) {
+  struct Case {
+    const char* xml;
+    std::optional<std::string> where;
+    char32_t character = 0;
+  };
+  const Case cases[] = {
+      {"<R><row Mnemonic=\"bell&#7;\"/></R>", "/R/row/@Mnemonic", U'\x07'},
+      {"<R><a>ok</a><b><c>x&#x1B;</c></b></R>", "/R/b/c", U'\x1B'},
+      {"<R><a>\xEF\xBF\xBF</a></R>", "/R/a", U'\uFFFF'},
+      {"<R/><!--\x01-->", "/", U'\x01'},
+      {"<R a=\"&#9;&#10;&#13;\"><b>\x7F \xEF\xBF\xBD</b></R>", std::nullopt},
+  };
+  test::TempWorkspace ws;
+  const std::filesystem::path file = ws.Root() / "R.xml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    const pugi::xml_document doc = Parse(c.xml);
+    const std::optional<UnheldPlace> unheld = First_Unheld_Place(doc);
+    ASSERT_EQ(unheld.has_value(), c.where.has_value());
+    std::ofstream(file, std::ios::binary) << "old";
+    const Status saved = Save_File(doc, file);
+    if (!c.where) {
+      EXPECT_TRUE(saved.ok()) << saved.message();
+      continue;
+    }
+    EXPECT_EQ(unheld->where, *c.where);
+    EXPECT_EQ(unheld->character, c.character);
+    EXPECT_NE(saved.message().find(*c.where + " holds " + text::Character_Name(c.character)), std::string::npos)
+        << saved.message();
+    EXPECT_EQ(test::Read_File(file), "old");
+  }
 }
 
 }  // namespace
