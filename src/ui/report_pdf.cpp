@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/i18n/text_encoding.h"
 #include "core/i18n/ui_strings.h"
 #include "core/platform/atomic_file.h"
 #include "core/report/report_page.h"
@@ -25,7 +26,11 @@ constexpr int kResolution = 300;  // dots per inch of the PDF's device
 // Points of the report's page to dots of the device.
 constexpr double Dots(double points) { return points / 72.0 * kResolution; }
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// Characters the HTML report replaces are replaced here too.
+QString Q(const std::string& text) {
+  const std::string shown = Repair_For_Xml(text);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
 
 enum class Style { Title, Subtitle, Heading, Body, Header, Cell, Key, PageMark };
 

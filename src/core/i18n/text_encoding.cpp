@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/base/text.h"
+
 namespace qm {
 namespace {
 
@@ -107,6 +109,22 @@ std::string Repair_Utf8(std::string_view bytes) {
     run_start = ++at;
   }
   out.append(bytes.substr(run_start));
+  return out;
+}
+
+std::string Repair_For_Xml(std::string_view bytes) {
+  if (!text::First_Unheld_Character(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t start = at;
+    const char32_t character = text::Next_Code_Point(bytes, at);
+    if (text::Xml_Can_Hold(character)) {
+      out.append(bytes.substr(start, at - start));
+    } else {
+      Append_Utf8(out, kReplacement);
+    }
+  }
   return out;
 }
 

@@ -44,9 +44,9 @@ std::string Style(const ReportDocument& document) {
   const std::string page_mark = "font-family:'DejaVu Sans',sans-serif;font-size:" + Points(kPageMarkPoints) + ";color:#5a5a5a;";
   return "@page{size:A4;margin:" + Number(kTopMarginMm) + "mm " + Number(kSideMarginMm) + "mm " +
          Number(kBottomMarginMm) + "mm " + Number(kSideMarginMm) + "mm;" + "@top-left{" + page_mark +
-         "content:" + Css_String(Repair_Utf8(document.page_header)) + ";}@top-right{" + page_mark + "content:" +
-         Css_String(Repair_Utf8(document.date)) + ";}@bottom-center{" + page_mark +
-         "content:" + Page_Counter_Content(Repair_Utf8(document.page_footer)) + ";}}"
+         "content:" + Css_String(Repair_For_Xml(document.page_header)) + ";}@top-right{" + page_mark + "content:" +
+         Css_String(Repair_For_Xml(document.date)) + ";}@bottom-center{" + page_mark +
+         "content:" + Page_Counter_Content(Repair_For_Xml(document.page_footer)) + ";}}"
          "body{font-family:'DejaVu Sans',sans-serif;font-size:" + Points(kBodyPoints) + ";line-height:" +
          Number(kLineSpacing) + ";color:#202020;margin:24px;width:" + Points(kBodyWidth) + ";}"
          "@media print{body{margin:0;}}"
@@ -72,9 +72,10 @@ std::string Style(const ReportDocument& document) {
          "stroke-dasharray:3,2;}.t{fill:none;stroke:#a8801f;stroke-width:0.9;}";
 }
 
-// The text as XML character data: valid UTF-8, no control characters, markup escaped.
+// The text as XML character data: valid UTF-8, markup escaped, carriage returns left out
+// (a line ends with its line feed), every other character XML cannot hold replaced.
 std::string Escaped(const std::string& text) {
-  const std::string repaired = Repair_Utf8(text);
+  const std::string repaired = Repair_For_Xml(text);
   std::string out;
   out.reserve(repaired.size());
   for (const char c : repaired) {

@@ -8,8 +8,8 @@ namespace qm::report {
 
 // The report as one self-contained HTML file: inline CSS, the picture as inline SVG, no
 // script and nothing fetched. The markup is well-formed XML (every element closed, every
-// text escaped, invalid UTF-8 repaired, control characters dropped), so that any XML
-// parser reads it. Without `with_picture` the picture is left out, for a face that draws
+// text escaped; invalid UTF-8 and every character XML cannot hold replaced by U+FFFD),
+// so that any XML parser reads it. Without `with_picture` the picture is left out, for a face that draws
 // it itself.
 std::string Render_Html(const ReportDocument& document, bool with_picture = true);
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/base/text.h"
 #include "core/i18n/language_file.h"
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
@@ -185,15 +186,19 @@ TEST(ProjectReport, ProblemsAreSaidInWordsAndAnEmptyChannelNamesItsTarget) {
   EXPECT_NE(html.find("function 2: Set Out, DALI Channel 0"), std::string::npos);
 }
 
+// What an old file may hold that XML cannot (a control character, U+FFFE, a byte that is
+// no UTF-8) is replaced by U+FFFD, where the reader sees that something stood.
 TEST(ProjectReport, ProjectTextsAreEscapedAndAnEmptyProjectSaysSo) {
   test::ProjectCopies copies;
-  const fs::path project = copies.Copy("odd", {{"DALI2_Access.xml", "Mnemonic=\"Lamp\"", "Mnemonic=\"&lt;b&gt; &amp; \x01\xFF\""}});
+  const fs::path project =
+      copies.Copy("odd", {{"DALI2_Access.xml", "Mnemonic=\"Lamp\"", "Mnemonic=\"&lt;b&gt; &amp; \x01\xFF\xEF\xBF\xBE\x7F\""}});
   const Result<ReportDocument> document = Report_Of_Project(project, English(), "2026-12-21");
   ASSERT_TRUE(document) << document.message();
   const std::string html = Render_Html(*document);
+  EXPECT_FALSE(text::First_Unheld_Character(html));
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype));
-  EXPECT_NE(All_Text(doc).find("<b> & \xEF\xBF\xBD\n"), std::string::npos);
+  EXPECT_NE(All_Text(doc).find("<b> & \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\x7F\n"), std::string::npos);
 
   const fs::path empty = copies.Root() / "empty";
   fs::create_directories(empty / "bin");
@@ -251,7 +256,7 @@ TEST(HandoverFields, KeptInTheirOwnFileWithWhatElseItHolds) {
   ASSERT_TRUE(Read_Handover_Fields(project, fields));
   EXPECT_EQ(fields, HandoverFields{});
   std::ofstream(project / kHandoverFileName) << "<Report><Site>Old</Site><Seal>kept</Seal></Report>";
-  fields.values[kSite] = "Hall 7 \x01& <east>\nwing";
+  fields.values[kSite] = "Hall 7 \x01& <east\xEF\xBF\xBF>\nwing";
   fields.values[kNotes] = "line one\nline two";
   fields.values[kInstaller] = "A. Installer";
   ASSERT_TRUE(Write_Handover_Fields(project, fields));
