@@ -125,23 +125,31 @@ bool Left_By_Ended_Writer(std::string_view unique) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// The hidden entries beside `path` under `marker` that writers which have ended left.
-std::vector<fs::path> Leftovers(const fs::path& path, std::string_view marker) {
-  const std::string prefix = Hidden_Prefix(path, marker);
-  std::vector<fs::path> found;
+// The hidden entries of `folder` under any of `prefixes` that writers which have ended left, in
+// the order of `prefixes`; the folder is read once.
+std::vector<std::vector<fs::path>> Leftovers_In(const fs::path& folder, std::span<const std::string> prefixes) {
+  std::vector<std::vector<fs::path>> found(prefixes.size());
   std::error_code ec;
-  for (fs::directory_iterator it(Folder_Of(path), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.starts_with(prefix) && Left_By_Ended_Writer(std::string_view(name).substr(prefix.size()))) {
-      found.push_back(it->path());
+    for (std::size_t i = 0; i < prefixes.size(); ++i) {
+      if (name.starts_with(prefixes[i]) && Left_By_Ended_Writer(std::string_view(name).substr(prefixes[i].size()))) {
+        found[i].push_back(it->path());
+      }
     }
   }
   return found;
 }
 
-void Remove_Leftover_Files(const fs::path& path, std::string_view marker) {
+// The hidden entries beside `path` under `marker` that writers which have ended left.
+std::vector<fs::path> Leftovers(const fs::path& path, std::string_view marker) {
+  const std::string prefix[] = {Hidden_Prefix(path, marker)};
+  return std::move(Leftovers_In(Folder_Of(path), prefix).front());
+}
+
+void Remove_Regular_Files(const std::vector<fs::path>& leftovers) {
   std::error_code ec;
-  for (const fs::path& leftover : Leftovers(path, marker)) {
+  for (const fs::path& leftover : leftovers) {
     if (fs::is_regular_file(fs::symlink_status(leftover, ec))) fs::remove(leftover, ec);
   }
 }
@@ -180,22 +188,27 @@ void Clear_Copy(const fs::path& copy, const fs::path& folder, std::span<const Fi
 }
 
 // What an interrupted set write left beside `folder`: an old folder set aside with no folder in
-// its place goes back first; every copy is then cleared.
+// its place goes back first; every copy is then cleared, and so are the set's files' temporaries
+// and kept copies within `folder`.
 void Recover_Set_Folder(const fs::path& folder, std::span<const FileContent> set) {
   std::error_code ec;
-  const std::vector<fs::path> set_aside = Leftovers(folder, kOldSetMarker);
-  if (!set_aside.empty() && !fs::exists(fs::symlink_status(folder, ec))) {
-    ::rename(set_aside.front().c_str(), folder.c_str());
+  const std::string copy_prefixes[] = {Hidden_Prefix(folder, kOldSetMarker), Hidden_Prefix(folder, kNewSetMarker)};
+  std::vector<std::vector<fs::path>> copies = Leftovers_In(Folder_Of(folder), copy_prefixes);
+  std::vector<fs::path>& set_aside = copies.front();
+  if (!set_aside.empty() && !fs::exists(fs::symlink_status(folder, ec)) &&
+      ::rename(set_aside.front().c_str(), folder.c_str()) == 0) {
+    set_aside.erase(set_aside.begin());
   }
-  for (std::string_view marker : {kOldSetMarker, kNewSetMarker}) {
-    for (const fs::path& copy : Leftovers(folder, marker)) {
+  for (const std::vector<fs::path>& of_marker : copies) {
+    for (const fs::path& copy : of_marker) {
       if (fs::is_directory(fs::symlink_status(copy, ec))) Clear_Copy(copy, folder, set);
     }
   }
+  std::vector<std::string> file_prefixes;
   for (const FileContent& file : set) {
-    Remove_Leftover_Files(folder / file.name, kTempMarker);
-    Remove_Leftover_Files(folder / file.name, kBackupMarker);
+    for (std::string_view marker : {kTempMarker, kBackupMarker}) file_prefixes.push_back(Hidden_Prefix(folder / file.name, marker));
   }
+  for (const std::vector<fs::path>& leftovers : Leftovers_In(folder, file_prefixes)) Remove_Regular_Files(leftovers);
 }
 
 bool Holds_Bytes(const fs::path& path, std::string_view bytes) {
@@ -349,6 +362,6 @@ Status Append_Line_Durably(const fs::path& path, std::string_view line) {
   return Status::Ok();
 }
 
-void Remove_Stale_Temporaries(const fs::path& path) { Remove_Leftover_Files(path, kTempMarker); }
+void Remove_Stale_Temporaries(const fs::path& path) { Remove_Regular_Files(Leftovers(path, kTempMarker)); }
 
 }  // namespace qm
