@@ -2,22 +2,25 @@
 
 #include <cstdio>
 
+#include "cli/device_check.h"
 #include "core/base/text.h"
-#include "core/i18n/language_file.h"
 #include "core/platform/project_lock.h"
 
 namespace qm::cli {
 
 check::ProjectCheck Check_Before_Compile(const image::LoadedProject& loaded, const std::filesystem::path& project_dir,
                                          const char* command, bool name_project) {
-  UiStrings strings;
-  Init_Lang_Table(strings);
-  check::ProjectCheck result = check::Check_Loaded_Project(loaded, strings);
-  const std::string project = name_project ? text::Printable(project_dir.string()) + ": " : "";
+  check::ProjectCheck result = check::Check_Loaded_Project(loaded, English_Strings());
+  const std::string lead = std::string("quillmere-cli ") + command + ": " +
+                           (name_project ? text::Printable(project_dir.string()) + ": " : "");
+  // All the lines in one write: a full project has hundreds of warnings.
+  std::string lines;
   for (const check::Problem& problem : result.problems) {
-    std::fprintf(stderr, "quillmere-cli %s: %s%s\n", command, project.c_str(),
-                 text::Printable(check::Problem_Line(problem)).c_str());
+    lines += lead;
+    text::Append_Printable(lines, check::Problem_Line(problem));
+    lines += '\n';
   }
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
   return result;
 }
 

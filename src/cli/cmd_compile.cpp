@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/check_gate.h"
 #include "cli/commands.h"
@@ -21,25 +23,31 @@ int Compile(const ParsedArgs& args, Output& out) {
     return out.Fail(kFailed, "the project has no bin folder " + (project_dir / "bin").string());
   }
 
-  const CheckedCompile compiled = Compile_Checked(project_dir, !args.Has("--no-check"), "compile");
-  if (compiled.checked) out.Attach_Check(*compiled.checked);
+  CheckedCompile compiled = Compile_Checked(project_dir, !args.Has("--no-check"), "compile");
+  if (compiled.checked) out.Attach_Check(std::move(*compiled.checked));
   if (compiled.failure == CheckedCompile::Failure::Check) return out.Fail(kCheckFailed, kCheckRefusal);
   if (compiled.failure != CheckedCompile::Failure::None) return out.Fail(kFailed, compiled.message);
   const image::BankImages& images = compiled.images;
   const bool unchanged = compiled.written == SetWrite::Unchanged;
-  if (unchanged) out.Line("the bank files are unchanged; nothing rewritten");
+  const std::pair<const char*, const std::vector<std::uint8_t>*> files[] = {{image::kBankFileName, &images.Bank},
+                                                               {image::kEsp32_1FileName, &images.Esp32_1},
+                                                               {image::kEsp32_2FileName, &images.Esp32_2}};
+  if (!out.json()) {
+    if (unchanged) out.Line("the bank files are unchanged; nothing rewritten");
+    for (const auto& [name, image] : files) {
+      out.Line((project_dir / "bin" / name).string() + " (" + text::Whole_Text(image->size()) + " bytes)");
+    }
+    return kWritten;
+  }
   json::Writer document = out.Result(kWritten);
   document.Member("unchanged", unchanged);
   document.Key("files").Begin_Array();
-  for (const auto& [name, image] :
-       {std::pair{image::kBankFileName, &images.Bank}, std::pair{image::kEsp32_1FileName, &images.Esp32_1},
-        std::pair{image::kEsp32_2FileName, &images.Esp32_2}}) {
+  for (const auto& [name, image] : files) {
     const std::string path = (project_dir / "bin" / name).string();
-    out.Line(path + " (" + text::Whole_Text(image->size()) + " bytes)");
     document.Begin_Object().Member("path", path).Member("bytes", image->size()).End_Object();
   }
   document.End_Array();
-  return out.json() ? out.Write(document, kWritten) : kWritten;
+  return out.Write(document, kWritten);
 }
 
 }  // namespace

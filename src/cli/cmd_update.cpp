@@ -51,10 +51,13 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
   const std::string host = Join_Address(request.address);
   const UpdateEnd end = End_Of(Run_Device_Update(request, {echo, launcher, clock, progress}), host);
   if (end.exit_code != kUpdateDone) return out.Fail(end.exit_code, end.line);
-  out.Line(end.line);
+  if (!out.json()) {
+    out.Line(end.line);
+    return kUpdateDone;
+  }
   json::Writer document = out.Result(kUpdateDone);
   document.Member("address", host).Member("updater_exit_code", 0);
-  return out.json() ? out.Write(document, kUpdateDone) : kUpdateDone;
+  return out.Write(document, kUpdateDone);
 }
 
 int Update(const ParsedArgs& args, Output& out) {

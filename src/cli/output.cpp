@@ -53,8 +53,8 @@ void Write_File_Member(json::Writer& document, const std::string& path, std::siz
   document.Key("files").Begin_Array().Begin_Object().Member("path", path).Member("bytes", bytes).End_Object().End_Array();
 }
 
-void Output::Attach_Check(const check::ProjectCheck& check) {
-  Attach([check](json::Writer& document) { check::Write_Problems(document, check); });
+void Output::Attach_Check(check::ProjectCheck check) {
+  Attach([check = std::move(check)](json::Writer& document) { check::Write_Problems(document, check); });
 }
 
 void Output::Warn(const std::string& message) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "command_line/command_line.h"
@@ -64,7 +65,7 @@ class Output {
   // `members` into the object.
   void Attach(std::function<void(json::Writer&)> members) { attached_.push_back(std::move(members)); }
   // The check the command ran before its work: its problems go into the document.
-  void Attach_Check(const check::ProjectCheck& check);
+  void Attach_Check(check::ProjectCheck check);
 
   // A result document opened with the members every document begins with; the command
   // adds its own and hands it to Write().

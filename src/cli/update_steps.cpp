@@ -1,5 +1,7 @@
 #include "cli/update_steps.h"
 
+#include <utility>
+
 #include "cli/check_gate.h"
 #include "cli/device_check.h"
 #include "core/image/compile.h"
@@ -44,8 +46,8 @@ std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_di
     return UpdateEnd{kUpdateWrongArguments, project.message()};
   }
   using Failure = CheckedCompile::Failure;
-  const CheckedCompile compiled = Compile_Checked(project_dir, check, command, out == nullptr);
-  if (out != nullptr && compiled.checked) out->Attach_Check(*compiled.checked);
+  CheckedCompile compiled = Compile_Checked(project_dir, check, command, out == nullptr);
+  if (out != nullptr && compiled.checked) out->Attach_Check(std::move(*compiled.checked));
   switch (compiled.failure) {
     case Failure::None: break;
     case Failure::Check: return UpdateEnd{kUpdateCheckFailed, kCheckRefusal};

@@ -1,6 +1,8 @@
 #include "core/base/text.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -123,27 +125,52 @@ float Decimal_Number_Or(std::string_view text, float fallback) {
   return number.Is_Number() ? number.value : fallback;
 }
 
-std::string Printable(std::string_view text, bool keep_line_ends) {
+namespace {
+
+// How many bytes from `at` on are printable ASCII (0x20 to 0x7E), looked at eight at a time.
+std::size_t Printable_Ascii_Run(std::string_view text, std::size_t at) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+  const std::size_t start = at;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
+    const std::uint64_t del = word ^ (kOnes * 0x7F);
+    const std::uint64_t is_del = (del - kOnes) & ~del;
+    if (((word | below_space | is_del) & kHighBits) != 0) break;
+  }
+  return at - start;
+}
+
+}  // namespace
+
+void Append_Printable(std::string& shown, std::string_view text, bool keep_line_ends) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  shown.reserve(text.size());
   const auto escape = [&shown](unsigned code) {
-    shown += "\\x";
-    shown += kHex[code >> 4];
-    shown += kHex[code & 0xF];
+    const char escaped[] = {'\\', 'x', kHex[code >> 4], kHex[code & 0xF]};
+    shown.append(escaped, sizeof escaped);
   };
+  // Runs of bytes shown as they are go over whole; only the control characters are written out.
+  std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    i += Printable_Ascii_Run(text, i);
+    if (i >= text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (c1) {
-      escape(static_cast<unsigned char>(text[++i]));
-    } else if ((byte < 0x20 && !(keep_line_ends && byte == '\n')) || byte == 0x7F) {
-      escape(byte);
-    } else {
-      shown += static_cast<char>(byte);
-    }
+    const bool control = (byte < 0x20 && !(keep_line_ends && byte == '\n')) || byte == 0x7F;
+    if (!c1 && !control) continue;
+    shown.append(text.data() + run, i - run);
+    escape(c1 ? static_cast<unsigned char>(text[++i]) : byte);
+    run = i + 1;
   }
+  shown.append(text.data() + run, text.size() - run);
+}
+
+std::string Printable(std::string_view text, bool keep_line_ends) {
+  std::string shown;
+  shown.reserve(text.size());
+  Append_Printable(shown, text, keep_line_ends);
   return shown;
 }
 

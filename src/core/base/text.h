@@ -102,5 +102,7 @@ float Decimal_Number_Or(std::string_view text, float fallback);
 // written as "\x1B" (hex of its code), so that a text taken from a file can neither move the
 // cursor nor send escape sequences. Line ends are kept when `keep_line_ends` is true.
 std::string Printable(std::string_view text, bool keep_line_ends = false);
+// The same, appended to `shown`.
+void Append_Printable(std::string& shown, std::string_view text, bool keep_line_ends = false);
 
 }  // namespace qm::text

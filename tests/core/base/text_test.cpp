@@ -199,6 +199,11 @@ TEST(Printable, ControlCharactersAreShownAsTheirCodes) {
       {std::string("a\0b", 3), "a\\x00b"},
       {"\x7F\xC2\x9B" "31m", "\\x7F\\x9B" "31m"},
       {"K\xC3\xBChler \xC2\xA0\xE2\x82\xAC", "K\xC3\xBChler \xC2\xA0\xE2\x82\xAC"},
+      // Long runs are looked at eight bytes at a time: controls after, within and between them.
+      {"0123456789abcdef\x1B", "0123456789abcdef\\x1B"},
+      {"01234567\x7F" "9abcdefgh", "01234567\\x7F" "9abcdefgh"},
+      {"0123456\x1F" "89abcdef~ ", "0123456\\x1F" "89abcdef~ "},
+      {"01234567K\xC3\xBChler\xC2\x9B" "0123456789", "01234567K\xC3\xBChler\\x9B" "0123456789"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(Printable(text), shown) << shown;
   EXPECT_EQ(Printable("one\ntwo\t\x1B", true), "one\ntwo\\x09\\x1B");
