@@ -197,6 +197,31 @@ TEST_F(DaliAccessWindowTest, OkWithoutEditsKeepsWhatTheWindowDoesNotShow) {
   EXPECT_EQ(after.Esp32_2, before.Esp32_2);
 }
 
+// An old file's character references to control characters: OK names the cell that holds
+// one, and once it is typed again, refuses to write the attribute the window keeps without
+// showing it. The file keeps its bytes throughout.
+TEST_F(DaliAccessWindowTest, OkNeverWritesACharacterTheFilesCannotHold) {
+  const ProgramState& state = ui.state;
+  std::filesystem::copy_file(std::filesystem::path(QM_TEST_DATA_DIR) / "dali" / "DALI2_Access_control_characters.xml",
+                             state.Dali2AccessFile, std::filesystem::copy_options::overwrite_existing);
+  const std::string before = test::Read_File(state.Dali2AccessFile);
+  Open();
+  Press(window->Btn_OK);
+  EXPECT_EQ(ui.boxes.Last_Text(),
+            "Set Access - Error Row 1!! Mnemonic holds U+0007, a character that the project files cannot hold: type "
+            "the cell again");
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Set_Access);
+  EXPECT_EQ(window->ASG->Current_Col(), dl::kRuleMnemonic);
+
+  Type_Into(*window->ASG, dl::kRuleMnemonic, 1, "bell");
+  Press(window->Btn_OK);
+  EXPECT_THAT(ui.boxes.Last_Text(), ::testing::HasSubstr("/DALI2_Access/DALI2_SetAccess_Rules/row/@Note holds U+0001"));
+  EXPECT_THAT(ui.boxes.Last_Text(), ::testing::HasSubstr("nothing was written"));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(test::Read_File(state.Dali2AccessFile), before);
+  window->Btn_CancelClick();
+}
+
 // A file with more rows than the tables take: the opening says so before any edit,
 // and OK saves only on a Yes to the question that names the rows lost.
 TEST_F(DaliAccessWindowTest, RowsPastTheTablesAreNamedAtOpeningAndOkAsksBeforeLosingThem) {

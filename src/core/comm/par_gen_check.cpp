@@ -31,6 +31,7 @@ constexpr int kMaskNotContiguous = 2858;
 constexpr int kGatewayOutsideSubnet = 2859;
 constexpr int kNetworkAddress = 2860;
 constexpr int kBroadcastAddress = 2861;
+constexpr int kUnusedGatewayUnheld = 3374;
 
 std::vector<RangeCheck> Checks_In_Order(const ParGenValues& v) {
   std::vector<RangeCheck> checks;
@@ -106,6 +107,13 @@ std::vector<ParGenProblem> Check_ParGen_Values(const ParGenValues& values) {
     if (!Fails(check)) continue;
     problems.push_back({check.message, ParGen_Element_Of(values, check.text), Severity::Error});
     octets_in_range = octets_in_range && !check.octet;
+  }
+  // The gateway's octets are checked only while it is in use, but are written all the same:
+  // one that holds a character the project files cannot hold would make the save fail.
+  for (const std::string& octet : values.gateway) {
+    if (!values.gateway_enabled && text::First_Unheld_Character(octet)) {
+      problems.push_back({kUnusedGatewayUnheld, ParGen_Element_Of(values, &octet), Severity::Error});
+    }
   }
   Add_Lists_Without_Selection(values, problems);
   if (octets_in_range) Add_Address_Warnings(values, problems);

@@ -19,7 +19,8 @@ struct ParGenProblem {
 // Every problem of the values, in this order: the window's checks (the IP address
 // octets, the subnet mask octets, the gateway octets only while the gateway is in
 // use, the DALI console port, the ID board; each edit text must be a whole number as
-// typed, no blanks, within its range), each list without a selection (serial line, rate,
+// typed, no blanks, within its range), a gateway octet not in use that holds a character
+// the project files cannot hold (text 3374), each list without a selection (serial line, rate,
 // parity; texts 2800 to 2802), then, once every octet is in range, the address
 // warnings: a subnet mask that is not contiguous, an IP address that is its subnet's
 // network or broadcast address, a gateway in use outside the converter's subnet.

@@ -1,11 +1,13 @@
 #include "core/dali/dali_checks.h"
 
+#include <array>
 #include <initializer_list>
 #include <iterator>
 
 #include "core/base/text.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/list_cells.h"
+#include "core/dali/table_changes.h"
 #include "core/dali/table_consistency.h"
 
 namespace qm::dali {
@@ -18,6 +20,9 @@ constexpr int kFunctionRowsLost = 3350;
 constexpr int kBrightnessOutOfRange = 3353;
 constexpr std::int64_t kMaxBrightness = 255;
 constexpr int kRulesLost = 3351;
+constexpr int kUnheldInWindow = 3372;
+constexpr int kUnheldInProject = 3373;
+constexpr std::array<int, 3> kPageNames{2555, 2556, 2557};
 
 CheckFailure Failure(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
                      std::initializer_list<long long> numbers) {
@@ -92,6 +97,28 @@ void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStr
   }
   if (!text::Whole_Number_Between(rules.Text(row, kRulePosition), 0, kMaxPosition)) {
     fail(2535, kRulePosition, {row, kMaxPosition});
+  }
+}
+
+// Cells that an old file left holding a character the project files cannot hold (pugixml
+// reads "&#7;"): no save can write them. The window's OK names them as errors, the
+// project check as warnings, since the compiler reads them all the same.
+void Check_Unheld_Characters(const DaliTables& tables, const UiStrings& strings, Severity severity,
+                             CheckProblems& problems) {
+  const int text_index = severity == Severity::Error ? kUnheldInWindow : kUnheldInProject;
+  for (const DaliPage page : {DaliPage::Devices, DaliPage::Rules, DaliPage::Functions}) {
+    const Table& table = Table_Of(tables, page);
+    for (int row = 1; row <= table.Row_Count(); ++row) {
+      for (int column = 0; column < table.Column_Count(); ++column) {
+        const std::optional<char32_t> unheld = text::First_Unheld_Character(table.Text(row, column));
+        if (!unheld) continue;
+        CheckFailure problem = Make_Problem(strings, text_index, page, row, column, {row}, severity);
+        problem.message = Fill_Texts(problem.message, {strings[kPageNames[static_cast<size_t>(page)]],
+                                                       strings[table.Columns()[static_cast<size_t>(column)].header],
+                                                       text::Character_Name(*unheld)});
+        problems.push_back(std::move(problem));
+      }
+    }
   }
 }
 
@@ -178,12 +205,15 @@ CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strin
   CheckProblems window = Check_Window_Cells(tables, strings);
   problems.insert(problems.end(), std::make_move_iterator(window.begin()), std::make_move_iterator(window.end()));
   Check_List_Cells(tables, strings, problems);
+  Check_Unheld_Characters(tables, strings, Severity::Warning, problems);
   Check_Consistency(tables, strings, problems);
   return problems;
 }
 
 std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings) {
-  return First_Error(Check_Window_Cells(tables, strings));
+  CheckProblems problems = Check_Window_Cells(tables, strings);
+  Check_Unheld_Characters(tables, strings, Severity::Error, problems);
+  return First_Error(problems);
 }
 
 }  // namespace qm::dali

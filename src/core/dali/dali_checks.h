@@ -78,13 +78,15 @@ void Check_Capacity(const DaliTables& tables, const UiStrings& strings, CheckPro
 
 // Every problem of the two rule tables: the rows the tables cannot take
 // (Check_Capacity), the gaps (Check_Gaps), the function table's
-// checks, the rule table's, the list cells that hold no item (Check_List_Cells), then
-// the warnings on their consistency (Check_Consistency).
+// checks, the rule table's, the list cells that hold no item (Check_List_Cells), a
+// warning for each cell of the three tables holding a character the project files
+// cannot hold (UI text 3373), then the warnings on their consistency (Check_Consistency).
 CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings);
 
 // `Controllo_dati`, the window's OK: the first error of the gaps, the function table's
-// checks and the rule table's (the list cells are left to the project check); nothing
-// when there is none.
+// checks, the rule table's and the cells holding a character the project files cannot
+// hold, which no save can write (UI text 3372; the list cells are left to the project
+// check); nothing when there is none.
 std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings);
 
 }  // namespace qm::dali

@@ -199,6 +199,9 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3368, "event code %d"},
     {3370, "the text holds %s, a character that the project files cannot hold"},
     {3371, "Line %d, column %d (table row %d, %s): the text holds %s, a character that the project files cannot hold"},
+    {3372, "%s - Error Row %d!! %s holds %s, a character that the project files cannot hold: type the cell again"},
+    {3373, "%s - Warning Row %d!! %s holds %s, a character that the project files cannot hold: the DALI Access window saves the file only once the cell is typed again"},
+    {3374, "A byte of the gateway holds a character that the project files cannot hold: type it again or leave it empty"},
 
 
     // 3450-3479: writers of a project and the bank set

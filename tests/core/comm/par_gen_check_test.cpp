@@ -47,7 +47,10 @@ TEST(ControlloDati, FirstFailingCheckNamesItsMessage) {
          v.gateway = {"abc", "", "999", "-5"};
        },
        std::nullopt},
+      {"gateway unused, but an octet holds a character the file cannot hold",
+       [](ParGenValues& v) { v.gateway[2] = "1\x07"; }, 3374},
       {"GAT1", In_Use_Gateway(0, "abc"), 477},
+      {"GAT1 with a control character", In_Use_Gateway(0, "1\x07"), 477},
       {"GAT2", In_Use_Gateway(1, "256"), 478},
       {"GAT3", In_Use_Gateway(2, ""), 479},
       {"GAT4", In_Use_Gateway(3, "-1"), 480},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/dali/dali_test_support.h"
@@ -225,6 +226,31 @@ TEST(DaliChecks, FunctionTableFirstThenRulesAgainstItsCount) {
 
   tables.functions.Set_Text(2, kFunCondition, "No Condition");
   tables.rules.Set_Text(1, kRuleFunction, "2 - m");
+  EXPECT_FALSE(Controllo_dati(tables, strings));
+}
+
+// An old file's "&#7;" reaches a cell; no save could write it: the window's OK refuses it
+// naming the cell, the project check warns (the compiler reads it as ever).
+TEST(DaliChecks, ACellHoldingACharacterTheFilesCannotHoldIsNamed) {
+  const UiStrings strings = test::Dali_Strings();
+  DaliTables tables;
+  test::Set_Function_Row(tables.functions, 1, kValidFunction);
+  test::Set_Rule_Row(tables.rules, 1, true, Rule(kRuleFunction, "1 - m"));
+  tables.rules.Set_Text(1, kRuleMnemonic, "bell\x07");
+  const std::optional<CheckFailure> failure = Controllo_dati(tables, strings);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message,
+            "Set Access - Error Row 1!! Mnemonic holds U+0007, a character that the project files cannot hold: type "
+            "the cell again");
+  EXPECT_EQ(failure->column, kRuleMnemonic);
+  const CheckProblems problems = Check_Dali_Tables(tables, strings);
+  const auto warning = std::find_if(problems.begin(), problems.end(),
+                                    [](const CheckFailure& problem) { return problem.text_index == 3373; });
+  ASSERT_NE(warning, problems.end());
+  EXPECT_EQ(warning->severity, Severity::Warning);
+  EXPECT_EQ(warning->row, 1);
+  EXPECT_FALSE(First_Error(problems));
+  tables.rules.Set_Text(1, kRuleMnemonic, "bell\x7F");
   EXPECT_FALSE(Controllo_dati(tables, strings));
 }
 
