@@ -19,25 +19,28 @@ namespace fs = std::filesystem;
 
 enum ExitCode { kEqual = 0, kDifferent = 1, kError = 2 };
 
+// Two bank files, read within the bound of a bank file.
+Result<report::DiffResult> Diff_Bank_Files_At(const std::string& a, const std::string& b) {
+  const auto bytes_a = Read_Whole_File(a, image::kBankSize);
+  if (!bytes_a) return bytes_a.status();
+  const auto bytes_b = Read_Whole_File(b, image::kBankSize);
+  if (!bytes_b) return bytes_b.status();
+  return report::Diff_Bank_Files(*bytes_a, *bytes_b);
+}
 
 int Diff_Two(const std::string& a, const std::string& b, Output& out) {
   std::error_code ec;
   const bool a_is_folder = fs::is_directory(a, ec);
   const bool b_is_folder = fs::is_directory(b, ec);
   if (a_is_folder != b_is_folder) return out.Fail(kError, "cannot compare a project folder with a file");
-  report::DiffResult result;
   if (a_is_folder) {
     for (const std::string& project_dir : {a, b}) {
       if (Status project = image::Check_Project_Folder(project_dir); !project) return out.Fail(kError, project.message());
     }
-    if (Status diffed = report::Diff_Projects(a, b, result); !diffed) return out.Fail(kError, diffed.message());
-  } else {
-    const auto bytes_a = Read_Whole_File(a, image::kBankSize);
-    if (!bytes_a) return out.Fail(kError, bytes_a.message());
-    const auto bytes_b = Read_Whole_File(b, image::kBankSize);
-    if (!bytes_b) return out.Fail(kError, bytes_b.message());
-    if (Status diffed = report::Diff_Bank_Files(*bytes_a, *bytes_b, result); !diffed) return out.Fail(kError, diffed.message());
   }
+  const Result<report::DiffResult> diffed = a_is_folder ? report::Diff_Projects(a, b) : Diff_Bank_Files_At(a, b);
+  if (!diffed) return out.Fail(kError, diffed.message());
+  const report::DiffResult& result = *diffed;
   const int code = result.Equal() ? kEqual : kDifferent;
   const std::string shown = out.json() ? out.Document_Of(report::Diff_As_Tree(result), code)
                                        : text::Printable(report::Render_Diff_Text(result), true);
@@ -47,14 +50,14 @@ int Diff_Two(const std::string& a, const std::string& b, Output& out) {
 
 int Diff_With_Last_Update(const std::string& project_dir, Output& out) {
   if (Status project = image::Check_Project_Folder(project_dir); !project) return out.Fail(kError, project.message());
-  UpdateHistory history;
-  if (Status read = Read_Update_History(project_dir, history); !read) return out.Fail(kError, read.message());
-  for (const std::string& warning : history.warnings) out.Warn(warning);
-  const UpdateRecord* last = Last_Configuration_Update(history);
+  const Result<UpdateHistory> history = Read_Update_History(project_dir);
+  if (!history) return out.Fail(kError, history.message());
+  for (const std::string& warning : history->warnings) out.Warn(warning);
+  const UpdateRecord* last = Last_Configuration_Update(*history);
   if (last == nullptr) return out.Fail(kError, "no configuration update recorded in " + project_dir + "/" + kHistoryFileName);
-  report::ProjectContent project;
-  if (Status loaded = report::Load_Project(project_dir, project); !loaded) return out.Fail(kError, loaded.message());
-  const auto now = image::Summarise_Banks(project.images);
+  const Result<report::ProjectContent> project = report::Load_Project(project_dir);
+  if (!project) return out.Fail(kError, project.message());
+  const auto now = image::Summarise_Banks(project->images);
   const bool changed = now != last->files;
 
   json::DumpNode tree = json::DumpNode::Object();

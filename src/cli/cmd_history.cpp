@@ -30,20 +30,18 @@ int History(const ParsedArgs& args, Output& out) {
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
     return out.Fail(kWrongArguments, project.message());
   }
-  UpdateHistory history;
-  if (Status read = Read_Update_History(project_dir, history); !read) {
-    return out.Fail(kUnreadable, read.message());
-  }
-  for (const std::string& warning : history.warnings) out.Warn(warning);
+  const Result<UpdateHistory> history = Read_Update_History(project_dir);
+  if (!history) return out.Fail(kUnreadable, history.message());
+  for (const std::string& warning : history->warnings) out.Warn(warning);
   std::string text;
   if (out.json()) {
     json::DumpNode updates = json::DumpNode::Array();
-    for (const UpdateRecord& record : history.records) updates.Push(Record_Tree(record));
+    for (const UpdateRecord& record : history->records) updates.Push(Record_Tree(record));
     json::DumpNode tree = json::DumpNode::Object();
     tree.Add("updates", std::move(updates));
     text = out.Document_Of(tree, kPrinted);
   } else {
-    for (const UpdateRecord& record : history.records) text += Record_Text(record);
+    for (const UpdateRecord& record : history->records) text += Record_Text(record);
   }
   if (const Status written = Write_Output("-", text); !written) return out.Fail(kUnreadable, written.message());
   return kPrinted;

@@ -35,8 +35,9 @@ int Report(const ParsedArgs& args, Output& out) {
   const UiStrings& strings = language.strings;
   const std::filesystem::path project = project_dir;
   const std::string date = Local_Date_Text(std::chrono::system_clock::now());
-  report::HandoverFields fields;
-  if (Status read = report::Read_Handover_Fields(project, fields); !read) return out.Fail(kFailed, read.message());
+  Result<report::HandoverFields> stored = report::Read_Handover_Fields(project);
+  if (!stored) return out.Fail(kFailed, stored.message());
+  report::HandoverFields& fields = *stored;
   for (std::size_t field = 0; field < kFieldOptions.size(); ++field) {
     if (args.Has(kFieldOptions[field])) fields.values[field] = args.Value_Or(kFieldOptions[field], "");
   }

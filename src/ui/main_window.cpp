@@ -405,15 +405,15 @@ void TFQuillmereFirmWare::Open_Project() {
 // The handover details first (kept in the project when they changed), then the file.
 void TFQuillmereFirmWare::Save_Report() {
   const ProgramState& state = context_.State;
-  report::HandoverFields stored;
-  if (Status read = report::Read_Handover_Fields(state.ActiveProjectDir, stored); !read) {
-    context_.Boxes.Error(state.Strings[kReportNotSavedText] + "\n" + read.message());
+  const Result<report::HandoverFields> stored = report::Read_Handover_Fields(state.ActiveProjectDir);
+  if (!stored) {
+    context_.Boxes.Error(state.Strings[kReportNotSavedText] + "\n" + stored.message());
     return;
   }
-  HandoverDialog details(state, stored, this);
+  HandoverDialog details(state, *stored, this);
   if (details.exec() != QDialog::Accepted) return;
   const report::HandoverFields fields = details.Fields();
-  if (fields != stored) {
+  if (fields != *stored) {
     if (Status kept = report::Write_Handover_Fields(state.ActiveProjectDir, fields); !kept) {
       context_.Boxes.Error(state.Strings[kHandoverNotSavedText] + "\n" + kept.message());
       return;

@@ -354,9 +354,9 @@ void TFParGen::Set_Values(const ParGenValues& values) {
 // DALI Access window does: OK would replace a file the user may still repair with
 // the fallbacks shown in its place.
 void TFParGen::FormShow() {
-  ParGenValues values;
-  const Status read = Read_ParGen_For_Window(context_.State.ParGenFile, values, &kept_);
-  Set_Values(values);
+  const Result<ParGenFileRead> read = Read_ParGen_For_Window(context_.State.ParGenFile);
+  kept_ = read ? read->kept : nullptr;
+  Set_Values(read ? read->values : ParGenValues());
   Is_Change = false;
   Move_GroupBoxs();
   Focus_First_Field(*this);

@@ -50,13 +50,13 @@ void Update_Device(AppContext& context, TFBoot& boot) {
     context.Boxes.Error(lock.message());
     return;
   }
-  image::BankImages images;
-  if (Status compiled = image::Compile_Configuration(files, images); !compiled) {
-    context.Boxes.Error(compiled.message());
+  const Result<image::BankImages> images = image::Compile_Configuration(files);
+  if (!images) {
+    context.Boxes.Error(images.message());
     return;
   }
   // Bank files that could not be written would leave the updater with stale or no images.
-  if (Result<SetWrite> written = image::Write_Bank_Files(state.ActiveProjectDir, images); !written) {
+  if (Result<SetWrite> written = image::Write_Bank_Files(state.ActiveProjectDir, *images); !written) {
     context.Boxes.Error(written.message());
     return;
   }

@@ -17,10 +17,10 @@ using qm::bench::Project;
 
 void BM_Compile_Configuration(benchmark::State& state) {
   const qm::image::ProjectFiles& files = Project().Files();
-  qm::image::BankImages images;
   for (auto _ : state) {
-    if (!qm::image::Compile_Configuration(files, images)) state.SkipWithError("compile failed");
-    benchmark::DoNotOptimize(images.Bank.data());
+    const qm::Result<qm::image::BankImages> images = qm::image::Compile_Configuration(files);
+    if (!images) state.SkipWithError("compile failed");
+    benchmark::DoNotOptimize(images);
   }
 }
 BENCHMARK(BM_Compile_Configuration)->Unit(benchmark::kMicrosecond);

@@ -31,9 +31,9 @@ void Check_Once(benchmark::State& state) {
 }
 
 void Compile_Once(benchmark::State& state) {
-  qm::image::BankImages images;
-  if (!qm::image::Compile_Configuration(Project().Files(), images)) state.SkipWithError("compile failed");
-  benchmark::DoNotOptimize(images.Bank.data());
+  const qm::Result<qm::image::BankImages> images = qm::image::Compile_Configuration(Project().Files());
+  if (!images) state.SkipWithError("compile failed");
+  benchmark::DoNotOptimize(images);
 }
 
 void BM_Check_Project(benchmark::State& state) {

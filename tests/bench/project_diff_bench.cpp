@@ -48,10 +48,11 @@ void BM_Read_Both_Projects(benchmark::State& state) {
   const TwoProjects& projects = Projects(state);
   if (!projects.ok) state.SkipWithError("cannot write the projects");
   for (auto _ : state) {
-    ProjectContent a, b;
-    if (!Load_Project(projects.A(), a) || !Load_Project(projects.B(), b)) state.SkipWithError("cannot read");
-    benchmark::DoNotOptimize(a.images.Bank.data());
-    benchmark::DoNotOptimize(b.images.Bank.data());
+    const Result<ProjectContent> a = Load_Project(projects.A());
+    const Result<ProjectContent> b = Load_Project(projects.B());
+    if (!a || !b) state.SkipWithError("cannot read");
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
   }
 }
 BENCHMARK(BM_Read_Both_Projects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -60,10 +61,13 @@ void BM_Diff_Projects(benchmark::State& state) {
   const TwoProjects& projects = Projects(state);
   std::size_t differences = 0;
   for (auto _ : state) {
-    DiffResult result;
-    if (!Diff_Projects(projects.A(), projects.B(), result)) state.SkipWithError("cannot compare");
-    differences = result.image.size() + result.files.size();
-    benchmark::DoNotOptimize(result.image.data());
+    const Result<DiffResult> result = Diff_Projects(projects.A(), projects.B());
+    if (!result) {
+      state.SkipWithError("cannot compare");
+      break;
+    }
+    differences = result->image.size() + result->files.size();
+    benchmark::DoNotOptimize(result->image.data());
   }
   state.counters["differences"] = static_cast<double>(differences);
 }

@@ -16,11 +16,11 @@ void BM_Read_And_Check_Project(benchmark::State& state) {
   const test::ReportBenchProject& project = test::Report_Bench_Project();
   if (!project.ok) state.SkipWithError("cannot write the project");
   for (auto _ : state) {
-    ProjectContent content;
-    if (!Load_Project(project.Dir(), content)) state.SkipWithError("cannot read the project");
+    const Result<ProjectContent> content = Load_Project(project.Dir());
+    if (!content) state.SkipWithError("cannot read the project");
     const check::ProjectCheck checked = check::Check_Project(image::Project_Files_In(project.Dir()), project.strings);
-    UpdateHistory history;
-    if (!Read_Update_History(project.Dir(), history)) state.SkipWithError("cannot read the history");
+    const Result<UpdateHistory> history = Read_Update_History(project.Dir());
+    if (!history) state.SkipWithError("cannot read the history");
     benchmark::DoNotOptimize(checked.problems.data());
   }
 }

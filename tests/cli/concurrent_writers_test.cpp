@@ -100,8 +100,9 @@ TEST_F(ConcurrentWriters, TwoCompilesAtOnceBothEndWithTheProjectsBankFiles) {
     std::string changed = par_gen;
     changed.replace(changed.find(address), address.size(), "<MTCPs_IP1>" + std::to_string(pair) + "</MTCPs_IP1>");
     ASSERT_TRUE(Write_File_Atomically(project_ / "ParGen.xml", changed));
-    image::BankImages expected;
-    ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(project_), expected));
+    const Result<image::BankImages> compiled = image::Compile_Configuration(image::Project_Files_In(project_));
+    ASSERT_TRUE(compiled.ok()) << compiled.message();
+    const image::BankImages& expected = *compiled;
 
     const auto [first, second] = Run_Pair(compile, compile);
     written += Changed(first, pair) + Changed(second, pair);

@@ -192,8 +192,9 @@ TEST_F(ReportCommands, HandoverFieldsFromTheCommandLineAreKeptOnlyWhenAsked) {
   const CliRun stored = Cli({"report", project.string(), "--customer", "Other"});
   EXPECT_NE(stored.out.find("<th>Site</th><td>Hall 7</td>"), std::string::npos) << "kept in Report.xml";
   EXPECT_NE(stored.out.find("<th>Customer</th><td>Other</td>"), std::string::npos) << "the option wins";
-  report::HandoverFields fields;
-  ASSERT_TRUE(report::Read_Handover_Fields(project, fields));
+  const Result<report::HandoverFields> read = report::Read_Handover_Fields(project);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const report::HandoverFields& fields = *read;
   EXPECT_EQ(fields.values[report::kCustomer], "C & Co");
   EXPECT_EQ(test::Read_File(project / "DALI2_Access.xml"), dali2);
 

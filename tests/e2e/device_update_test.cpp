@@ -94,8 +94,9 @@ TEST_F(DeviceUpdateTest, WritesFirmwareWebPagesAndBankFilesIntoBothFlashes) {
   Expect_Everything_Written(simulator);
 
   // One history line, with the checksums of the files the flash now holds.
-  UpdateHistory history;
-  ASSERT_TRUE(Read_Update_History(project, history));
+  const Result<UpdateHistory> read = Read_Update_History(project);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const UpdateHistory& history = *read;
   ASSERT_EQ(history.records.size(), 1U);
   EXPECT_TRUE(history.warnings.empty());
   const UpdateRecord& record = history.records[0];
@@ -141,8 +142,9 @@ TEST_F(DeviceUpdateTest, AWindowsUpdaterRunsThroughWineWithItsExitCodeAndHistory
 
   ASSERT_EQ(Update(address, {"--wine", wine.string()}), 0);
   Expect_Everything_Written(*simulator_ptr);
-  UpdateHistory history;
-  ASSERT_TRUE(Read_Update_History(project, history));
+  const Result<UpdateHistory> read = Read_Update_History(project);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const UpdateHistory& history = *read;
   ASSERT_EQ(history.records.size(), 1U);
   EXPECT_EQ(history.records[0].exit_code, 0);
 }
@@ -165,8 +167,9 @@ TEST_F(DeviceUpdateTest, TheWindowsUpdaterUnderWineWritesEveryFileAtItsAddress) 
   if (!faults) GTEST_SKIP() << "this system permits no private network namespace";
   ASSERT_EQ(*faults, "");
   Expect_Everything_Written(workspace.Root());
-  UpdateHistory history;
-  ASSERT_TRUE(Read_Update_History(project, history));
+  const Result<UpdateHistory> read = Read_Update_History(project);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const UpdateHistory& history = *read;
   ASSERT_EQ(history.records.size(), 1U);
   EXPECT_EQ(history.records[0].exit_code, 0);
 }
@@ -330,8 +333,9 @@ TEST_F(DeviceUpdateTest, ManyConvertersInOneRunEachWithItsOwnResult) {
   Expect_Everything_Written(*lossy);
   EXPECT_FALSE(fs::exists(workspace.Root() / "Ethernet_Update.xml")) << "each target has its own workspace";
 
-  UpdateHistory history;
-  ASSERT_TRUE(Read_Update_History(project, history));
+  const Result<UpdateHistory> read = Read_Update_History(project);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const UpdateHistory& history = *read;
   EXPECT_EQ(history.records.size(), 2U) << "one line per updated converter";
   EXPECT_TRUE(history.warnings.empty());
 }

@@ -143,8 +143,9 @@ TEST(UpdateDialogUnderWine, StepFourRunsTheWindowsUpdaterAndEveryFileReachesTheF
   ASSERT_EQ(*faults, "");
 
   EXPECT_EQ(test::Misplaced_Files(test::Flash_Places(master, project), workspace.Root()), "");
-  UpdateHistory history;
-  ASSERT_TRUE(Read_Update_History(project, history));
+  const Result<UpdateHistory> read = Read_Update_History(project);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const UpdateHistory& history = *read;
   ASSERT_EQ(history.records.size(), 1U);
   EXPECT_EQ(history.records[0].address, "127.0.0.1");
   EXPECT_EQ(history.records[0].exit_code, 0);

@@ -152,8 +152,10 @@ TEST_F(DaliAccessWindowTest, EditsSurviveOkAndReopeningAndCompileIntoTheBank) {
   EXPECT_EQ(Snapshot(*window->ACG), functions);
 
   const ProgramState& state = ui.state;
-  image::BankImages images;
-  ASSERT_TRUE(image::Compile_Configuration({state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile}, images));
+  const Result<image::BankImages> compiled =
+      image::Compile_Configuration({state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile});
+  ASSERT_TRUE(compiled.ok()) << compiled.message();
+  const image::BankImages& images = *compiled;
   ASSERT_EQ(images.Bank.size(), 10496u);
   // Rule entry 0: instance 2, channel 5, type 3 (occupancy), sensor, two bytes; then
   // send time, time-out, position, command, reserved, function 1.
@@ -185,14 +187,16 @@ TEST_F(DaliAccessWindowTest, OkWithoutEditsKeepsWhatTheWindowDoesNotShow) {
     std::filesystem::copy_file(fixture / file.filename(), file, std::filesystem::copy_options::overwrite_existing);
   }
   const image::ProjectFiles files{state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile};
-  image::BankImages before;
-  ASSERT_TRUE(image::Compile_Configuration(files, before));
+  const Result<image::BankImages> before_compiled = image::Compile_Configuration(files);
+  ASSERT_TRUE(before_compiled.ok()) << before_compiled.message();
+  const image::BankImages& before = *before_compiled;
 
   Open();
   Press(window->Btn_OK);
   ASSERT_EQ(window->result(), QDialog::Accepted) << ::testing::PrintToString(Shown_Texts());
-  image::BankImages after;
-  ASSERT_TRUE(image::Compile_Configuration(files, after));
+  const Result<image::BankImages> after_compiled = image::Compile_Configuration(files);
+  ASSERT_TRUE(after_compiled.ok()) << after_compiled.message();
+  const image::BankImages& after = *after_compiled;
   EXPECT_EQ(after.Bank, before.Bank);
   EXPECT_EQ(after.Esp32_2, before.Esp32_2);
 }
@@ -943,8 +947,11 @@ struct CompiledTargets {
   std::vector<std::vector<std::uint8_t>> functions;
 };
 CompiledTargets Compile_Targets(const ProgramState& state) {
-  image::BankImages images;
-  EXPECT_TRUE(image::Compile_Configuration({state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile}, images));
+  const Result<image::BankImages> compiled =
+      image::Compile_Configuration({state.ParGenFile, state.DaliAccessFile, state.Dali2AccessFile});
+  EXPECT_TRUE(compiled.ok()) << compiled.message();
+  if (!compiled) return {};
+  const image::BankImages& images = *compiled;
   CompiledTargets targets;
   constexpr size_t kRuleEntry = 20;
   constexpr size_t kFunctionTable = 5120;

@@ -210,11 +210,11 @@ TEST_F(MainWindowTest, ReportAsksTheHandoverDetailsAndKeepsThemInTheProject) {
   w.Btn_Report->click();
   ASSERT_TRUE(typed);
   EXPECT_EQ(asked, 1);
-  report::HandoverFields kept;
-  ASSERT_TRUE(report::Read_Handover_Fields(project, kept));
-  EXPECT_EQ(kept.values[report::kSite], "Hall 7");
-  EXPECT_EQ(kept.values[report::kInstaller], "A. Installer");
-  EXPECT_EQ(kept.values[report::kNotes], "first line\nsecond line");
+  Result<report::HandoverFields> kept = report::Read_Handover_Fields(project);
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(kept->values[report::kSite], "Hall 7");
+  EXPECT_EQ(kept->values[report::kInstaller], "A. Installer");
+  EXPECT_EQ(kept->values[report::kNotes], "first line\nsecond line");
   EXPECT_NE(test::Read_File(html).find("<th>Site</th><td>Hall 7</td>"), std::string::npos);
 
   WhenModal escape([](QWidget& modal) {
@@ -225,8 +225,9 @@ TEST_F(MainWindowTest, ReportAsksTheHandoverDetailsAndKeepsThemInTheProject) {
   });
   w.Btn_Report->click();
   EXPECT_EQ(asked, 1) << "no file is asked for";
-  ASSERT_TRUE(report::Read_Handover_Fields(project, kept));
-  EXPECT_EQ(kept.values[report::kSite], "Hall 7");
+  kept = report::Read_Handover_Fields(project);
+  ASSERT_TRUE(kept.ok()) << kept.message();
+  EXPECT_EQ(kept->values[report::kSite], "Hall 7");
   EXPECT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
 }
 

@@ -100,8 +100,9 @@ TEST_F(FullReportPdf, ReadsBackWithEveryDeviceRuleChecksumAndPageNumber) {
   for (int rule = 1; rule <= 256; ++rule) {
     EXPECT_NE(text.find("Input " + std::to_string(rule)), std::string::npos) << rule;
   }
-  image::BankImages images;
-  ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(Project()), images));
+  const Result<image::BankImages> compiled = image::Compile_Configuration(image::Project_Files_In(Project()));
+  ASSERT_TRUE(compiled.ok()) << compiled.message();
+  const image::BankImages& images = *compiled;
   for (const image::BankFileSummary& file : image::Summarise_Banks(images)) {
     EXPECT_NE(text.find(file.crc32), std::string::npos) << file.name;
   }

@@ -109,16 +109,12 @@ const char* ParGen_Element_Of(const ParGenValues& values, const void* field) {
   return element;
 }
 
-Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& values, xml::KeptDocument* kept) {
-  values = ParGenValues();
-  if (kept) kept->reset();
+Result<ParGenFileRead> Read_ParGen_For_Window(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return Status::Ok();
+  if (!std::filesystem::exists(path, ec)) return ParGenFileRead();
   Result<xml::KeptDocument> doc = xml::Load_Kept_File(path);
   if (!doc) return doc.status();
-  values = ParGen_Values_For_Window(**doc);
-  if (kept) *kept = std::move(*doc);
-  return Status::Ok();
+  return ParGenFileRead{ParGen_Values_For_Window(**doc), std::move(*doc)};
 }
 
 }  // namespace qm

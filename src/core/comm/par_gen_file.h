@@ -59,11 +59,15 @@ ParGenValues ParGen_Values_For_Window(const pugi::xml_document& doc);
 // octet, a list position, ...); nullptr for any other address.
 const char* ParGen_Element_Of(const ParGenValues& values, const void* field);
 
-// Reads the file for the window. A missing file gives every fallback. A file that is
-// not well-formed XML fails with the XML layer's text and leaves every fallback in
-// `values`: no value is taken from it. `kept`, when given, gets the loaded document
-// (empty for a missing or broken file), for the rewrite.
-Status Read_ParGen_For_Window(const std::filesystem::path& path, ParGenValues& values,
-                              xml::KeptDocument* kept = nullptr);
+// The file as the window reads it: its values, and the document they came from (empty for a
+// missing file), which a rewrite keeps.
+struct ParGenFileRead {
+  ParGenValues values;
+  xml::KeptDocument kept;
+};
+
+// Reads the file for the window. A missing file gives every fallback. A file that is not
+// well-formed XML fails with the XML layer's text: no value is taken from it.
+Result<ParGenFileRead> Read_ParGen_For_Window(const std::filesystem::path& path);
 
 }  // namespace qm

@@ -116,12 +116,10 @@ LoadedProject Load_Project(const ProjectFiles& files) {
           Load_If_Present(files.Dali2AccessFile)};
 }
 
-Status Compile_Configuration(const ProjectFiles& files, BankImages& images) {
-  images = BankImages{};
+Result<BankImages> Compile_Configuration(const ProjectFiles& files) {
   const LoadedProject project = Load_Project(files);
   if (Status failed = project.First_Failure(); !failed) return failed;
-  images = Build_Bank_Images(project.Documents());
-  return Status::Ok();
+  return Build_Bank_Images(project.Documents());
 }
 
 Result<SetWrite> Write_Bank_Files(const std::filesystem::path& project_dir, const BankImages& images,

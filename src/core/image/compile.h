@@ -6,6 +6,7 @@
 
 #include "core/image/project_documents.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/result.h"
 #include "core/platform/status.h"
 #include "core/platform/xml_document.h"
 
@@ -56,9 +57,8 @@ struct LoadedProject {
 // link that cannot be followed or leads out of the project folder, or not well-formed XML is.
 LoadedProject Load_Project(const ProjectFiles& files);
 
-// Load_Project, then Build_Bank_Images; the first failure with the XML layer's or the system's
-// text. On failure `images` is left empty, so nothing stale can be written.
-Status Compile_Configuration(const ProjectFiles& files, BankImages& images);
+// Load_Project, then Build_Bank_Images; the first failure with the XML layer's or the system's text.
+Result<BankImages> Compile_Configuration(const ProjectFiles& files);
 
 // The compile proper, from documents already loaded: no file access, the same bytes for the same input.
 BankImages Build_Bank_Images(const ProjectDocuments& documents);

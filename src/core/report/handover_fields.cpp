@@ -32,11 +32,12 @@ std::string Storable(const std::string& text, bool lines) {
 
 }  // namespace
 
-Status Read_Handover_Fields(const fs::path& project_dir, HandoverFields& fields) {
-  fields = {};
+Result<HandoverFields> Read_Handover_Fields(const fs::path& project_dir) {
   const fs::path path = project_dir / kHandoverFileName;
   const Result<bool> present = Probe_Regular_File(path);
-  if (!present || !*present) return present.status();
+  if (!present) return present.status();
+  HandoverFields fields;
+  if (!*present) return fields;
   const Result<pugi::xml_document> doc = xml::Load_File(path);
   if (!doc) return doc.status();
   const pugi::xml_node root = xml::Top_Level_Element(*doc, kHandoverRoot);
@@ -44,7 +45,7 @@ Status Read_Handover_Fields(const fs::path& project_dir, HandoverFields& fields)
   for (std::size_t field = 0; field < kHandoverFieldCount; ++field) {
     fields.values[field] = xml::Child_Text(root, kHandoverElements[field]).value_or("");
   }
-  return Status::Ok();
+  return fields;
 }
 
 Status Write_Handover_Fields(const fs::path& project_dir, const HandoverFields& fields) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/platform/result.h"
 #include "core/platform/status.h"
 
 namespace qm::report {
@@ -34,7 +35,7 @@ struct HandoverFields {
 
 // Reads project_dir/Report.xml with the bounded reader of every project file; a missing
 // file gives empty fields, a missing element an empty one. A file that is not one fails.
-Status Read_Handover_Fields(const std::filesystem::path& project_dir, HandoverFields& fields);
+Result<HandoverFields> Read_Handover_Fields(const std::filesystem::path& project_dir);
 
 // Replaces project_dir/Report.xml as a whole, keeping any element of it that is not one
 // of the fields. Characters XML cannot hold (controls other than tab and line end) are

@@ -83,20 +83,26 @@ std::string List_Item_Text(std::span<const char* const> items, int position) {
   return text::Whole_Text(position);
 }
 
-Status Load_Project(const fs::path& project_dir, ProjectContent& content) {
+Result<ProjectContent> Load_Project(const fs::path& project_dir) {
   std::error_code ec;
   if (!fs::is_directory(project_dir, ec)) return Status::Failed("no project folder " + project_dir.string());
   fs::path folder = fs::absolute(project_dir).lexically_normal();
   if (folder.filename().empty()) folder = folder.parent_path();  // a path given with a trailing slash
+  ProjectContent content;
   content.name = folder.filename().string();
   const image::ProjectFiles files = image::Project_Files_In(project_dir);
-  if (Status read = Read_ParGen_For_Window(files.ParGenFile, content.communication); !read) return read;
+  const Result<ParGenFileRead> communication = Read_ParGen_For_Window(files.ParGenFile);
+  if (!communication) return communication.status();
+  content.communication = communication->values;
   if (Status read = dali::Read_Device_File(files.DaliAccessFile, content.tables.devices); !read) return read;
   if (Status read = dali::Read_Dali2_File(files.Dali2AccessFile, content.tables.functions, content.tables.rules);
       !read) {
     return read;
   }
-  return image::Compile_Configuration(files, content.images);
+  Result<image::BankImages> images = image::Compile_Configuration(files);
+  if (!images) return images.status();
+  content.images = std::move(*images);
+  return content;
 }
 
 std::vector<FileValueChange> Changed_File_Values(const ProjectContent& a, const ProjectContent& b) {

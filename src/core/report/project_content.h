@@ -8,7 +8,7 @@
 #include "core/comm/par_gen_file.h"
 #include "core/dali/dali_tables.h"
 #include "core/image/compile.h"
-#include "core/platform/status.h"
+#include "core/platform/result.h"
 
 namespace qm::report {
 
@@ -22,8 +22,8 @@ struct ProjectContent {
 
 // Reads the three project files of `project_dir` as the windows do and compiles them
 // afresh; a missing file reads as the windows' fallbacks. A file that cannot be read
-// fails with the reason and leaves `content` unspecified.
-Status Load_Project(const std::filesystem::path& project_dir, ProjectContent& content);
+// fails with the reason.
+Result<ProjectContent> Load_Project(const std::filesystem::path& project_dir);
 
 // A value the project files of two projects hold differently, under its own path:
 // "ParGen.ip", "devices[0].enable" (by short address), "rules[12].DeviceSensor" and

@@ -170,8 +170,7 @@ void Diff_Trees(const DumpNode& a, const DumpNode& b, const std::string& path, s
   Diff_Nodes(a, b, PathPart{nullptr, path, {}, std::nullopt}, out);
 }
 
-Status Diff_Bank_Files(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, DiffResult& result) {
-  result = DiffResult();
+Result<DiffResult> Diff_Bank_Files(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
   const std::optional<image::BankDescription> first = image::Describe_Bank_File(a);
   const std::optional<image::BankDescription> second = image::Describe_Bank_File(b);
   if (!first || !second) return Status::Failed("not a bank file: " + text::Whole_Text((first ? b : a).size()) + " bytes");
@@ -179,16 +178,18 @@ Status Diff_Bank_Files(std::span<const std::uint8_t> a, std::span<const std::uin
     return Status::Failed("bank files of different kinds: " + text::Whole_Text(a.size()) + " and " +
                           text::Whole_Text(b.size()) + " bytes");
   }
+  DiffResult result;
   Diff_Bank_Pair(first->tree.Find("file")->scalar(), a, b, "", result);
-  return Status::Ok();
+  return result;
 }
 
-Status Diff_Projects(const std::filesystem::path& a, const std::filesystem::path& b, DiffResult& result) {
-  result = DiffResult();
+Result<DiffResult> Diff_Projects(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const Result<ProjectContent> first = Load_Project(a);
+  if (!first) return first.status();
+  const Result<ProjectContent> second = Load_Project(b);
+  if (!second) return second.status();
+  DiffResult result;
   result.of_projects = true;
-  ProjectContent first, second;
-  if (Status loaded = Load_Project(a, first); !loaded) return loaded;
-  if (Status loaded = Load_Project(b, second); !loaded) return loaded;
 
   const std::pair<const char*, std::vector<std::uint8_t> image::BankImages::*> kBanks[] = {
       {image::kBankFileName, &image::BankImages::Bank},
@@ -196,13 +197,13 @@ Status Diff_Projects(const std::filesystem::path& a, const std::filesystem::path
       {image::kEsp32_2FileName, &image::BankImages::Esp32_2}};
   // Each file's paths start with its name: "bank.bin:dali2_rules[3].event".
   for (const auto& [name, bank] : kBanks) {
-    Diff_Bank_Pair(name, first.images.*bank, second.images.*bank, std::string(name) + ":", result);
+    Diff_Bank_Pair(name, first->images.*bank, second->images.*bank, std::string(name) + ":", result);
   }
 
-  for (FileValueChange& change : Changed_File_Values(first, second)) {
+  for (FileValueChange& change : Changed_File_Values(*first, *second)) {
     result.files.push_back({std::move(change.path), std::move(change.before), std::move(change.after)});
   }
-  return Status::Ok();
+  return result;
 }
 
 std::string Render_Diff_Text(const DiffResult& result) {

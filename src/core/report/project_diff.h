@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/json/dump_tree.h"
-#include "core/platform/status.h"
 #include "core/image/bank_summary.h"
+#include "core/platform/result.h"
 
 namespace qm::report {
 
@@ -44,11 +44,11 @@ struct DiffResult {
 };
 
 // Two bank files, each decoded; they must be of the same kind (size).
-Status Diff_Bank_Files(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, DiffResult& result);
+Result<DiffResult> Diff_Bank_Files(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
 
 // Two project folders: their three files as the windows read them, and the images
 // compiled from them.
-Status Diff_Projects(const std::filesystem::path& a, const std::filesystem::path& b, DiffResult& result);
+Result<DiffResult> Diff_Projects(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // "path: before -> after" lines, images first, each part under a heading of its own,
 // then the checksums of each bank file.

@@ -428,18 +428,15 @@ ReportDocument Build_Report(const ReportInput& input) { return Builder(input).Bu
 
 Result<ReportDocument> Report_Of_Project(const std::filesystem::path& project_dir, const UiStrings& strings,
                                          const std::string& date, const HandoverFields* fields) {
-  ProjectContent project;
-  if (Status loaded = Load_Project(project_dir, project); !loaded) return loaded;
-  HandoverFields stored;
-  if (fields == nullptr) {
-    if (Status read = Read_Handover_Fields(project_dir, stored); !read) return read;
-    fields = &stored;
-  }
+  const Result<ProjectContent> project = Load_Project(project_dir);
+  if (!project) return project.status();
+  const Result<HandoverFields> stored = fields ? Result(HandoverFields()) : Read_Handover_Fields(project_dir);
+  if (!stored) return stored.status();
   const check::ProjectCheck check = check::Check_Project(image::Project_Files_In(project_dir), strings);
-  UpdateHistory history;
-  if (Status read = Read_Update_History(project_dir, history); !read) return read;
-  const UpdateRecord* last = history.records.empty() ? nullptr : &history.records.back();
-  return Build_Report({project, check, last, strings, date, *fields});
+  const Result<UpdateHistory> history = Read_Update_History(project_dir);
+  if (!history) return history.status();
+  const UpdateRecord* last = history->records.empty() ? nullptr : &history->records.back();
+  return Build_Report({*project, check, last, strings, date, fields ? *fields : *stored});
 }
 
 }  // namespace qm::report

@@ -64,7 +64,8 @@ std::optional<image::BankFileSummary> File_From_Node(const DumpNode& node) {
   return file;
 }
 
-Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<image::BankFileSummary, 3>& files) {
+Result<std::array<image::BankFileSummary, 3>> Summarise_Sent_Files(const fs::path& bin_dir) {
+  std::array<image::BankFileSummary, 3> files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const fs::path path = bin_dir / kBankFileNames[i];
     const Result<std::string> bytes = Read_Regular_File(path, image::kBankSize);
@@ -72,7 +73,7 @@ Status Summarise_Sent_Files(const fs::path& bin_dir, std::array<image::BankFileS
     files[i] = image::Summarise_Bank_File(
         kBankFileNames[i], std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   }
-  return Status::Ok();
+  return files;
 }
 
 // "2026-12-21 08:15 UTC" of "2026-12-21T08:15:00Z"; any other text as it is.
@@ -166,11 +167,12 @@ Status Append_Update_Record(const fs::path& project_dir, const UpdateRecord& rec
   return Append_Line_Durably(project_dir / kHistoryFileName, History_Line(record) + "\n");
 }
 
-Status Read_Update_History(const fs::path& project_dir, UpdateHistory& history) {
-  history = UpdateHistory();
+Result<UpdateHistory> Read_Update_History(const fs::path& project_dir) {
   const fs::path path = project_dir / kHistoryFileName;
   const Result<bool> present = Probe_Regular_File(path);
-  if (!present || !*present) return present.status();
+  if (!present) return present.status();
+  UpdateHistory history;
+  if (!*present) return history;
   const Result<std::string> text = Read_Regular_File(path, kMaxProjectFileSize);
   if (!text) return text.status();
   std::string_view rest = *text;
@@ -185,7 +187,7 @@ Status Read_Update_History(const fs::path& project_dir, UpdateHistory& history) 
       history.warnings.push_back(path.string() + " line " + text::Whole_Text(number) + ": not an update record, skipped");
     }
   }
-  return Status::Ok();
+  return history;
 }
 
 const UpdateRecord* Last_Configuration_Update(const UpdateHistory& history) {
@@ -204,15 +206,17 @@ Result<bool> Record_Update_If_Successful(const UpdateRequest& request, std::opti
   record.option = static_cast<int>(request.option);
   record.read_back = request.read_back;
   record.exit_code = *exit_code;
-  if (Status read = Summarise_Sent_Files(request.active_project_dir / "bin", record.files); !read) return read;
+  Result<std::array<image::BankFileSummary, 3>> files = Summarise_Sent_Files(request.active_project_dir / "bin");
+  if (!files) return files.status();
+  record.files = std::move(*files);
   if (Status appended = Append_Update_Record(request.active_project_dir, record); !appended) return appended;
   return true;
 }
 
 std::string Last_Update_Line(const fs::path& project_dir, const UiStrings& strings) {
-  UpdateHistory history;
-  if (!Read_Update_History(project_dir, history) || history.records.empty()) return strings[kNoUpdateRecordedText];
-  const UpdateRecord& last = history.records.back();
+  const Result<UpdateHistory> history = Read_Update_History(project_dir);
+  if (!history || history->records.empty()) return strings[kNoUpdateRecordedText];
+  const UpdateRecord& last = history->records.back();
   return strings[kLastUpdateText] + " " + last.address + ", " + Readable_Time(last.time);
 }
 

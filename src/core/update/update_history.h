@@ -64,7 +64,7 @@ struct UpdateHistory {
 // Reads project_dir/history.jsonl; a missing file is an empty history. A damaged line
 // (not a record, or cut off) is skipped with a warning naming its number; only a file
 // that cannot be read fails.
-Status Read_Update_History(const std::filesystem::path& project_dir, UpdateHistory& history);
+Result<UpdateHistory> Read_Update_History(const std::filesystem::path& project_dir);
 
 // The last update that wrote the configuration (options 0 and 2), whose bank files
 // tell whether the project changed since.

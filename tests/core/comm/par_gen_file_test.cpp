@@ -41,15 +41,16 @@ TEST(ParGenFile, FallbacksAreWrittenInTheExactForm) {
 
 TEST(ParGenFile, MissingFileGivesEveryFallbackWithoutError) {
   test::TempWorkspace ws;
-  ParGenValues values;
-  values.ip[0] = "stale";
-  EXPECT_TRUE(Read_ParGen_For_Window(ws.Root() / "ParGen.xml", values).ok());
-  EXPECT_EQ(values, ParGenValues());
+  const Result<ParGenFileRead> read = Read_ParGen_For_Window(ws.Root() / "ParGen.xml");
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read->values, ParGenValues());
+  EXPECT_FALSE(read->kept);
 }
 
 TEST(ParGenFile, ReadsEveryValueOfAFileAndWritesItBackUnchanged) {
-  ParGenValues values;
-  ASSERT_TRUE(Read_ParGen_For_Window(kData / "ParGen_every_value_set.xml", values).ok());
+  const Result<ParGenFileRead> read = Read_ParGen_For_Window(kData / "ParGen_every_value_set.xml");
+  ASSERT_TRUE(read.ok());
+  const ParGenValues& values = read->values;
   ParGenValues expected;
   expected.ip = {"10", " 1 ", "007", "+5"};
   expected.subnet = {"255", "255", "0", ""};
@@ -69,20 +70,17 @@ TEST(ParGenFile, ReadsEveryValueOfAFileAndWritesItBackUnchanged) {
   const auto path = ws.Root() / "ParGen.xml";
   ASSERT_TRUE(Write_ParGen_File(values, path).ok());
   const std::string first = test::Read_File(path);
-  ParGenValues reread;
-  ASSERT_TRUE(Read_ParGen_For_Window(path, reread).ok());
-  EXPECT_EQ(reread, expected);
-  ASSERT_TRUE(Write_ParGen_File(reread, path).ok());
+  const Result<ParGenFileRead> reread = Read_ParGen_For_Window(path);
+  ASSERT_TRUE(reread.ok());
+  EXPECT_EQ(reread->values, expected);
+  ASSERT_TRUE(Write_ParGen_File(reread->values, path).ok());
   EXPECT_EQ(test::Read_File(path), first);
 }
 
 TEST(ParGenFile, NotWellFormedFileFailsWithTheXmlTextAndTakesNoValue) {
-  ParGenValues values;
-  values.ip[0] = "stale";
-  const Status status = Read_ParGen_For_Window(kData / "ParGen_not_well_formed.xml", values);
-  ASSERT_FALSE(status.ok());
-  EXPECT_THAT(status.message(), testing::HasSubstr("ParGen_not_well_formed.xml"));
-  EXPECT_EQ(values, ParGenValues());
+  const Result<ParGenFileRead> read = Read_ParGen_For_Window(kData / "ParGen_not_well_formed.xml");
+  ASSERT_FALSE(read.ok());
+  EXPECT_THAT(read.message(), testing::HasSubstr("ParGen_not_well_formed.xml"));
 }
 
 TEST(ParGenFile, SaveIntoAMissingFolderFailsWithAReasonAndCreatesNothing) {
@@ -187,9 +185,9 @@ TEST(ParGenFile, GatewayOctetsSurviveWhileTheGatewayIsUnused) {
   ParGenValues values;
   values.gateway = {"abc", "", "300", "-1"};
   ASSERT_TRUE(Write_ParGen_File(values, path).ok());
-  ParGenValues reread;
-  ASSERT_TRUE(Read_ParGen_For_Window(path, reread).ok());
-  EXPECT_EQ(reread, values);
+  const Result<ParGenFileRead> reread = Read_ParGen_For_Window(path);
+  ASSERT_TRUE(reread.ok());
+  EXPECT_EQ(reread->values, values);
 }
 
 TEST(ParGenFile, SavingReplacesAnEarlierFileWhole) {

@@ -28,9 +28,9 @@ const DumpNode& Member(const DumpNode& node, const std::string& key) {
 }
 
 BankImages Sample_Images() {
-  BankImages images;
-  EXPECT_TRUE(Compile_Configuration(Project_Files_In(kSample), images).ok());
-  return images;
+  Result<BankImages> images = Compile_Configuration(Project_Files_In(kSample));
+  EXPECT_TRUE(images.ok()) << images.message();
+  return images ? std::move(*images) : BankImages();
 }
 
 TEST(DescribeBankFile, RecognisesTheThreeFilesBySize) {

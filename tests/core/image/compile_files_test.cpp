@@ -40,10 +40,7 @@ class CompileFilesTest : public testing::Test {
     fs::create_directories(project / "bin");
     std::ofstream(project / "ParGen.xml") << "<Par_Gen><MTCPs_IP1>10</MTCPs_IP1></Par_Gen>";
   }
-  Status Compile() {
-    BankImages images;
-    return Compile_Configuration(Project_Files_In(project), images);
-  }
+  Status Compile() { return Compile_Configuration(Project_Files_In(project)).status(); }
   // The three bank files as they stand, in one text.
   std::string Bank_Set() const {
     std::string set;
@@ -299,29 +296,31 @@ TEST(RewriteKeeps, ASaveWithoutEditsCompilesToTheSameBankFiles) {
   const fs::path project = workspace.Root() / "Kept";
   fs::copy(fs::path(QM_TEST_DATA_DIR) / "dali" / "kept_project", project);
   const ProjectFiles files = Project_Files_In(project);
-  BankImages before;
-  ASSERT_TRUE(Compile_Configuration(files, before));
+  const Result<BankImages> before_compiled = Compile_Configuration(files);
+  ASSERT_TRUE(before_compiled.ok()) << before_compiled.message();
+  const BankImages& before = *before_compiled;
 
   UiStrings strings;
   Init_Lang_Table(strings);
   dali::DaliTables tables;
   ASSERT_TRUE(dali::Open_Dali_Tables(tables, files.DaliAccessFile, files.Dali2AccessFile, strings));
   ASSERT_TRUE(dali::Save_Dali_Tables(tables, files.DaliAccessFile, files.Dali2AccessFile));
-  ParGenValues values;
-  xml::KeptDocument kept;
-  ASSERT_TRUE(Read_ParGen_For_Window(files.ParGenFile, values, &kept));
-  ASSERT_TRUE(Write_ParGen_File(values, files.ParGenFile, kept.get()));
+  const Result<ParGenFileRead> communication = Read_ParGen_For_Window(files.ParGenFile);
+  ASSERT_TRUE(communication.ok());
+  ASSERT_TRUE(Write_ParGen_File(communication->values, files.ParGenFile, communication->kept.get()));
   EXPECT_THAT(test::Read_File(files.ParGenFile), HasSubstr("<MODBUS_TIMEOUT>300</MODBUS_TIMEOUT>"));
 
-  BankImages after;
-  ASSERT_TRUE(Compile_Configuration(files, after));
+  const Result<BankImages> after_compiled = Compile_Configuration(files);
+  ASSERT_TRUE(after_compiled.ok()) << after_compiled.message();
+  const BankImages& after = *after_compiled;
   EXPECT_EQ(after.Bank, before.Bank);
   EXPECT_EQ(after.Esp32_1, before.Esp32_1);
   EXPECT_EQ(after.Esp32_2, before.Esp32_2);
   // The values only the converter reads are really in the image: without them it differs.
   fs::remove(files.DaliAccessFile);
-  BankImages without_devices;
-  ASSERT_TRUE(Compile_Configuration(files, without_devices));
+  const Result<BankImages> without_devices_compiled = Compile_Configuration(files);
+  ASSERT_TRUE(without_devices_compiled.ok()) << without_devices_compiled.message();
+  const BankImages& without_devices = *without_devices_compiled;
   EXPECT_NE(without_devices.Bank, before.Bank);
 }
 

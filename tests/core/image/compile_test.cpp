@@ -26,10 +26,9 @@ std::vector<std::uint8_t> Read_Bytes(const fs::path& path) {
 }
 
 BankImages Compile(const ProjectFiles& files) {
-  BankImages images;
-  const Status compiled = Compile_Configuration(files, images);
+  Result<BankImages> compiled = Compile_Configuration(files);
   EXPECT_TRUE(compiled.ok()) << compiled.message();
-  return images;
+  return compiled ? std::move(*compiled) : BankImages();
 }
 
 std::uint32_t Checksum_Of(const std::vector<std::uint8_t>& image, std::size_t block_start) {
@@ -145,14 +144,12 @@ TEST(CompileConfiguration, CompilingTwiceGivesTheSameImages) {
 }
 
 TEST(CompileConfiguration, MalformedFileStopsWithTheXmlLayersText) {
-  BankImages images = Compile(Project_Files_In(kData / "sample_project"));
   ProjectFiles files = Project_Files_In(kData / "sample_project");
   files.ParGenFile = kData / "malformed_par_gen" / "ParGen.xml";
-  const Status compiled = Compile_Configuration(files, images);
+  const Result<BankImages> compiled = Compile_Configuration(files);
   ASSERT_FALSE(compiled.ok());
   EXPECT_NE(compiled.message().find("ParGen.xml"), std::string::npos) << compiled.message();
   EXPECT_NE(compiled.message().find("mismatch"), std::string::npos) << compiled.message();
-  EXPECT_TRUE(images.Bank.empty() && images.Esp32_1.empty() && images.Esp32_2.empty());
 }
 
 class WriteBankFiles : public ::testing::Test {

@@ -46,10 +46,9 @@ std::map<std::string, std::string> All_Outputs(const fs::path& a, const fs::path
   const Result<ReportDocument> document = Report_Of_Project(a, english, "2026-12-21");
   out["report"] = document ? Render_Html(*document) : document.message();
 
-  image::BankImages images;
-  if (const Status compiled = image::Compile_Configuration(image::Project_Files_In(a), images); !compiled) {
-    out["compile"] = compiled.message();
-  }
+  const Result<image::BankImages> compiled = image::Compile_Configuration(image::Project_Files_In(a));
+  if (!compiled) out["compile"] = compiled.message();
+  const image::BankImages images = compiled ? *compiled : image::BankImages();
   const std::pair<const char*, const std::vector<std::uint8_t>*> banks[] = {
       {image::kBankFileName, &images.Bank}, {image::kEsp32_1FileName, &images.Esp32_1},
       {image::kEsp32_2FileName, &images.Esp32_2}};
@@ -67,8 +66,9 @@ std::map<std::string, std::string> All_Outputs(const fs::path& a, const fs::path
     out["csv " + text::Whole_Text(static_cast<int>(page))] = dali::Table_Csv(tables, page, english);
   }
 
-  DiffResult diff;
-  if (const Status compared = Diff_Projects(a, b, diff); !compared) out["diff"] = compared.message();
+  const Result<DiffResult> compared = Diff_Projects(a, b);
+  if (!compared) out["diff"] = compared.message();
+  const DiffResult diff = compared ? *compared : DiffResult();
   out["diff text"] = Render_Diff_Text(diff);
   out["diff json"] = json::Render_Json(Diff_As_Tree(diff));
 

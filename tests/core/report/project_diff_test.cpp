@@ -36,8 +36,9 @@ class ProjectDiff : public ::testing::TestWithParam<ProjectCase> {};
 
 TEST_P(ProjectDiff, FindsExactlyTheChangedValuesInImageAndFiles) {
   ProjectCopies copies;
-  DiffResult result;
-  ASSERT_TRUE(Diff_Projects(copies.Copy("a"), copies.Copy("b", GetParam().edits), result));
+  const Result<DiffResult> diffed = Diff_Projects(copies.Copy("a"), copies.Copy("b", GetParam().edits));
+  ASSERT_TRUE(diffed.ok()) << diffed.message();
+  const DiffResult& result = *diffed;
   EXPECT_EQ(Paths(result.image), GetParam().image_paths);
   EXPECT_EQ(Paths(result.files), GetParam().file_paths);
   EXPECT_EQ(result.Equal(), GetParam().image_paths.empty() && GetParam().file_paths.empty());
@@ -85,8 +86,9 @@ TEST(ProjectDiffCases, RuleMovedShowsTheEntriesThatChangedPlace) {
   const auto a = copies.Copy("a");
   // Rule 3 moves to the top: the enabled rules swap their entries in the image.
   const auto b = copies.Copy("b", {{"DALI2_Access.xml", kRow3, ""}, {"DALI2_Access.xml", kRow1, std::string(kRow3) + kRow1}});
-  DiffResult result;
-  ASSERT_TRUE(Diff_Projects(a, b, result));
+  const Result<DiffResult> diffed = Diff_Projects(a, b);
+  ASSERT_TRUE(diffed.ok()) << diffed.message();
+  const DiffResult& result = *diffed;
   EXPECT_TRUE(Has(result.image, "bank.bin:dali2_rules[0].type", "Push Button", "Led Lamp"));
   EXPECT_TRUE(Has(result.image, "bank.bin:dali2_rules[1].type", "Led Lamp", "Push Button"));
   EXPECT_TRUE(Has(result.files, "rules[1].Mnemonic", "Hall button", "Lamp"));
@@ -96,18 +98,19 @@ TEST(ProjectDiffCases, RuleMovedShowsTheEntriesThatChangedPlace) {
 TEST(ProjectDiffCases, AnUnreadableProjectFileIsAnError) {
   ProjectCopies copies;
   const auto b = copies.Copy("b", {{"ParGen.xml", "</Par_Gen>", ""}});
-  DiffResult result;
-  const Status diffed = Diff_Projects(copies.Copy("a"), b, result);
+  const Result<DiffResult> diffed = Diff_Projects(copies.Copy("a"), b);
   EXPECT_FALSE(diffed);
   EXPECT_NE(diffed.message().find("ParGen.xml"), std::string::npos) << diffed.message();
-  EXPECT_FALSE(Diff_Projects(copies.Copy("c"), copies.Root() / "missing", result));
+  EXPECT_FALSE(Diff_Projects(copies.Copy("c"), copies.Root() / "missing"));
 }
 
 class BankFileDiff : public ::testing::Test {
  protected:
   void SetUp() override {
     ProjectCopies copies;
-    ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(copies.Copy("a")), images_));
+    Result<image::BankImages> compiled = image::Compile_Configuration(image::Project_Files_In(copies.Copy("a")));
+    ASSERT_TRUE(compiled.ok()) << compiled.message();
+    images_ = std::move(*compiled);
   }
   image::BankImages images_;
 };
@@ -115,8 +118,9 @@ class BankFileDiff : public ::testing::Test {
 TEST_F(BankFileDiff, OneFlippedByteNamesTheFieldAndTheChecksumMismatch) {
   std::vector<std::uint8_t> flipped = images_.Bank;
   flipped[8192 + 56] ^= 0x01;  // low byte of DaliConsolePort in the parameter block
-  DiffResult result;
-  ASSERT_TRUE(Diff_Bank_Files(images_.Bank, flipped, result));
+  const Result<DiffResult> diffed = Diff_Bank_Files(images_.Bank, flipped);
+  ASSERT_TRUE(diffed.ok()) << diffed.message();
+  const DiffResult& result = *diffed;
   EXPECT_TRUE(Has(result.image, "parameter_block.fields.DaliConsolePort", "10002", "10003"));
   EXPECT_TRUE(Has(result.image, "parameter_block.checksum.status", "ok", "MISMATCH"));
   ASSERT_EQ(result.checksums.size(), 1U);
@@ -130,18 +134,19 @@ TEST_F(BankFileDiff, OneFlippedByteNamesTheFieldAndTheChecksumMismatch) {
 TEST_F(BankFileDiff, AFlippedReservedByteStillCounts) {
   std::vector<std::uint8_t> flipped = images_.Esp32_2;
   flipped[15] = 0x40;  // the reserved byte of the first rule entry
-  DiffResult result;
-  ASSERT_TRUE(Diff_Bank_Files(images_.Esp32_2, flipped, result));
+  const Result<DiffResult> diffed = Diff_Bank_Files(images_.Esp32_2, flipped);
+  ASSERT_TRUE(diffed.ok()) << diffed.message();
+  const DiffResult& result = *diffed;
   EXPECT_TRUE(Has(result.image, "reserved_nonzero_bytes", "0", "1"));
 }
 
 TEST_F(BankFileDiff, FilesOfOtherKindsAreRefused) {
-  DiffResult result;
-  EXPECT_FALSE(Diff_Bank_Files(images_.Bank, images_.Esp32_1, result));
+  EXPECT_FALSE(Diff_Bank_Files(images_.Bank, images_.Esp32_1));
   const std::vector<std::uint8_t> foreign(100, 0);
-  EXPECT_FALSE(Diff_Bank_Files(images_.Bank, foreign, result));
-  ASSERT_TRUE(Diff_Bank_Files(images_.Bank, images_.Bank, result));
-  EXPECT_TRUE(result.Equal());
+  EXPECT_FALSE(Diff_Bank_Files(images_.Bank, foreign));
+  const Result<DiffResult> same = Diff_Bank_Files(images_.Bank, images_.Bank);
+  ASSERT_TRUE(same.ok());
+  EXPECT_TRUE(same->Equal());
 }
 
 // The comparison decodes only the parts of two bank files that differ; whatever bytes
@@ -149,9 +154,9 @@ TEST_F(BankFileDiff, FilesOfOtherKindsAreRefused) {
 // of the function table, it finds what a comparison of the whole decoded files finds.
 TEST(PartialBankDecoding, FindsWhatTheWholeDecodedFilesShow) {
   ProjectCopies copies;
-  ProjectContent content;
-  ASSERT_TRUE(Load_Project(copies.Copy("a"), content));
-  const std::vector<std::uint8_t>& original = content.images.Bank;
+  const Result<ProjectContent> content = Load_Project(copies.Copy("a"));
+  ASSERT_TRUE(content.ok()) << content.message();
+  const std::vector<std::uint8_t>& original = content->images.Bank;
   // Offsets in bank.bin: rule entries (0, 16, 4095), function entry 0 and 1 (5120, 5132),
   // the parameter block (8192, 8200), the flags' leading word, a flag word, the tail.
   for (const std::size_t offset : {0U, 16U, 4095U, 5120U, 5132U, 5140U, 8192U, 8200U, 10240U, 10244U, 10300U, 10495U}) {

@@ -82,8 +82,10 @@ TEST_F(FullProjectReport, IsWellFormedAndHoldsEveryDeviceRuleAndChecksum) {
             std::string::npos);
   EXPECT_NE(text.find("46 \u2192 47 \u2192 48 \u2192 49 \u2192 50 \u2192 back to function 46"), std::string::npos);
 
-  image::BankImages images;
-  ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(dir_->Root() / "Full"), images));
+  const Result<image::BankImages> compiled =
+      image::Compile_Configuration(image::Project_Files_In(dir_->Root() / "Full"));
+  ASSERT_TRUE(compiled.ok()) << compiled.message();
+  const image::BankImages& images = *compiled;
   for (const image::BankFileSummary& file : image::Summarise_Banks(images)) {
     EXPECT_NE(text.find(file.crc32 + "\n"), std::string::npos) << file.name;
     if (file.block_checksum) {
@@ -214,8 +216,9 @@ TEST(ProjectReport, ProjectTextsAreEscapedAndAnEmptyProjectSaysSo) {
 TEST(ProjectReport, LastUpdateSaysWhetherTheProjectChangedSince) {
   test::ProjectCopies copies;
   const fs::path project = copies.Copy("hall");
-  image::BankImages images;
-  ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(project), images));
+  const Result<image::BankImages> compiled = image::Compile_Configuration(image::Project_Files_In(project));
+  ASSERT_TRUE(compiled.ok()) << compiled.message();
+  const image::BankImages& images = *compiled;
   UpdateRecord sent;
   sent.time = "2026-12-21T08:15:00Z";
   sent.address = "127.0.0.1";
@@ -252,18 +255,19 @@ TEST(HandoverFields, KeptInTheirOwnFileWithWhatElseItHolds) {
   test::ProjectCopies copies;
   const fs::path project = copies.Copy("handover");
   const std::string before = test::Read_File(project / "DALI2_Access.xml");
+  const Result<HandoverFields> none = Read_Handover_Fields(project);
+  ASSERT_TRUE(none.ok()) << none.message();
+  EXPECT_EQ(*none, HandoverFields{});
   HandoverFields fields;
-  ASSERT_TRUE(Read_Handover_Fields(project, fields));
-  EXPECT_EQ(fields, HandoverFields{});
   std::ofstream(project / kHandoverFileName) << "<Report><Site>Old</Site><Seal>kept</Seal></Report>";
   fields.values[kSite] = "Hall 7 \x01& <east\xEF\xBF\xBF>\nwing";
   fields.values[kNotes] = "line one\nline two";
   fields.values[kInstaller] = "A. Installer";
   ASSERT_TRUE(Write_Handover_Fields(project, fields));
-  HandoverFields read;
-  ASSERT_TRUE(Read_Handover_Fields(project, read));
-  EXPECT_EQ(read.values[kSite], "Hall 7 & <east> wing");
-  EXPECT_EQ(read.values[kNotes], "line one\nline two");
+  const Result<HandoverFields> read = Read_Handover_Fields(project);
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read->values[kSite], "Hall 7 & <east> wing");
+  EXPECT_EQ(read->values[kNotes], "line one\nline two");
   EXPECT_NE(test::Read_File(project / kHandoverFileName).find("<Seal>kept</Seal>"), std::string::npos);
   EXPECT_EQ(test::Read_File(project / "DALI2_Access.xml"), before);
 
@@ -276,7 +280,7 @@ TEST(HandoverFields, KeptInTheirOwnFileWithWhatElseItHolds) {
   EXPECT_NE(html.find("<td>Installer</td><td>A. Installer</td><td></td><td></td>"), std::string::npos) << "signatures";
 
   std::ofstream(project / kHandoverFileName, std::ios::trunc) << "<Report><Site>";
-  EXPECT_FALSE(Read_Handover_Fields(project, read));
+  EXPECT_FALSE(Read_Handover_Fields(project));
   EXPECT_FALSE(Report_Of_Project(project, English(), "2026-12-21"));
 }
 

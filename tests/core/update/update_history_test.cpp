@@ -45,9 +45,9 @@ TEST(UpdateHistory, LineReadsBackAsTheSameRecord) {
 
 TEST(UpdateHistory, DamagedLinesAreSkippedWithAWarningAndAppendingGoesOn) {
   test::TempWorkspace ws;
-  UpdateHistory history;
-  ASSERT_TRUE(Read_Update_History(ws.Root(), history));  // no file yet: an empty history
-  EXPECT_TRUE(history.records.empty());
+  const Result<UpdateHistory> none = Read_Update_History(ws.Root());
+  ASSERT_TRUE(none.ok()) << none.message();  // no file yet: an empty history
+  EXPECT_TRUE(none->records.empty());
 
   ASSERT_TRUE(Append_Update_Record(ws.Root(), Sample_Record("2026-12-21T08:00:00Z")));
   Append_Text(ws.Root() / kHistoryFileName, "{\"time\": garbage\n");
@@ -55,7 +55,9 @@ TEST(UpdateHistory, DamagedLinesAreSkippedWithAWarningAndAppendingGoesOn) {
   Append_Text(ws.Root() / kHistoryFileName, "{\"time\":\"2026-12-21T10:0");  // cut off by a crash
   ASSERT_TRUE(Append_Update_Record(ws.Root(), Sample_Record("2026-12-21T11:00:00Z", 2)));
 
-  ASSERT_TRUE(Read_Update_History(ws.Root(), history));
+  Result<UpdateHistory> read = Read_Update_History(ws.Root());
+  ASSERT_TRUE(read.ok()) << read.message();
+  UpdateHistory& history = *read;
   ASSERT_EQ(history.records.size(), 3U);
   EXPECT_EQ(history.records[0].time, "2026-12-21T08:00:00Z");
   EXPECT_EQ(history.records[2].time, "2026-12-21T11:00:00Z");
@@ -71,8 +73,9 @@ class RecordAfterRun : public ::testing::Test {
  protected:
   void SetUp() override {
     project_ = copies_.Copy("hall");
-    image::BankImages images;
-    ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(project_), images));
+    const Result<image::BankImages> compiled = image::Compile_Configuration(image::Project_Files_In(project_));
+    ASSERT_TRUE(compiled.ok()) << compiled.message();
+    const image::BankImages& images = *compiled;
     ASSERT_TRUE(image::Write_Bank_Files(project_, images));
     expected_ = image::Summarise_Banks(images);
     request_.address = {"127", "0", "0", "1"};
@@ -99,8 +102,9 @@ TEST_F(RecordAfterRun, OnlyAnUpdaterExitCodeOfZeroIsRecorded) {
   const Result<bool> recorded = Record_Update_If_Successful(request_, 0, time_);
   ASSERT_TRUE(recorded) << recorded.message();
   EXPECT_TRUE(*recorded);
-  UpdateHistory history;
-  ASSERT_TRUE(Read_Update_History(project_, history));
+  const Result<UpdateHistory> read = Read_Update_History(project_);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const UpdateHistory& history = *read;
   ASSERT_EQ(history.records.size(), 1U);
   const UpdateRecord& record = history.records[0];
   EXPECT_EQ(record.time, "2026-12-28T08:15:00Z");
