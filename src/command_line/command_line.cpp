@@ -5,6 +5,7 @@
 
 #include "core/base/build_identity.h"
 #include "core/base/number_text.h"
+#include "core/platform/status.h"
 
 namespace qm::cli {
 namespace {
@@ -31,23 +32,23 @@ void Wrong(ParseResult& result, std::string reason) {
   result.error = std::move(reason);
 }
 
-// Stores one option; the reason when it cannot be taken.
-std::optional<std::string> Take_Option(const OptionSyntax& option, std::optional<std::string> inline_value,
-                                       const Args& args, std::size_t& i, std::map<std::string, std::string>& values) {
+// Stores one option; fails with the reason when it cannot be taken.
+Status Take_Option(const OptionSyntax& option, std::optional<std::string> inline_value, const Args& args,
+                   std::size_t& i, std::map<std::string, std::string>& values) {
   std::string value;
   if (option.value_name.empty()) {
-    if (inline_value) return option.name + " takes no value";
+    if (inline_value) return Status::Failed(option.name + " takes no value");
   } else if (inline_value) {
     value = *inline_value;
   } else if (i + 1 < args.size()) {
     value = args[++i];
   } else {
-    return option.name + " needs a value";
+    return Status::Failed(option.name + " needs a value");
   }
   if (!option.choices.empty() && std::find(option.choices.begin(), option.choices.end(), value) == option.choices.end())
-    return option.name + " must be " + Choices_Text(option.choices);
-  if (!values.emplace(option.name, value).second) return option.name + " is given twice";
-  return std::nullopt;
+    return Status::Failed(option.name + " must be " + Choices_Text(option.choices));
+  if (!values.emplace(option.name, value).second) return Status::Failed(option.name + " is given twice");
+  return Status::Ok();
 }
 
 std::string Names_Of(const std::vector<std::string>& names, std::size_t from, std::size_t to) {
@@ -130,8 +131,8 @@ ParseResult Parse_Command_Line(const CommandSyntax& syntax, const Args& args) {
     }
     const std::optional<std::string> inline_value =
         equals == std::string::npos ? std::nullopt : std::optional(arg.substr(equals + 1));
-    if (auto reason = Take_Option(*option, inline_value, args, i, result.args.values_)) {
-      Wrong(result, *reason);
+    if (const Status taken = Take_Option(*option, inline_value, args, i, result.args.values_); !taken) {
+      Wrong(result, taken.message());
       return result;
     }
   }

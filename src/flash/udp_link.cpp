@@ -17,15 +17,15 @@ UdpSocket::~UdpSocket() {
   if (fd_ != kNoSocket) ::close(fd_);
 }
 
-std::optional<std::string> UdpSocket::Open(const sockaddr_in& local) {
+Status UdpSocket::Open(const sockaddr_in& local) {
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return std::string("cannot open a UDP socket: ") + std::strerror(errno);
+  if (fd_ < 0) return Status::Failed(std::string("cannot open a UDP socket: ") + std::strerror(errno));
   if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    return std::string("cannot bind the UDP socket: ") + std::strerror(errno);
+    return Status::Failed(std::string("cannot bind the UDP socket: ") + std::strerror(errno));
   }
   // One byte more than the largest datagram of the protocol, so that a larger one shows.
   buffer_.resize(kMaxDatagram + 1);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 bool UdpSocket::Send_To(const sockaddr_in& to, std::span<const std::uint8_t> bytes) {

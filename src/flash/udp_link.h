@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/status.h"
+
 namespace qm::flash {
 
 #ifdef _WIN32
@@ -34,8 +36,8 @@ class UdpSocket {
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
 
-  // Opens the socket, bound to `local` (port 0: any free port); the error text on failure.
-  std::optional<std::string> Open(const sockaddr_in& local);
+  // Opens the socket, bound to `local` (port 0: any free port).
+  Status Open(const sockaddr_in& local);
 
   bool Send_To(const sockaddr_in& to, std::span<const std::uint8_t> bytes);
 

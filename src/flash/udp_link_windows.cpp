@@ -30,22 +30,24 @@ UdpSocket::~UdpSocket() {
   if (fd_ != kNoSocket) ::closesocket(fd_);
 }
 
-std::optional<std::string> UdpSocket::Open(const sockaddr_in& local) {
-  if (!Start_Winsock()) return std::string("cannot open a UDP socket: Winsock does not start");
+Status UdpSocket::Open(const sockaddr_in& local) {
+  if (!Start_Winsock()) return Status::Failed("cannot open a UDP socket: Winsock does not start");
   fd_ = ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
-  if (fd_ == kNoSocket) return "cannot open a UDP socket: " + Socket_Error();
+  if (fd_ == kNoSocket) return Status::Failed("cannot open a UDP socket: " + Socket_Error());
   if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    return "cannot bind the UDP socket: " + Socket_Error();
+    return Status::Failed("cannot bind the UDP socket: " + Socket_Error());
   }
   // Receiving never blocks; Receive_Until waits with WSAPoll.
   u_long non_blocking = 1;
-  if (::ioctlsocket(fd_, FIONBIO, &non_blocking) != 0) return "cannot set up the UDP socket: " + Socket_Error();
+  if (::ioctlsocket(fd_, FIONBIO, &non_blocking) != 0) {
+    return Status::Failed("cannot set up the UDP socket: " + Socket_Error());
+  }
   // An ICMP "port unreachable" for an earlier datagram would otherwise fail the next receive.
   BOOL report_resets = FALSE;
   DWORD returned = 0;
   ::WSAIoctl(fd_, SIO_UDP_CONNRESET, &report_resets, sizeof report_resets, nullptr, 0, &returned, nullptr, nullptr);
   buffer_.resize(kMaxDatagram + 1);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 bool UdpSocket::Send_To(const sockaddr_in& to, std::span<const std::uint8_t> bytes) {

@@ -46,10 +46,9 @@ flash::Packet BootLoader::Serve(const flash::Packet& request) {
       return flash::Reply_To(
           request, flash.Write(request.address, request.data) ? flash::Result::Done : flash::Result::OutsideFlash);
     case flash::Type::Read: {
-      std::vector<std::uint8_t> bytes;
-      if (!flash.Read(request.address, request.length, bytes))
-        return flash::Reply_To(request, flash::Result::OutsideFlash);
-      return flash::Reply_To(request, flash::Result::Done, std::move(bytes));
+      std::optional<std::vector<std::uint8_t>> bytes = flash.Read(request.address, request.length);
+      if (!bytes) return flash::Reply_To(request, flash::Result::OutsideFlash);
+      return flash::Reply_To(request, flash::Result::Done, std::move(*bytes));
     }
     case flash::Type::GoToApplication:
       log_(std::string("go to application: ") + Flash_Name(request.target));

@@ -18,20 +18,21 @@ bool Fill_Erased(std::fstream& file) {
 
 }  // namespace
 
-std::optional<std::string> FlashFile::Open(const std::filesystem::path& path) {
+Status FlashFile::Open(const std::filesystem::path& path) {
   const std::string name = path.string();
   std::error_code ec;
   const bool existed = std::filesystem::exists(path, ec);
   if (!existed) std::fstream(path, std::ios::out | std::ios::binary);  // created empty
   file_.open(path, std::ios::in | std::ios::out | std::ios::binary);
-  if (!file_) return "cannot open " + name + ": " + std::strerror(errno);
-  if (!existed && !Fill_Erased(file_)) return "cannot fill " + name + ": " + std::strerror(errno);
+  if (!file_) return Status::Failed("cannot open " + name + ": " + std::strerror(errno));
+  if (!existed && !Fill_Erased(file_)) return Status::Failed("cannot fill " + name + ": " + std::strerror(errno));
   file_.seekg(0, std::ios::end);
   const std::streamoff size = file_.tellg();
   if (size != static_cast<std::streamoff>(kFlashSize)) {
-    return name + " holds " + text::Whole_Text(size) + " bytes; a flash file holds " + text::Whole_Text(kFlashSize);
+    return Status::Failed(name + " holds " + text::Whole_Text(size) + " bytes; a flash file holds " +
+                          text::Whole_Text(kFlashSize));
   }
-  return std::nullopt;
+  return Status::Ok();
 }
 
 bool In_Flash(std::uint32_t address, std::size_t size) { return address <= kFlashSize && size <= kFlashSize - address; }
@@ -45,12 +46,13 @@ bool FlashFile::Write(std::uint32_t address, std::span<const std::uint8_t> bytes
   return static_cast<bool>(file_.flush());
 }
 
-bool FlashFile::Read(std::uint32_t address, std::size_t size, std::vector<std::uint8_t>& bytes) {
-  if (!In_Flash(address, size)) return false;
-  bytes.resize(size);
+std::optional<std::vector<std::uint8_t>> FlashFile::Read(std::uint32_t address, std::size_t size) {
+  if (!In_Flash(address, size)) return std::nullopt;
+  std::vector<std::uint8_t> bytes(size);
   file_.clear();
   file_.seekg(address);
-  return static_cast<bool>(file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)));
+  if (!file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace qm::sim

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/status.h"
 #include "core/update/flash_plan.h"
 
 namespace qm::sim {
@@ -21,12 +22,13 @@ class FlashFile {
   FlashFile& operator=(const FlashFile&) = delete;
 
   // Opens the file, creating it filled with 0xFF (erased flash) when missing; a file of
-  // another size than kFlashSize is refused. The error text on failure.
-  std::optional<std::string> Open(const std::filesystem::path& path);
+  // another size than kFlashSize is refused.
+  Status Open(const std::filesystem::path& path);
 
-  // False when the range leaves the flash or the file cannot be written or read.
+  // False when the range leaves the flash or the file cannot be written.
   bool Write(std::uint32_t address, std::span<const std::uint8_t> bytes);
-  bool Read(std::uint32_t address, std::size_t size, std::vector<std::uint8_t>& bytes);
+  // The bytes of the range; nothing when it leaves the flash or the file cannot be read.
+  std::optional<std::vector<std::uint8_t>> Read(std::uint32_t address, std::size_t size);
 
  private:
   std::fstream file_;

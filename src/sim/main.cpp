@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
   qm::sim::FlashFile main_flash;
   qm::sim::FlashFile esp32_flash;
   for (auto [flash, path] : {std::pair{&main_flash, &options->flash}, std::pair{&esp32_flash, &options->esp32_flash}}) {
-    if (auto error = flash->Open(*path)) {
-      std::fprintf(stderr, "converter-sim: %s\n", error->c_str());
+    if (const qm::Status opened = flash->Open(*path); !opened) {
+      std::fprintf(stderr, "converter-sim: %s\n", opened.message().c_str());
       return 1;
     }
   }
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   qm::flash::UdpSocket socket;
-  if (auto error = socket.Open(*local)) {
-    std::fprintf(stderr, "converter-sim: %s\n", error->c_str());
+  if (const qm::Status opened = socket.Open(*local); !opened) {
+    std::fprintf(stderr, "converter-sim: %s\n", opened.message().c_str());
     return 1;
   }
 

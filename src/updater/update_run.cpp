@@ -21,7 +21,9 @@ int Exit_Code_Of(Outcome::Kind kind) {
 
 UpdateResult Run_Plan(const UpdatePlan& plan, UpdateReport& report, const RetryRules& rules) {
   flash::UdpSocket socket;
-  if (auto error = socket.Open(*flash::Ipv4_Endpoint("0.0.0.0", 0))) return {kNoSocket, *error};
+  if (const Status opened = socket.Open(*flash::Ipv4_Endpoint("0.0.0.0", 0)); !opened) {
+    return {kNoSocket, opened.message()};
+  }
   // A fresh random session per run: an answer must repeat it, so no process that cannot read
   // the requests can answer for the device.
   const std::optional<std::uint64_t> session = flash::New_Session();

@@ -44,7 +44,7 @@ void Update_One_MiB(benchmark::State& state, int drop_percent) {
   const test::TempWorkspace workspace;
   const test::SimulatedDevice device(workspace.Root(), *flash::Ipv4_Endpoint("127.0.0.1", 0), drop_percent);
   flash::UdpSocket socket;
-  if (!device.Listening() || socket.Open(*flash::Ipv4_Endpoint("127.0.0.1", 0))) {
+  if (!device.Listening() || !socket.Open(*flash::Ipv4_Endpoint("127.0.0.1", 0))) {
     state.SkipWithError("no loopback UDP");
     return;
   }
@@ -122,7 +122,7 @@ void BM_Stream_1MiB_Udp(benchmark::State& state) {
     datagrams.push_back(flash::Encode(write));
   }
   flash::UdpSocket receiver, sender;
-  if (receiver.Open(*flash::Ipv4_Endpoint("127.0.0.1", 0)) || sender.Open(*flash::Ipv4_Endpoint("127.0.0.1", 0))) {
+  if (!receiver.Open(*flash::Ipv4_Endpoint("127.0.0.1", 0)) || !sender.Open(*flash::Ipv4_Endpoint("127.0.0.1", 0))) {
     state.SkipWithError("no loopback UDP");
     return;
   }

@@ -22,7 +22,7 @@ struct Device {
     const std::string tag = std::to_string(::getpid());
     const std::filesystem::path main_path = dir / ("qm_fuzz_main_" + tag + ".bin");
     const std::filesystem::path esp32_path = dir / ("qm_fuzz_esp32_" + tag + ".bin");
-    if (main.Open(main_path) || esp32.Open(esp32_path)) std::abort();
+    if (!main.Open(main_path) || !esp32.Open(esp32_path)) std::abort();
     // Open files stay usable; nothing is left behind.
     std::filesystem::remove(main_path);
     std::filesystem::remove(esp32_path);

@@ -23,8 +23,8 @@ class BootLoaderTest : public ::testing::Test {
  protected:
   using Clock = sim::BootLoader::Clock;
   BootLoaderTest() {
-    EXPECT_FALSE(main_flash.Open(workspace.Root() / "main.bin"));
-    EXPECT_FALSE(esp32_flash.Open(workspace.Root() / "esp32.bin"));
+    EXPECT_TRUE(main_flash.Open(workspace.Root() / "main.bin"));
+    EXPECT_TRUE(esp32_flash.Open(workspace.Root() / "esp32.bin"));
   }
   test::TempWorkspace workspace;
   sim::FlashFile main_flash, esp32_flash;
@@ -93,7 +93,7 @@ TEST_F(BootLoaderTest, FlashFileOfAnotherSizeIsRefused) {
   const fs::path path = workspace.Root() / "short.bin";
   std::ofstream(path) << "abc";
   sim::FlashFile flash;
-  EXPECT_TRUE(flash.Open(path));
+  EXPECT_FALSE(flash.Open(path));
   EXPECT_EQ(fs::file_size(path), 3u) << "an existing file is never overwritten";
 }
 

@@ -25,7 +25,7 @@ class DatagramRelay {
  public:
   DatagramRelay(const sockaddr_in& front, const sockaddr_in& device, RelayFaults faults)
       : device_(device), faults_(faults), random_(faults.seed) {
-    opened_ = !socket_.Open(front).has_value();
+    opened_ = socket_.Open(front).ok();
     if (opened_) thread_ = std::thread([this] { Run(); });
   }
   ~DatagramRelay() {

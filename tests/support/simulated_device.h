@@ -18,7 +18,7 @@ class SimulatedDevice {
  public:
   SimulatedDevice(const std::filesystem::path& dir, const sockaddr_in& endpoint, int drop_percent = 0)
       : main_path(dir / "main.bin"), esp32_path(dir / "esp32.bin"), random_(11), drop_percent_(drop_percent) {
-    listening_ = !main_.Open(main_path) && !esp32_.Open(esp32_path) && !socket_.Open(endpoint);
+    listening_ = main_.Open(main_path) && esp32_.Open(esp32_path) && socket_.Open(endpoint);
     if (listening_)
       thread_ = std::thread([this] {
         while (!stop_) server_.Serve_One(5);
