@@ -9,6 +9,7 @@
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/own_program.h"
 #include "core/platform/posix_process_launcher.h"
+#include "core/platform/termination_requests.h"
 #include "ui/app_context.h"
 #include "ui/lazy_http_client.h"
 #include "ui/main_window.h"
@@ -31,7 +32,7 @@ std::optional<int> Answer_Command_Line(int argc, char** argv) {
       .program = "quillmere",
       .description = "The configurator of the DALI / Serial - Converter (RX40516). Its workspace is the\n"
                      "folder of the program: it creates MASTER, PROJECTS and LANGUAGE there and keeps its\n"
-                     "settings in Quillmere.xml. Closing the main window, SIGTERM and SIGINT save the\n"
+                     "settings in Quillmere.xml. Closing the main window, SIGTERM and SIGINT (Ctrl+C) save the\n"
                      "settings. Qt's own options (for example -platform offscreen) are accepted.",
       .exit_codes = {{0, "closed normally"}},
   };
@@ -48,14 +49,14 @@ int main(int argc, char** argv) {
   if (const auto answered = Answer_Command_Line(argc, argv)) return *answered;
   // First of all, so that a termination signal during start-up still closes the
   // window the normal way once it is shown.
-  qm::ui::Install_Termination_Handlers();
+  qm::Install_Termination_Requests();
   QApplication application(argc, argv);
 
   qm::ProgramState state;
   state.ExeDir = Workspace_Folder();
   qm::ui::QtMessageBoxes boxes;
   qm::ui::QtBrowser browser;
-  qm::ui::LazyHttpClient http(state.ExeDir / "quillmere_http.so");
+  qm::ui::LazyHttpClient http(state.ExeDir / (std::string("quillmere_http") + qm::kModuleSuffix));
   qm::IcmpEchoClient echo;
   qm::PosixProcessLauncher launcher;
   qm::SteadyClock clock;

@@ -51,9 +51,13 @@ bool Has_Display() {
   if (headless != nullptr && std::string(headless) == "1") return false;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform != nullptr && (std::string(platform) == "offscreen" || std::string(platform) == "minimal")) return false;
+#ifdef _WIN32
+  return true;  // the desktop is always there
+#else
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+#endif
 }
 
 UpdateResult Run_Plan_With_Default_Rules(const UpdatePlan& plan, UpdateReport& report) { return Run_Plan(plan, report); }
@@ -61,7 +65,7 @@ UpdateResult Run_Plan_With_Default_Rules(const UpdatePlan& plan, UpdateReport& r
 // The progress window's module beside the updater; nothing when it is not there (a build
 // without windows) or cannot be loaded, and the update then runs without a window.
 RunWithWindowFunction Window_Module(const fs::path& folder) {
-  return reinterpret_cast<RunWithWindowFunction>(qm::Module_Function(folder / kWindowModuleFileName, kRunWithWindowSymbol));
+  return reinterpret_cast<RunWithWindowFunction>(qm::Module_Function(folder / Window_Module_File_Name(), kRunWithWindowSymbol));
 }
 
 const qm::cli::CommandSyntax& Updater_Syntax() {

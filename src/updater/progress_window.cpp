@@ -1,4 +1,4 @@
-// The updater's progress window, built as the module Ethernet_Update_window.so (see
+// The updater's progress window, built as the module Ethernet_Update_window.so or .dll (see
 // window_module.h): one progress bar per operation.
 
 #include <QApplication>

@@ -6,10 +6,11 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "core/platform/termination_requests.h"
 #include "ui/termination_signals.h"
 
 int main(int argc, char** argv) {
-  qm::ui::Install_Termination_Handlers();
+  qm::Install_Termination_Requests();
   QApplication application(argc, argv);
   QWidget window;
   window.setWindowTitle("bare");

@@ -79,7 +79,7 @@ updater::UpdateResult Finished_Plan(const updater::UpdatePlan& plan, updater::Up
 
 TEST(UpdaterWindowModule, TheWindowRunsThePlanAndClosesAfterSuccess) {
   const auto run_with_window = reinterpret_cast<updater::RunWithWindowFunction>(
-      Module_Function(kBinDir / updater::kWindowModuleFileName, updater::kRunWithWindowSymbol));
+      Module_Function(kBinDir / updater::Window_Module_File_Name(), updater::kRunWithWindowSymbol));
   ASSERT_NE(run_with_window, nullptr);
   ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
   const Status read = Status::Ok();

@@ -31,6 +31,7 @@
 #include "ui/keyboard_access.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/shell_test_support.h"
+#include "core/platform/termination_requests.h"
 #include "ui/termination_signals.h"
 #include "ui/update_device.h"
 
@@ -503,7 +504,7 @@ class BootDialogTerminationTest : public BootDialogTest {
     return QTest::qWaitFor([this] { return !window.isVisible(); }, 5000);
   }
 
-  const bool handlers_installed = Install_Termination_Handlers();  // before the watcher
+  const bool handlers_installed = Install_Termination_Requests();  // before the watcher
   QWidget window;                                                  // stands for the main window
   TerminationWatcher watcher{window};
 };

@@ -29,6 +29,7 @@
 #include "ui/par_gen_window.h"
 #include "ui/shell_test_support.h"
 #include "ui/soft_options_dialog.h"
+#include "core/platform/termination_requests.h"
 #include "ui/termination_signals.h"
 
 namespace qm::ui {
@@ -590,7 +591,7 @@ TEST_F(MainWindowTest, FailedSaveOnClosingIsReported) {
 
 // SIGTERM closes the open dialog and then the window, which saves the settings.
 TEST_F(MainWindowTest, TerminationSignalClosesTheNormalWay) {
-  ASSERT_TRUE(Install_Termination_Handlers());
+  ASSERT_TRUE(Install_Termination_Requests());
   TFQuillmereFirmWare& w = Start();
   TerminationWatcher watcher(w);
   bool dialog_closed = false;

@@ -9,6 +9,13 @@ namespace qm {
 // The folder of the running program (where its workspace is); empty when unknown.
 std::filesystem::path Executable_Folder();
 
+// The file name ending of the modules the programs load beside themselves.
+#ifdef _WIN32
+inline constexpr const char* kModuleSuffix = ".dll";
+#else
+inline constexpr const char* kModuleSuffix = ".so";
+#endif
+
 // Loads the module at the absolute path `module` (never through a search path) and
 // returns the address of its function `symbol`; nullptr when the path is relative or the
 // module or the function is missing. A loaded module stays loaded until the program ends.
