@@ -6,6 +6,11 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+# A Qt 6 kit for Windows (MinGW-w64) for the configurator's windows (the windows-qt preset) is
+# searched like the cross compiler's own libraries.
+if(QM_QT_WINDOWS_KIT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${QM_QT_WINDOWS_KIT})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
