@@ -7,6 +7,17 @@
 #   AppStream metainfo, manual pages and bash completion under share;
 # - component "portable" (the tarball): the programs and LANGUAGE at the top of the folder,
 #   which is the workspace itself: unpack it and start the programs from there.
+# The Windows build makes a zip of the portable layout instead (WindowsPackaging.cmake).
+
+set(CPACK_PACKAGE_NAME quillmere)
+set(CPACK_PACKAGE_VENDOR "The Quillmere developers")
+set(CPACK_PACKAGE_CONTACT "The Quillmere developers <quillmere@example.org>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator of the DALI / Serial - Converter")
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
+  return()
+endif()
 
 set(QM_APP_ID org.quillmere.Quillmere)
 set(QM_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
@@ -76,11 +87,6 @@ foreach(program IN LISTS qm_installed_programs)
 endforeach()
 add_custom_target(qm_packaging_files ALL DEPENDS ${qm_packaging_outputs})
 
-set(CPACK_PACKAGE_NAME quillmere)
-set(CPACK_PACKAGE_VENDOR "The Quillmere developers")
-set(CPACK_PACKAGE_CONTACT "The Quillmere developers <quillmere@example.org>")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator of the DALI / Serial - Converter")
 set(CPACK_PACKAGE_FILE_NAME quillmere-${PROJECT_VERSION}-Linux)
 set(CPACK_GENERATOR "TGZ;DEB")
 set(CPACK_STRIP_FILES ON)

@@ -8,7 +8,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/own_program.h"
-#include "core/platform/posix_process_launcher.h"
+#include "core/platform/system_process_launcher.h"
 #include "core/platform/termination_requests.h"
 #include "ui/app_context.h"
 #include "ui/lazy_http_client.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   qm::ui::QtBrowser browser;
   qm::ui::LazyHttpClient http(state.ExeDir / (std::string("quillmere_http") + qm::kModuleSuffix));
   qm::IcmpEchoClient echo;
-  qm::PosixProcessLauncher launcher;
+  qm::SystemProcessLauncher launcher;
   qm::SteadyClock clock;
   qm::ui::AppContext context{state, boxes, browser, http, echo, launcher, clock};
 
