@@ -181,8 +181,16 @@ TEST_F(TableCommands, ImportKeepsWhatTheTableDoesNotShow) {
   for (const char* file : {"DALI_Access.xml", "DALI2_Access.xml", "ParGen.xml"}) {
     fs::copy_file(fixture / file, project_ / file, fs::copy_options::overwrite_existing);
   }
+  // The three bank files: the dimming mode and the events reach bank.bin and bank_ESP32_2.bin.
+  const auto bank_files = [&] {
+    std::string bytes;
+    for (const char* file : {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"}) {
+      bytes += test::Read_File(project_ / "bin" / file);
+    }
+    return bytes;
+  };
   ASSERT_EQ(Cli({"compile", project_.string(), "--no-check"}).exit_code, 0);
-  const std::string banks = test::Read_File(project_ / "bin" / "bank.bin");
+  const std::string banks = bank_files();
   // Each table imported with one cell changed, then as exported: two writes of each file.
   const std::pair<std::string, std::string> changes[] = {
       {"DALI ID Device 63,N", "DALI ID Device 63,Y"}, {"Hall button", "Hall button 2"}, {"Hall up", "Hall up 2"}};
@@ -203,7 +211,7 @@ TEST_F(TableCommands, ImportKeepsWhatTheTableDoesNotShow) {
   EXPECT_NE(written.find("Event=\"Short Press\""), std::string::npos) << written;
   EXPECT_NE(written.find("<Maker_Notes>"), std::string::npos) << written;
   ASSERT_EQ(Cli({"compile", project_.string(), "--no-check"}).exit_code, 0);
-  EXPECT_EQ(test::Read_File(project_ / "bin" / "bank.bin"), banks);
+  EXPECT_EQ(bank_files(), banks);
 }
 
 // The DALI-2 file is written whole, so an import into a file holding rows past the

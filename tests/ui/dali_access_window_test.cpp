@@ -198,6 +198,7 @@ TEST_F(DaliAccessWindowTest, OkWithoutEditsKeepsWhatTheWindowDoesNotShow) {
   ASSERT_TRUE(after_compiled.ok()) << after_compiled.message();
   const image::BankImages& after = *after_compiled;
   EXPECT_EQ(after.Bank, before.Bank);
+  EXPECT_EQ(after.Esp32_1, before.Esp32_1);
   EXPECT_EQ(after.Esp32_2, before.Esp32_2);
 }
 
