@@ -324,9 +324,11 @@ void TFDALI_Access::Edit_Table(dali::Table& table, const std::function<void(dali
   editing_->Apply([&](dali::DaliTables&) { change(table); }, with_last);
 }
 
-// OK may come while a cell is still being edited: that text counts too.
+// OK may come while a cell is still being edited: that text counts too, and one refused
+// stops the OK.
 void TFDALI_Access::Btn_OKClick() {
   for (GridTable* grid : {ACG_DALI_Device, ASG, ACG}) grid->Commit_Edit();
+  if (editing_->Report_Typed_Refusal()) return;
   if (const auto failure = dali::Controllo_dati(*tables_, context_.State.Strings)) {
     context_.Boxes.Error(failure->message);
     // The offending cell is shown with the focus, on whichever page it is.

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -225,6 +228,22 @@ TEST_F(DaliAccessWindowTest, OkNeverWritesACharacterTheFilesCannotHold) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(test::Read_File(state.Dali2AccessFile), before);
   window->Btn_CancelClick();
+}
+
+// OK pressed while the open editor holds a text the files cannot hold: the text is
+// refused, OK stops there and nothing is written.
+TEST_F(DaliAccessWindowTest, OkWhileAnEditorHoldsARefusedTextStopsThere) {
+  Open();
+  Show_Page(window->TS_Set_Access);
+  QGuiApplication::clipboard()->setText("bell\a");
+  auto* editor = qobject_cast<QLineEdit*>(test::Open_Editor(*window->ASG, dl::kRuleMnemonic, 1));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  Press(window->Btn_OK);
+  EXPECT_THAT(Shown_Texts(), ElementsAre("These cells were left unchanged:\nRow 1: Mnemonic: the text holds U+0007, a "
+                                         "character that the project files cannot hold"));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(ui.state.Dali2AccessFile));
 }
 
 // A file with more rows than the tables take: the opening says so before any edit,

@@ -129,8 +129,17 @@ void TableEditing::Take_Edited_Cell(dali::DaliPage page, int col, int row) {
 bool TableEditing::Typed_Text_Can_Be_Held(dali::DaliPage page, int col, int row, const QString& text) {
   const std::optional<char32_t> unheld = text::First_Unheld_Character(text.toStdString());
   if (!unheld) return true;
-  QTimer::singleShot(0, this, [this, page, refused = dali::CellAt{row, col, unheld}] { Report_Refused(page, {refused}); });
+  typed_refusal_ = TypedRefusal{page, {row, col, unheld}};
+  QTimer::singleShot(0, this, [this] { Report_Typed_Refusal(); });
   return false;
+}
+
+bool TableEditing::Report_Typed_Refusal() {
+  if (!typed_refusal_) return false;
+  const TypedRefusal refusal = *typed_refusal_;
+  typed_refusal_.reset();
+  Report_Refused(refusal.page, {refusal.cell});
+  return true;
 }
 
 void TableEditing::Show_Change(const dali::TableChange& change, bool after) {

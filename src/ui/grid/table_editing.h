@@ -4,6 +4,7 @@
 #include <QUndoStack>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "core/dali/dali_checks.h"
 #include "core/dali/dali_tables.h"
@@ -55,6 +56,11 @@ class TableEditing final : public QObject {
   void Clear_Block(dali::DaliPage page);
   void Cut_Block(dali::DaliPage page);
 
+  // A typed text refused as the edit ended (Typed_Text_Can_Be_Held) is named once the
+  // editor has closed; this names it at once, for a button that ended the edit and must
+  // not go on. True when there was one.
+  bool Report_Typed_Refusal();
+
   // Shows a step's cells, before or after it; used by the undo commands.
   void Show_Change(const dali::TableChange& change, bool after);
 
@@ -73,6 +79,11 @@ class TableEditing final : public QObject {
   const UiStrings& strings_;
   MessageBoxes& boxes_;
   QUndoStack history_;
+  struct TypedRefusal {
+    dali::DaliPage page;
+    dali::CellAt cell;
+  };
+  std::optional<TypedRefusal> typed_refusal_;
 };
 
 // The lines joined, at most 20 of them and then how many more there are.
