@@ -88,6 +88,31 @@ test::TempWorkspace* FullReportPdf::ws_ = nullptr;
 UiStrings FullReportPdf::strings_;
 report::ReportDocument* FullReportPdf::document_ = nullptr;
 
+// A mnemonic holding an old file's "&#7;" and a U+FFFF shows U+FFFD in the PDF, as in the HTML.
+TEST(ReportPdf, ACharacterXmlCannotHoldIsShownAsTheReplacementCharacter) {
+  if (!Have_Program("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  test::Test_Application();
+  test::TempWorkspace ws;
+  const fs::path project = ws.Root() / "Odd";
+  fs::create_directories(project / "bin");
+  for (const char* file : {"ParGen.xml", "DALI_Access.xml", "DALI2_Access.xml"}) {
+    fs::copy_file(fs::path(QM_TEST_DATA_DIR) / "image" / "sample_project" / file, project / file);
+  }
+  std::string dali2 = test::Read_File(project / "DALI2_Access.xml");
+  dali2.replace(dali2.find("Hall up"), 7, "Hall&#7;up\xEF\xBF\xBF");
+  std::ofstream(project / "DALI2_Access.xml", std::ios::binary) << dali2;
+  UiStrings strings;
+  Init_Lang_Table(strings);
+  const Result<report::ReportDocument> document = report::Report_Of_Project(project, strings, "2026-12-21");
+  ASSERT_TRUE(document) << document.message();
+  const fs::path pdf = ws.Root() / "odd.pdf";
+  ASSERT_TRUE(Write_Report_Pdf(*document, pdf));
+  const fs::path text_file = ws.Root() / "odd.txt";
+  ASSERT_EQ(std::system(("pdftotext '" + pdf.string() + "' '" + text_file.string() + "'").c_str()), 0);
+  const std::string text = test::Read_File(text_file);
+  EXPECT_NE(text.find("Hall\uFFFDup\uFFFD"), std::string::npos) << text;
+}
+
 // pdftotext (poppler-utils) reads the PDF back as another program would.
 TEST_F(FullReportPdf, ReadsBackWithEveryDeviceRuleChecksumAndPageNumber) {
   if (!Have_Program("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
