@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <system_error>
 
 #include "core/base/number_text.h"
@@ -110,12 +109,13 @@ void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, C
   const bool device_file = Loaded_Or_Reported(project.dali_access, dali::kDeviceFileName, collector);
   // The window refuses to open on either file, so its checks never see such tables.
   if (!Loaded_Or_Reported(project.dali2_access, dali::kDali2FileName, collector) || !device_file) return;
-  auto tables = std::make_unique<dali::DaliTables>();
-  dali::Fill_Dali_Tables(*tables, project.dali_access.document, project.dali2_access.document, strings);
-  dali::CheckProblems problems = dali::Check_Dali_Tables(*tables, strings);
+  // The cells are read where they lie, in the loaded documents.
+  const dali::DaliCells cells =
+      dali::Read_Dali_Cells(project.dali_access.document.get(), project.dali2_access.document.get(), strings);
+  dali::CheckProblems problems = dali::Check_Dali_Tables(cells, strings);
   collector.Reserve(problems.size());
   for (dali::CheckFailure& problem : problems) collector.Add(std::move(problem));
-  Add_Dali_Readings(*tables, strings, collector.Problems());
+  Add_Dali_Readings(cells, strings, collector.Problems());
 }
 
 bool Any_Of(const ProjectCheck& check, Severity severity) {

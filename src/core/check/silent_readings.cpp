@@ -158,7 +158,7 @@ std::string Recall_Of(std::uint16_t flags) {
   return std::string(dali::kRecallNone);
 }
 
-void Add_Device_Reading(const dali::DaliTables& tables, int device, std::uint16_t shown, std::uint16_t gets,
+void Add_Device_Reading(const dali::DaliCells& tables, int device, std::uint16_t shown, std::uint16_t gets,
                         const UiStrings& strings, std::vector<Problem>& problems) {
   const pugi::xml_node root = xml::First_Top_Level_Node(*tables.device_document);
   const int row = device + 1;
@@ -187,7 +187,7 @@ void Add_Device_Reading(const dali::DaliTables& tables, int device, std::uint16_
   }
 }
 
-void Add_Device_Readings(const dali::DaliTables& tables, const UiStrings& strings, std::vector<Problem>& problems) {
+void Add_Device_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
   if (!tables.device_document) return;
   pugi::xml_document written;
   dali::Build_Device_Document(written, tables.devices);
@@ -195,7 +195,7 @@ void Add_Device_Readings(const dali::DaliTables& tables, const UiStrings& string
   image::DaliSections gets;
   image::ParameterBlock block;
   image::Read_Device_Flags(&written, shown, block);
-  image::Read_Device_Flags(tables.device_document.get(), gets, block);
+  image::Read_Device_Flags(tables.device_document, gets, block);
   for (int device = 0; device < dali::kDeviceRowCount; ++device) {
     const std::uint16_t window = shown.device_flags[static_cast<std::size_t>(device)];
     const std::uint16_t converter = gets.device_flags[static_cast<std::size_t>(device)];
@@ -210,7 +210,7 @@ Problem Rule_Problem(int row, dali::RuleAttribute attribute, Severity severity, 
           std::move(text)};
 }
 
-void Add_Rule_Readings(const dali::DaliTables& tables, const UiStrings& strings, std::vector<Problem>& problems) {
+void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
   const pugi::xml_node root = xml::Top_Level_Element(*tables.dali2_document, dali::kDali2Root);
   const int in_use = dali::Rows_In_Use(tables.rules, dali::kRuleDevSen);
   int row = 0;
@@ -219,7 +219,7 @@ void Add_Rule_Readings(const dali::DaliTables& tables, const UiStrings& strings,
     if (++row > in_use) break;
     const std::optional<std::string> enable = xml::Attribute_Text(element, "Enable");
     const bool enabled = enable && *enable == dali::kYes;
-    if (tables.rules.At(row, dali::kRuleEnable).checked && !enabled) {
+    if (tables.rules.Checked(row, dali::kRuleEnable) && !enabled) {
       problems.push_back(Rule_Problem(row, dali::kRuleEnableAttribute, Severity::Warning, kRuleShownAndGot,
                                       Message(strings, kRuleShownAndGot, {row},
                                               {"Enable", Held(enable, strings), Check_Word(true, strings),
@@ -243,14 +243,14 @@ void Add_Rule_Readings(const dali::DaliTables& tables, const UiStrings& strings,
 }
 
 // Function rows in use named by a ticked rule in use or by a Next Function.
-std::vector<bool> Named_Functions(const dali::DaliTables& tables, int count) {
+std::vector<bool> Named_Functions(const dali::DaliCells& tables, int count) {
   std::vector<bool> named(static_cast<std::size_t>(count) + 1, false);
   const auto name = [&](std::optional<std::int64_t> number) {
     if (number && *number >= 1 && *number <= count) named[static_cast<std::size_t>(*number)] = true;
   };
   const int rules = dali::Rows_In_Use(tables.rules, dali::kRuleDevSen);
   for (int row = 1; row <= rules; ++row) {
-    if (tables.rules.At(row, dali::kRuleEnable).checked) {
+    if (tables.rules.Checked(row, dali::kRuleEnable)) {
       name(dali::Function_Rule_Number(tables.rules.Text(row, dali::kRuleFunction)));
     }
   }
@@ -258,7 +258,7 @@ std::vector<bool> Named_Functions(const dali::DaliTables& tables, int count) {
   return named;
 }
 
-void Add_Function_Readings(const dali::DaliTables& tables, const UiStrings& strings, std::vector<Problem>& problems) {
+void Add_Function_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
   const int count = dali::Function_Rule_Count(tables.functions);
   const std::vector<bool> named = Named_Functions(tables, count);
   for (int row = 1; row <= count; ++row) {
@@ -296,7 +296,7 @@ void Add_Par_Gen_Readings(const pugi::xml_document* doc, const ParGenValues& val
   }
 }
 
-void Add_Dali_Readings(const dali::DaliTables& tables, const UiStrings& strings, std::vector<Problem>& problems) {
+void Add_Dali_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
   Add_Device_Readings(tables, strings, problems);
   if (tables.dali2_document) Add_Rule_Readings(tables, strings, problems);
   Add_Function_Readings(tables, strings, problems);

@@ -33,6 +33,6 @@ void Add_Par_Gen_Readings(const pugi::xml_document* doc, const ParGenValues& val
 //   (information), a blank Num Bytes of an enabled sensor rule (one byte);
 // - each function row in use with a blank Channel that a ticked rule or a Next
 //   Function names: it compiles as DALI Channel 0.
-void Add_Dali_Readings(const dali::DaliTables& tables, const UiStrings& strings, std::vector<Problem>& problems);
+void Add_Dali_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems);
 
 }  // namespace qm::check

@@ -1,26 +1,50 @@
 #include "core/dali/dali_access.h"
 
-#include <charconv>
-#include <iterator>
-
 #include "core/dali/dali_files.h"
 #include "core/dali/function_rules.h"
 
 namespace qm::dali {
 namespace {
 
-// Column 0 numbered, every other cell empty and editable; check boxes take `ticked`.
-void Reset_Numbered_Rows(Table& table, bool ticked) {
-  // In place, so that each cell keeps the room its text already has.
+// The opening texts and check states, the same for a Table and for TableCells.
+
+// Column 0 numbered, every other cell empty; check boxes take `ticked`.
+template <class Cells>
+void Number_Rows(Cells& table, bool ticked) {
   for (int row = 1; row <= table.Row_Count(); ++row) {
-    char number[16];
-    const std::to_chars_result written = std::to_chars(std::begin(number), std::end(number), row);
-    table.At(row, 0) = Cell{std::string(number, written.ptr), false, true};
-    for (int column = 1; column < table.Column_Count(); ++column) {
+    for (int column = 0; column < table.Column_Count(); ++column) {
+      table.Set_Text(row, column, column == 0 ? Row_Number_Text(row) : std::string_view());
+      table.Set_Checked(row, column, ticked && table.Is_Check_Box(column));
+    }
+  }
+}
+
+template <class Cells>
+void Name_Devices(Cells& devices, const UiStrings& strings) {
+  for (int row = 1; row <= devices.Row_Count(); ++row) {
+    devices.Set_Text(row, kDevName, strings[kDeviceNameText + row]);
+    devices.Set_Checked(row, kDevName, false);
+  }
+}
+
+template <class Cells>
+void Fill_Device_Column(Cells& devices, int column, std::string_view value) {
+  for (int row = 1; row <= devices.Row_Count(); ++row) devices.Set_Text(row, column, value);
+}
+
+template <class Cells>
+void Reset_Devices(Cells& devices) {
+  Fill_Device_Column(devices, kDevEnable, kNo);
+  Fill_Device_Column(devices, kDevMinMax, kNo);
+  Fill_Device_Column(devices, kDevRecall, kRecallNone);
+}
+
+// Column 0 read-only, every other cell editable; no row read from a file.
+void Free_Numbered_Rows(Table& table) {
+  for (int row = 1; row <= table.Row_Count(); ++row) {
+    for (int column = 0; column < table.Column_Count(); ++column) {
       Cell& cell = table.At(row, column);
-      cell.text.clear();
-      cell.checked = ticked && table.Is_Check_Box(column);
-      cell.read_only = false;
+      cell.read_only = column == 0;
       cell.file_row = 0;
     }
   }
@@ -30,24 +54,27 @@ void Reset_Numbered_Rows(Table& table, bool ticked) {
 
 void Reset_Rows(DaliPage page, Table& table) {
   switch (page) {
-    case DaliPage::Devices:
-      Set_Device_Column(table, kDevEnable, kNo);
-      Set_Device_Column(table, kDevMinMax, kNo);
-      Set_Device_Column(table, kDevRecall, kRecallNone);
-      return;
-    case DaliPage::Rules: return Reset_Numbered_Rows(table, true);
-    case DaliPage::Functions: return Reset_Numbered_Rows(table, false);
+    case DaliPage::Devices: return Reset_Devices(table);
+    case DaliPage::Rules:
+      Number_Rows(table, true);
+      return Free_Numbered_Rows(table);
+    case DaliPage::Functions:
+      Number_Rows(table, false);
+      return Free_Numbered_Rows(table);
   }
 }
 
 void Apply_Device_Names(Table& devices, const UiStrings& strings) {
+  Name_Devices(devices, strings);
   for (int row = 1; row <= devices.Row_Count(); ++row) {
-    devices.At(row, kDevName) = Cell{strings[kDeviceNameText + row], false, true};
+    Cell& cell = devices.At(row, kDevName);
+    cell.read_only = true;
+    cell.file_row = 0;
   }
 }
 
 void Set_Device_Column(Table& devices, int column, std::string_view value) {
-  for (int row = 1; row <= devices.Row_Count(); ++row) devices.Set_Text(row, column, std::string(value));
+  Fill_Device_Column(devices, column, value);
 }
 
 namespace {
@@ -62,13 +89,18 @@ void Reset_Tables(DaliTables& tables, const UiStrings& strings) {
 
 }  // namespace
 
-void Fill_Dali_Tables(DaliTables& tables, xml::KeptDocument device_document, xml::KeptDocument dali2_document,
-                      const UiStrings& strings) {
-  Reset_Tables(tables, strings);
-  if (device_document) Read_Device_Document(*device_document, tables.devices);
-  if (dali2_document) Read_Dali2_Document(*dali2_document, tables.functions, tables.rules);
-  tables.device_document = std::move(device_document);
-  tables.dali2_document = std::move(dali2_document);
+DaliCells Read_Dali_Cells(const pugi::xml_document* device_document, const pugi::xml_document* dali2_document,
+                          const UiStrings& strings) {
+  DaliCells cells;
+  Name_Devices(cells.devices, strings);
+  Reset_Devices(cells.devices);
+  Number_Rows(cells.rules, true);
+  Number_Rows(cells.functions, false);
+  if (device_document) Read_Device_Document(*device_document, cells.devices);
+  if (dali2_document) Read_Dali2_Document(*dali2_document, cells.functions, cells.rules);
+  cells.device_document = device_document;
+  cells.dali2_document = dali2_document;
+  return cells;
 }
 
 DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,

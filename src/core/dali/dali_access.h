@@ -43,9 +43,11 @@ struct DaliFilesRead {
 DaliFilesRead Load_Dali_Tables(DaliTables& tables, const std::filesystem::path& device_file,
                                const std::filesystem::path& dali2_file, const UiStrings& strings);
 
-// The same from documents already loaded (null for a missing file), which the tables keep.
-void Fill_Dali_Tables(DaliTables& tables, xml::KeptDocument device_document, xml::KeptDocument dali2_document,
-                      const UiStrings& strings);
+// The cells as that opening reads them, from documents already loaded (null for a
+// missing file), every text left where it lies: in the documents, which must outlive
+// the cells, in the vocabulary or in `strings`.
+DaliCells Read_Dali_Cells(const pugi::xml_document* device_document, const pugi::xml_document* dali2_document,
+                          const UiStrings& strings);
 
 // OK after the checks have passed: the device file, then the DALI-2 file, each
 // replaced whole, keeping what the tables' files held beyond the tables (see

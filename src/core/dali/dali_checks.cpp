@@ -7,7 +7,6 @@
 #include "core/base/text.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/list_cells.h"
-#include "core/dali/table_changes.h"
 #include "core/dali/table_consistency.h"
 
 namespace qm::dali {
@@ -40,7 +39,7 @@ int Message_For_Class(EventClass event_class) {
   return 2551;
 }
 
-void Check_Function_Row(const Table& functions, int row, const UiStrings& strings, CheckProblems& problems) {
+void Check_Function_Row(const TableCells& functions, int row, const UiStrings& strings, CheckProblems& problems) {
   const auto fail = [&](int text_index, int column) {
     problems.push_back(Failure(strings, text_index, DaliPage::Functions, row, column, {row}));
   };
@@ -78,7 +77,7 @@ constexpr std::array<RangeCheck, 5> kRuleRangeChecks{{
     {kRuleTimeOut, kMaxTime, 2534},
 }};
 
-void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStrings& strings,
+void Check_Rule_Row(const TableCells& rules, int row, int function_count, const UiStrings& strings,
                     CheckProblems& problems) {
   const auto fail = [&](int text_index, int column, std::initializer_list<long long> numbers) {
     problems.push_back(Failure(strings, text_index, DaliPage::Rules, row, column, numbers));
@@ -90,7 +89,7 @@ void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStr
       fail(check.text_index, check.column, {row});
     }
   }
-  const std::string& function = rules.Text(row, kRuleFunction);
+  const std::string_view function = rules.Text(row, kRuleFunction);
   if (!text::Trim(function).empty()) {
     const std::optional<std::int64_t> number = Function_Rule_Number(function);
     if (!number || *number < 0 || *number > function_count) fail(2553, kRuleFunction, {row, function_count});
@@ -103,11 +102,13 @@ void Check_Rule_Row(const Table& rules, int row, int function_count, const UiStr
 // Cells that an old file left holding a character the project files cannot hold (pugixml
 // reads "&#7;"): no save can write them. The window's OK names them as errors, the
 // project check as warnings, since the compiler reads them all the same.
-void Check_Unheld_Characters(const DaliTables& tables, const UiStrings& strings, Severity severity,
+void Check_Unheld_Characters(const DaliCells& tables, const UiStrings& strings, Severity severity,
                              CheckProblems& problems) {
   const int text_index = severity == Severity::Error ? kUnheldInWindow : kUnheldInProject;
   for (const DaliPage page : {DaliPage::Devices, DaliPage::Rules, DaliPage::Functions}) {
-    const Table& table = Table_Of(tables, page);
+    const TableCells& table = page == DaliPage::Devices ? tables.devices
+                              : page == DaliPage::Rules ? tables.rules
+                                                        : tables.functions;
     for (int row = 1; row <= table.Row_Count(); ++row) {
       for (int column = 0; column < table.Column_Count(); ++column) {
         const std::optional<char32_t> unheld = text::First_Unheld_Character(table.Text(row, column));
@@ -123,7 +124,7 @@ void Check_Unheld_Characters(const DaliTables& tables, const UiStrings& strings,
 }
 
 // The checks of the window's OK: the gaps, the function table's, the rule table's.
-CheckProblems Check_Window_Cells(const DaliTables& tables, const UiStrings& strings) {
+CheckProblems Check_Window_Cells(const DaliCells& tables, const UiStrings& strings) {
   CheckProblems problems;
   Check_Gaps(tables, strings, problems);
   Check_Functions(tables.functions, strings, problems);
@@ -145,13 +146,13 @@ std::optional<CheckFailure> First_Error(const CheckProblems& problems) {
   return std::nullopt;
 }
 
-int Function_Rule_Count(const Table& functions) { return Rows_In_Use(functions, kFunFunction); }
+int Function_Rule_Count(const TableCells& functions) { return Rows_In_Use(functions, kFunFunction); }
 
-void Check_Functions(const Table& functions, const UiStrings& strings, CheckProblems& problems) {
+void Check_Functions(const TableCells& functions, const UiStrings& strings, CheckProblems& problems) {
   const int count = Function_Rule_Count(functions);
   for (int row = 1; row <= count; ++row) Check_Function_Row(functions, row, strings, problems);
   for (int row = 1; row <= count; ++row) {
-    const std::string& next = functions.Text(row, kFunNextFunction);
+    const std::string_view next = functions.Text(row, kFunNextFunction);
     if (text::Trim(next).empty()) continue;
     const std::int64_t number = text::Whole_Number(next).value_or(kNotANextFunction);
     if (number < 0 || number > count) {
@@ -160,27 +161,27 @@ void Check_Functions(const Table& functions, const UiStrings& strings, CheckProb
   }
 }
 
-void Check_Rules(const Table& rules, int function_count, const UiStrings& strings, CheckProblems& problems) {
+void Check_Rules(const TableCells& rules, int function_count, const UiStrings& strings, CheckProblems& problems) {
   const int count = Rows_In_Use(rules, kRuleDevSen);
   for (int row = 1; row <= count; ++row) {
-    if (rules.At(row, kRuleEnable).checked) Check_Rule_Row(rules, row, function_count, strings, problems);
+    if (rules.Checked(row, kRuleEnable)) Check_Rule_Row(rules, row, function_count, strings, problems);
   }
 }
 
-std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings) {
+std::optional<CheckFailure> Validate_Functions(const TableCells& functions, const UiStrings& strings) {
   CheckProblems problems;
   Check_Functions(functions, strings, problems);
   return First_Error(problems);
 }
 
-std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_count, const UiStrings& strings) {
+std::optional<CheckFailure> Validate_Rules(const TableCells& rules, int function_count, const UiStrings& strings) {
   CheckProblems problems;
   Check_Rules(rules, function_count, strings, problems);
   return First_Error(problems);
 }
 
-std::vector<RowsPastTable> Rows_Past_The_Tables(const DaliTables& tables) {
-  const Dali2FileRows held = Dali2_File_Rows(tables.dali2_document.get());
+std::vector<RowsPastTable> Rows_Past_The_Tables(const DaliCells& tables) {
+  const Dali2FileRows held = Dali2_File_Rows(tables.dali2_document);
   std::vector<RowsPastTable> lost;
   if (held.functions > tables.functions.Row_Count()) {
     lost.push_back({DaliPage::Functions, tables.functions.Row_Count() + 1, held.functions});
@@ -189,17 +190,17 @@ std::vector<RowsPastTable> Rows_Past_The_Tables(const DaliTables& tables) {
   return lost;
 }
 
-void Check_Capacity(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_Capacity(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
   for (const RowsPastTable& lost : Rows_Past_The_Tables(tables)) {
     const bool functions = lost.page == DaliPage::Functions;
-    const Table& table = functions ? tables.functions : tables.rules;
+    const TableCells& table = functions ? tables.functions : tables.rules;
     problems.push_back(Make_Problem(strings, functions ? kFunctionRowsLost : kRulesLost, lost.page, lost.first_lost,
                                     functions ? static_cast<int>(kFunFunction) : static_cast<int>(kRuleDevSen),
                                     {lost.first_lost, lost.held, table.Row_Count()}));
   }
 }
 
-CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings) {
+CheckProblems Check_Dali_Tables(const DaliCells& tables, const UiStrings& strings) {
   CheckProblems problems;
   Check_Capacity(tables, strings, problems);
   CheckProblems window = Check_Window_Cells(tables, strings);
@@ -210,7 +211,7 @@ CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strin
   return problems;
 }
 
-std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings) {
+std::optional<CheckFailure> Controllo_dati(const DaliCells& tables, const UiStrings& strings) {
   CheckProblems problems = Check_Window_Cells(tables, strings);
   Check_Unheld_Characters(tables, strings, Severity::Error, problems);
   return First_Error(problems);

@@ -41,7 +41,7 @@ inline constexpr int kMaxPosition = 1440;
 
 // N: the function rules in use are rows 1 to N, N + 1 being the first row whose
 // Function cell is blank (250 when there is none).
-int Function_Rule_Count(const Table& functions);
+int Function_Rule_Count(const TableCells& functions);
 
 // The function table's checks, every failure of rows 1 to N: first pass, per row, a
 // blank Condition, else the Condition an event requires, a Value that is neither
@@ -50,16 +50,16 @@ int Function_Rule_Count(const Table& functions);
 // other bad value), and a Brightness that is neither blank nor a whole number from
 // 0 to 255 (blanks at its ends aside, as the compiler reads it); second pass, every
 // Next Function outside 0 to N.
-void Check_Functions(const Table& functions, const UiStrings& strings, CheckProblems& problems);
+void Check_Functions(const TableCells& functions, const UiStrings& strings, CheckProblems& problems);
 
 // The rule table's checks, every failure of the ticked rules up to the first blank
 // Dev/Sen cell, row by row in the order of the checks; `function_count` is N of the
 // function table.
-void Check_Rules(const Table& rules, int function_count, const UiStrings& strings, CheckProblems& problems);
+void Check_Rules(const TableCells& rules, int function_count, const UiStrings& strings, CheckProblems& problems);
 
 // The first error of Check_Functions and of Check_Rules.
-std::optional<CheckFailure> Validate_Functions(const Table& functions, const UiStrings& strings);
-std::optional<CheckFailure> Validate_Rules(const Table& rules, int function_count, const UiStrings& strings);
+std::optional<CheckFailure> Validate_Functions(const TableCells& functions, const UiStrings& strings);
+std::optional<CheckFailure> Validate_Rules(const TableCells& rules, int function_count, const UiStrings& strings);
 
 // Rows of the DALI-2 file the tables were read from that the tables have no room
 // for: function rows past the table's 250 (the image takes 255) and rules past the
@@ -70,23 +70,23 @@ struct RowsPastTable {
   int first_lost;
   int held;
 };
-std::vector<RowsPastTable> Rows_Past_The_Tables(const DaliTables& tables);
+std::vector<RowsPastTable> Rows_Past_The_Tables(const DaliCells& tables);
 
 // The error of each such table (UI texts 3350 and 3351, naming the first row lost,
 // the rows held and the table's rows).
-void Check_Capacity(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems);
+void Check_Capacity(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems);
 
 // Every problem of the two rule tables: the rows the tables cannot take
 // (Check_Capacity), the gaps (Check_Gaps), the function table's
 // checks, the rule table's, the list cells that hold no item (Check_List_Cells), a
 // warning for each cell of the three tables holding a character the project files
 // cannot hold (UI text 3373), then the warnings on their consistency (Check_Consistency).
-CheckProblems Check_Dali_Tables(const DaliTables& tables, const UiStrings& strings);
+CheckProblems Check_Dali_Tables(const DaliCells& tables, const UiStrings& strings);
 
 // `Controllo_dati`, the window's OK: the first error of the gaps, the function table's
 // checks, the rule table's and the cells holding a character the project files cannot
 // hold, which no save can write (UI text 3372; the list cells are left to the project
 // check); nothing when there is none.
-std::optional<CheckFailure> Controllo_dati(const DaliTables& tables, const UiStrings& strings);
+std::optional<CheckFailure> Controllo_dati(const DaliCells& tables, const UiStrings& strings);
 
 }  // namespace qm::dali

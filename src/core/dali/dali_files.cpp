@@ -125,8 +125,9 @@ const char* Row_Attribute_Value(pugi::xml_node element, const char* name, pugi::
   return xml::Attribute_Value(element, name, hint);
 }
 
-// Every child element of the section in document order fills the next row.
-void Read_Rows(pugi::xml_node section, Table& table) {
+// Every child element of the section in document order fills the next row; the rows
+// filled.
+int Read_Rows(pugi::xml_node section, TableCells& table) {
   int row = 1;
   for (pugi::xml_node element = section.first_child(); element && table.Has_Row(row);
        element = element.next_sibling()) {
@@ -136,16 +137,15 @@ void Read_Rows(pugi::xml_node section, Table& table) {
     pugi::xml_attribute hint = element.first_attribute();
     for (int column = 1; column < table.Column_Count(); ++column) {
       const char* value = Row_Attribute_Value(element, table.Columns()[static_cast<size_t>(column)].attribute, hint);
-      Cell& cell = table.At(row, column);
       if (table.Is_Check_Box(column)) {
-        cell.checked = Rule_Is_Enabled(value ? value : "");
+        table.Set_Checked(row, column, Rule_Is_Enabled(value ? value : ""));
       } else {
-        cell.text.assign(value ? value : "");
+        table.Set_Text(row, column, value ? value : "");
       }
     }
-    table.At(row, 1).file_row = row;
     ++row;
   }
+  return row - 1;
 }
 
 // The first element of each device element name, found in one walk of the root's
@@ -178,7 +178,7 @@ bool File_Exists(const std::filesystem::path& path) {
 
 }  // namespace
 
-void Build_Device_Document(pugi::xml_document& doc, const Table& devices, const pugi::xml_document* kept) {
+void Build_Device_Document(pugi::xml_document& doc, const TableCells& devices, const pugi::xml_document* kept) {
   const bool keep = kept && xml::First_Top_Level_Node(*kept).type() == pugi::node_element;
   if (keep) {
     doc.reset(*kept);
@@ -192,12 +192,12 @@ void Build_Device_Document(pugi::xml_document& doc, const Table& devices, const 
   pugi::xml_node previous;
   for (int row = 1; row <= kDeviceRowCount; ++row) {
     const DeviceElementNames& device = names[static_cast<size_t>(row - 1)];
-    const auto put = [&](DeviceElement element, const std::string& name, const std::string& text) {
+    const auto put = [&](DeviceElement element, const std::string& name, std::string_view text) {
       pugi::xml_node node = found[static_cast<size_t>(row - 1)][element];
       if (!node) {
         node = previous ? root.insert_child_after(name.c_str(), previous) : root.prepend_child(name.c_str());
       }
-      xml::Set_Element_Text(node, text);
+      xml::Set_Element_Text(node, std::string(text));
       previous = node;
     };
     put(kDeviceEnable, device.enable, One_Or_Zero(devices.Text(row, kDevEnable)));
@@ -242,24 +242,40 @@ Status Write_Dali2_File(const Table& functions, const Table& rules, const std::f
   return xml::Save_File(doc, path);
 }
 
-void Read_Device_Document(const pugi::xml_document& doc, Table& devices) {
+void Read_Device_Document(const pugi::xml_document& doc, TableCells& devices) {
   const DeviceElements elements = First_Device_Elements(xml::First_Top_Level_Node(doc));
   for (int row = 1; row <= kDeviceRowCount; ++row) {
     const std::optional<std::string> enable = Device_Value(elements, row, kDeviceEnable);
-    devices.Set_Text(row, kDevEnable, std::string(enable && Is_Stored_Set(*enable) ? kYes : kNo));
+    devices.Set_Text(row, kDevEnable, enable && Is_Stored_Set(*enable) ? kYes : kNo);
     if (const std::optional<std::string> min_max = Device_Value(elements, row, kDeviceMinMax)) {
-      devices.Set_Text(row, kDevMinMax, std::string(Is_Stored_Set(*min_max) ? kYes : kNo));
+      devices.Set_Text(row, kDevMinMax, Is_Stored_Set(*min_max) ? kYes : kNo);
     }
     if (const std::optional<std::string> recall = Device_Value(elements, row, kDeviceRecall)) {
-      devices.Set_Text(row, kDevRecall, std::string(Recall_Level_Of(*recall)));
+      devices.Set_Text(row, kDevRecall, Recall_Level_Of(*recall));
     }
   }
 }
 
-void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table& rules) {
+void Read_Device_Document(const pugi::xml_document& doc, Table& devices) {
+  TableCells cells(devices);
+  Read_Device_Document(doc, cells);
+  devices.Assign_Cells(cells);
+}
+
+Dali2FileRows Read_Dali2_Document(const pugi::xml_document& doc, TableCells& functions, TableCells& rules) {
   const pugi::xml_node root = xml::Top_Level_Element(doc, kDali2Root);
-  Read_Rows(xml::Child_Element(root, kFunctionSection), functions);
-  Read_Rows(xml::Child_Element(root, kRuleSection), rules);
+  const int function_rows = Read_Rows(xml::Child_Element(root, kFunctionSection), functions);
+  return {function_rows, Read_Rows(xml::Child_Element(root, kRuleSection), rules)};
+}
+
+void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table& rules) {
+  TableCells function_cells(functions);
+  TableCells rule_cells(rules);
+  const Dali2FileRows read = Read_Dali2_Document(doc, function_cells, rule_cells);
+  functions.Assign_Cells(function_cells);
+  rules.Assign_Cells(rule_cells);
+  for (int row = 1; row <= read.functions; ++row) functions.At(row, 1).file_row = row;
+  for (int row = 1; row <= read.rules; ++row) rules.At(row, 1).file_row = row;
 }
 
 Dali2FileRows Dali2_File_Rows(const pugi::xml_document* doc) {

@@ -25,7 +25,8 @@ namespace qm::dali {
 // missing one is added after the element written before it) and its version comment
 // updated, so that everything else (a device's _DIMMING_MODE, any other element,
 // attribute or node) stays where it stood.
-void Build_Device_Document(pugi::xml_document& doc, const Table& devices, const pugi::xml_document* kept = nullptr);
+void Build_Device_Document(pugi::xml_document& doc, const TableCells& devices,
+                           const pugi::xml_document* kept = nullptr);
 
 // Builds the DALI-2 file: function rows up to the first one whose Function cell is
 // blank, then rule rows up to the first one whose Dev/Sen cell is blank. Texts are
@@ -51,6 +52,8 @@ Status Write_Dali2_File(const Table& functions, const Table& rules, const std::f
 // leaves the cell. Recall: one of the two recall texts is taken over, any other text
 // is "None", a missing element leaves the cell.
 void Read_Device_Document(const pugi::xml_document& doc, Table& devices);
+// The same into cells, each text the vocabulary's own.
+void Read_Device_Document(const pugi::xml_document& doc, TableCells& devices);
 
 // Fills function row k + 1 from the k-th element of DALI2_Functions_Rules and rule row
 // k + 1 from the k-th element of DALI2_SetAccess_Rules (its column 1 keeping k + 1 as
@@ -59,13 +62,19 @@ void Read_Device_Document(const pugi::xml_document& doc, Table& devices);
 // the table's rows are ignored. A missing root or section reads as an empty section.
 void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table& rules);
 
-// The element children of each section of a DALI-2 document (every one a row for
-// the readers), all of them, also those beyond the tables; 0 for a missing document,
-// root or section.
+// A count of rows for each section of a DALI-2 document.
 struct Dali2FileRows {
   int functions = 0;
   int rules = 0;
 };
+
+// The same into cells, each text a view of the attribute in `doc` (a missing one the
+// empty text); the rows filled, those the tables have room for.
+Dali2FileRows Read_Dali2_Document(const pugi::xml_document& doc, TableCells& functions, TableCells& rules);
+
+// The element children of each section of a DALI-2 document (every one a row for
+// the readers), all of them, also those beyond the tables; 0 for a missing document,
+// root or section.
 Dali2FileRows Dali2_File_Rows(const pugi::xml_document* doc);
 
 // Load the file and read it as above. A missing file is not an error and changes

@@ -1,5 +1,6 @@
 #include "core/dali/dali_tables.h"
 
+#include "core/base/number_text.h"
 #include "core/base/text.h"
 
 namespace qm::dali {
@@ -26,23 +27,35 @@ std::span<const std::string_view> Type_List(std::string_view dev_sen) {
   return {};
 }
 
-int Rows_In_Use(const Table& table, int key_column) {
-  int row = 1;
-  while (table.Has_Row(row) && !text::Trim(table.Text(row, key_column)).empty()) ++row;
-  return row - 1;
-}
-
-bool Row_Holds_Text(const Table& table, int row) {
-  for (int column = 1; column < table.Column_Count(); ++column) {
-    if (!table.Is_Check_Box(column) && !text::Trim(table.Text(row, column)).empty()) return true;
+void Table::Assign_Cells(const TableCells& cells) {
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 0; column < Column_Count(); ++column) {
+      Cell& cell = At(row, column);
+      const std::string_view text = cells.Text(row, column);
+      // A view of this very cell is already its text.
+      if (text.data() != cell.text.data() || text.size() != cell.text.size()) cell.text.assign(text);
+      cell.checked = cells.Checked(row, column);
+    }
   }
-  return false;
 }
 
-int Last_Row_Holding_Text(const Table& table) {
-  int row = table.Row_Count();
-  while (row >= 1 && !Row_Holds_Text(table, row)) --row;
-  return row;
+TableCells::TableCells(const Table& table) : TableCells(table.Columns(), table.Row_Count()) {
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 0; column < Column_Count(); ++column) {
+      const Cell& cell = table.At(row, column);
+      cells_[Index(row, column)] = {cell.text, cell.checked};
+    }
+  }
+}
+
+std::string_view Row_Number_Text(int row) {
+  static const auto texts = [] {
+    std::array<std::string, kRuleRowCount + 1> built;
+    for (int number = 1; number <= kRuleRowCount; ++number) built[static_cast<size_t>(number)] = text::Whole_Text(number);
+    return built;
+  }();
+  assert(row >= 1 && row <= kRuleRowCount);
+  return texts[static_cast<size_t>(row)];
 }
 
 void Keep_File_Rows(const Table& from, Table& to) {
@@ -51,5 +64,12 @@ void Keep_File_Rows(const Table& from, Table& to) {
     to.At(row, 1).file_row = from.At(row, 1).file_row;
   }
 }
+
+DaliCells::DaliCells(const DaliTables& tables)
+    : devices(tables.devices),
+      rules(tables.rules),
+      functions(tables.functions),
+      device_document(tables.device_document.get()),
+      dali2_document(tables.dali2_document.get()) {}
 
 }  // namespace qm::dali

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/text.h"
 #include "core/vocabulary/dali_schema.h"
 #include "core/vocabulary/dali_vocabulary.h"
 
@@ -206,6 +207,8 @@ struct Cell {
   int file_row = 0;
 };
 
+class TableCells;
+
 // The cells of one grid below its header row.
 class Table {
  public:
@@ -222,7 +225,14 @@ class Table {
   Cell& At(int row, int column) { return cells_[Index(row, column)]; }
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
   const std::string& Text(int row, int column) const { return At(row, column).text; }
-  void Set_Text(int row, int column, std::string text) { At(row, column).text = std::move(text); }
+  // In place, so that the cell keeps the room its text already has.
+  void Set_Text(int row, int column, std::string_view text) { At(row, column).text.assign(text); }
+  bool Checked(int row, int column) const { return At(row, column).checked; }
+  void Set_Checked(int row, int column, bool checked) { At(row, column).checked = checked; }
+
+  // Every cell's text and check state from `cells`, which has this table's columns and
+  // rows; the cells' other states stay.
+  void Assign_Cells(const TableCells& cells);
 
  private:
   size_t Index(int row, int column) const {
@@ -235,17 +245,77 @@ class Table {
   std::vector<Cell> cells_;
 };
 
+// The cells of one table as the checks read them: each text a view of where it lies
+// (in a project file's parsed document, in the vocabulary, in the UI strings or in a
+// Table's own strings), with the check boxes' states. The project check reads the files
+// into these without copying a text; a Table converts to the views of its cells, so
+// that the window's model is checked by the same code. The texts must outlive the cells.
+class TableCells {
+ public:
+  // Every text empty, no box ticked.
+  TableCells(std::span<const ColumnDef> columns, int rows)
+      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(rows) * columns.size()) {}
+  TableCells(const Table& table);  // NOLINT(google-explicit-constructor): a view, as std::string_view of a string
+
+  int Row_Count() const { return rows_; }
+  int Column_Count() const { return static_cast<int>(columns_.size()); }
+  std::span<const ColumnDef> Columns() const { return columns_; }
+  bool Is_Check_Box(int column) const { return columns_[static_cast<size_t>(column)].editor == CellEditor::CheckBox; }
+  bool Has_Row(int row) const { return row >= 1 && row <= rows_; }
+
+  std::string_view Text(int row, int column) const { return cells_[Index(row, column)].text; }
+  bool Checked(int row, int column) const { return cells_[Index(row, column)].checked; }
+  void Set_Text(int row, int column, std::string_view text) { cells_[Index(row, column)].text = text; }
+  void Set_Checked(int row, int column, bool checked) { cells_[Index(row, column)].checked = checked; }
+
+ private:
+  struct CellView {
+    std::string_view text;
+    bool checked = false;
+  };
+
+  size_t Index(int row, int column) const {
+    assert(Has_Row(row) && column >= 0 && column < Column_Count());
+    return static_cast<size_t>(row - 1) * columns_.size() + static_cast<size_t>(column);
+  }
+
+  std::span<const ColumnDef> columns_;
+  int rows_;
+  std::vector<CellView> cells_;
+};
+
+// The text of column 0 in row `row` (1 to kRuleRowCount) of the rule and function tables.
+std::string_view Row_Number_Text(int row);
+
+// The functions below read a Table and its TableCells alike.
+
 // The rows in use of a rule or function table: rows 1 to the last one before the
 // first row whose cell in `key_column` is blank (Dev/Sen for rules, Function for
 // function rules). Rows after that gap are neither checked nor saved.
-int Rows_In_Use(const Table& table, int key_column);
+template <class Cells>
+int Rows_In_Use(const Cells& table, int key_column) {
+  int row = 1;
+  while (table.Has_Row(row) && !text::Trim(table.Text(row, key_column)).empty()) ++row;
+  return row - 1;
+}
 
 // Whether a row holds anything: a cell of column 1 on, not a check box, whose text,
 // trimmed, is not empty.
-bool Row_Holds_Text(const Table& table, int row);
+template <class Cells>
+bool Row_Holds_Text(const Cells& table, int row) {
+  for (int column = 1; column < table.Column_Count(); ++column) {
+    if (!table.Is_Check_Box(column) && !text::Trim(table.Text(row, column)).empty()) return true;
+  }
+  return false;
+}
 
 // The last row that holds anything; 0 when none does.
-int Last_Row_Holding_Text(const Table& table);
+template <class Cells>
+int Last_Row_Holding_Text(const Cells& table) {
+  int row = table.Row_Count();
+  while (row >= 1 && !Row_Holds_Text(table, row)) --row;
+  return row;
+}
 
 // Each row of `to` takes the file row of the same row of `from` (a table replaced
 // row by row, as an import does, keeps what its rows do not show).
@@ -266,6 +336,19 @@ struct DaliTables {
   std::vector<std::string> SelFunct;  // function choices offered by the rule table's Function column
   bool Do_Copy = false;               // a row was copied from the rule table
   bool Do_Copy_Fun = false;           // a row was copied from the function table
+};
+
+// The three tables as the checks read them, with the files they were read from (null
+// when missing or unreadable). DaliTables convert to the views of their cells.
+struct DaliCells {
+  DaliCells() = default;
+  DaliCells(const DaliTables& tables);  // NOLINT(google-explicit-constructor): views, as TableCells
+
+  TableCells devices{kDeviceColumns, kDeviceRowCount};
+  TableCells rules{kRuleColumns, kRuleRowCount};
+  TableCells functions{kFunctionColumns, kFunctionRowCount};
+  const pugi::xml_document* device_document = nullptr;
+  const pugi::xml_document* dali2_document = nullptr;
 };
 
 }  // namespace qm::dali

@@ -25,10 +25,10 @@ constexpr CellRule kRuleRules[] = {
     {kRuleNumBytes, Names_Num_Bytes, 2881},
 };
 
-void Check_Row(const Table& table, int row, std::span<const CellRule> rules, DaliPage page, const UiStrings& strings,
+void Check_Row(const TableCells& table, int row, std::span<const CellRule> rules, DaliPage page, const UiStrings& strings,
                CheckProblems& problems) {
   for (const CellRule& rule : rules) {
-    const std::string& cell = table.Text(row, rule.column);
+    const std::string_view cell = table.Text(row, rule.column);
     if (text::Trim(cell).empty() || rule.accepts(cell)) continue;
     problems.push_back(Make_Problem(strings, rule.text_index, page, row, rule.column, {row}));
   }
@@ -36,14 +36,14 @@ void Check_Row(const Table& table, int row, std::span<const CellRule> rules, Dal
 
 }  // namespace
 
-void Check_List_Cells(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_List_Cells(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
   const int functions = Function_Rule_Count(tables.functions);
   for (int row = 1; row <= functions; ++row) {
     Check_Row(tables.functions, row, kFunctionRules, DaliPage::Functions, strings, problems);
   }
   const int rules = Rows_In_Use(tables.rules, kRuleDevSen);
   for (int row = 1; row <= rules; ++row) {
-    if (tables.rules.At(row, kRuleEnable).checked) {
+    if (tables.rules.Checked(row, kRuleEnable)) {
       Check_Row(tables.rules, row, kRuleRules, DaliPage::Rules, strings, problems);
     }
   }

@@ -31,7 +31,7 @@ constexpr int kLastChannel = 63;
 
 // The first row whose key cell is blank ends the table: an error when it holds other
 // cells itself (`own_cells_text`) or when rows after it do (`later_rows_text`).
-void Check_Gap(const Table& table, int key_column, DaliPage page, int own_cells_text, int later_rows_text,
+void Check_Gap(const TableCells& table, int key_column, DaliPage page, int own_cells_text, int later_rows_text,
                const UiStrings& strings, CheckProblems& problems) {
   const int first_empty = Rows_In_Use(table, key_column) + 1;
   if (first_empty > Last_Row_Holding_Text(table)) return;
@@ -45,7 +45,7 @@ int Function_Row(std::optional<std::int64_t> number, int count) {
 }
 
 // next[k]: the row that Next Function of row k names, 0 when it ends the chain.
-std::vector<int> Next_Rows(const Table& functions, int count) {
+std::vector<int> Next_Rows(const TableCells& functions, int count) {
   std::vector<int> next(static_cast<size_t>(count) + 1, 0);
   for (int row = 1; row <= count; ++row) {
     next[static_cast<size_t>(row)] = Function_Row(text::Whole_Number(functions.Text(row, kFunNextFunction)), count);
@@ -89,7 +89,7 @@ struct TickedRule {
   std::optional<std::int64_t> command;
 };
 
-TickedRule Read_Ticked_Rule(const Table& rules, int row, int function_count) {
+TickedRule Read_Ticked_Rule(const TableCells& rules, int row, int function_count) {
   const std::uint8_t dev_sen = Dev_Sen_Code(rules.Text(row, kRuleDevSen));
   return {row,
           Function_Row(Function_Rule_Number(rules.Text(row, kRuleFunction)), function_count),
@@ -102,11 +102,11 @@ TickedRule Read_Ticked_Rule(const Table& rules, int row, int function_count) {
 
 // The ticked rules in use, in row order. Their Dev/Sen cells are not blank, so the
 // Device code means the cell reads Device.
-std::vector<TickedRule> Ticked_Rules(const Table& rules, int function_count) {
+std::vector<TickedRule> Ticked_Rules(const TableCells& rules, int function_count) {
   std::vector<TickedRule> ticked;
   const int count = Rows_In_Use(rules, kRuleDevSen);
   for (int row = 1; row <= count; ++row) {
-    if (rules.At(row, kRuleEnable).checked) ticked.push_back(Read_Ticked_Rule(rules, row, function_count));
+    if (rules.Checked(row, kRuleEnable)) ticked.push_back(Read_Ticked_Rule(rules, row, function_count));
   }
   return ticked;
 }
@@ -153,7 +153,7 @@ std::string_view Sending_Type(EventClass event_class) {
   return {};
 }
 
-void Check_Events(const DaliTables& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+void Check_Events(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
                   CheckProblems& problems) {
   for (const TickedRule& rule : ticked) {
     if (rule.function == 0) continue;
@@ -168,7 +168,7 @@ void Check_Events(const DaliTables& tables, const std::vector<TickedRule>& ticke
   }
 }
 
-void Check_Device_Channels(const Table& devices, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+void Check_Device_Channels(const TableCells& devices, const std::vector<TickedRule>& ticked, const UiStrings& strings,
                            CheckProblems& problems) {
   for (const TickedRule& rule : ticked) {
     if (rule.dev_sen != kDeviceCode) continue;
@@ -188,7 +188,7 @@ struct DataBytes {
   int count = 0;
 };
 
-DataBytes Data_Of(const Table& rules, int row) {
+DataBytes Data_Of(const TableCells& rules, int row) {
   const std::optional<std::int64_t> position = text::Whole_Number(text::Trim(rules.Text(row, kRulePosition)));
   if (!position || *position < 0 || *position > kMaxPosition) return {};  // the window's check reports it
   const bool two = Dev_Sen_Code(rules.Text(row, kRuleDevSen)) == kSensorCode &&
@@ -197,7 +197,7 @@ DataBytes Data_Of(const Table& rules, int row) {
 }
 
 // Each rule whose data shares a byte with an earlier ticked rule, once, naming that rule.
-void Check_Data_Overlaps(const Table& rules, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+void Check_Data_Overlaps(const TableCells& rules, const std::vector<TickedRule>& ticked, const UiStrings& strings,
                          CheckProblems& problems) {
   std::vector<int> owner(static_cast<size_t>(kMaxPosition) + 2, 0);
   for (const TickedRule& rule : ticked) {
@@ -217,12 +217,12 @@ void Check_Data_Overlaps(const Table& rules, const std::vector<TickedRule>& tick
 
 }  // namespace
 
-void Check_Gaps(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_Gaps(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
   Check_Table_Gap(tables, DaliPage::Functions, strings, problems);
   Check_Table_Gap(tables, DaliPage::Rules, strings, problems);
 }
 
-void Check_Table_Gap(const DaliTables& tables, DaliPage page, const UiStrings& strings, CheckProblems& problems) {
+void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& strings, CheckProblems& problems) {
   if (page == DaliPage::Functions) {
     Check_Gap(tables.functions, kFunFunction, page, kFunctionWithoutName, kFunctionGap, strings, problems);
   } else if (page == DaliPage::Rules) {
@@ -230,7 +230,7 @@ void Check_Table_Gap(const DaliTables& tables, DaliPage page, const UiStrings& s
   }
 }
 
-void Check_Consistency(const DaliTables& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_Consistency(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
   const int count = Rows_In_Use(tables.functions, kFunFunction);
   const std::vector<int> next = Next_Rows(tables.functions, count);
   const std::vector<TickedRule> ticked = Ticked_Rules(tables.rules, count);

@@ -77,7 +77,8 @@ bool Rule_Is_Enabled(std::string_view stored) { return stored != kNo; }
 bool Is_Stored_Set(std::string_view text) { return text == kStoredSet; }
 
 std::string_view Recall_Level_Of(std::string_view stored) {
-  return (stored == kRecallMinMax || stored == kRecallOldValue) ? stored : kRecallNone;
+  if (stored == kRecallMinMax) return kRecallMinMax;
+  return stored == kRecallOldValue ? kRecallOldValue : kRecallNone;
 }
 
 std::uint8_t Dev_Sen_Code(std::string_view cell) {

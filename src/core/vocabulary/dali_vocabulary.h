@@ -60,7 +60,7 @@ inline constexpr std::string_view kRecallMinMax = "Recall Min-Max Level for Swit
 inline constexpr std::string_view kRecallOldValue = "Recall Old Value Level for Switch";
 inline constexpr std::array<std::string_view, 3> kRecallLevels{kRecallNone, kRecallMinMax, kRecallOldValue};
 // The recall level a stored text names (compared exactly: the window writes only these
-// texts); "None" for any other text.
+// texts); "None" for any other text. The vocabulary's own text, never a view of `stored`.
 std::string_view Recall_Level_Of(std::string_view stored);
 // The dimming mode that sets the start-break bit (compared exactly).
 inline constexpr std::string_view kStartBreak = "Start Break";
