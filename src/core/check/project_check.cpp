@@ -42,8 +42,11 @@ class Collector {
     check_.problems.push_back({file, "", 0, "", Severity::Error, text_id, strings_[text_id] + " " + reason});
   }
 
-  // Whether the file can be read at all; when not, the check is incomplete.
-  bool Readable_Or_Reported(const std::filesystem::path& path, std::string_view file) {
+  // Whether the file can be read at all; when not, the check is incomplete. A file that
+  // loaded was opened and read, so only a failed load is looked at again.
+  bool Readable_Or_Reported(const image::LoadedFile& loaded, const std::filesystem::path& path,
+                            std::string_view file) {
+    if (loaded.status) return true;
     const Status readable = Readable(path);
     return readable || Unreadable(file, readable.message());
   }
@@ -93,7 +96,7 @@ bool Loaded_Or_Reported(const image::LoadedFile& file, std::string_view name, Co
 }
 
 void Check_Communication(const image::LoadedProject& project, Collector& collector) {
-  if (!collector.Readable_Or_Reported(project.files.ParGenFile, kParGenFileName)) return;
+  if (!collector.Readable_Or_Reported(project.par_gen, project.files.ParGenFile, kParGenFileName)) return;
   if (!Loaded_Or_Reported(project.par_gen, kParGenFileName, collector)) return;
   const ParGenValues values = project.par_gen.document ? ParGen_Values_For_Window(*project.par_gen.document)
                                                        : ParGenValues();
@@ -104,8 +107,12 @@ void Check_Communication(const image::LoadedProject& project, Collector& collect
 }
 
 void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, Collector& collector) {
-  const bool readable = collector.Readable_Or_Reported(project.files.DaliAccessFile, dali::kDeviceFileName);
-  if (!collector.Readable_Or_Reported(project.files.Dali2AccessFile, dali::kDali2FileName) || !readable) return;
+  const bool readable =
+      collector.Readable_Or_Reported(project.dali_access, project.files.DaliAccessFile, dali::kDeviceFileName);
+  if (!collector.Readable_Or_Reported(project.dali2_access, project.files.Dali2AccessFile, dali::kDali2FileName) ||
+      !readable) {
+    return;
+  }
   const bool device_file = Loaded_Or_Reported(project.dali_access, dali::kDeviceFileName, collector);
   // The window refuses to open on either file, so its checks never see such tables.
   if (!Loaded_Or_Reported(project.dali2_access, dali::kDali2FileName, collector) || !device_file) return;

@@ -40,11 +40,22 @@ constexpr int kEventCode = 3368;
 
 constexpr std::uint32_t kNoGateway = 0xFFFFFFFF;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  return quoted.append(1, '"').append(text).append(1, '"');
+}
 
 // What an element or attribute holds, as the messages name it: its text quoted, or "missing".
-std::string Held(const std::optional<std::string>& text, const UiStrings& strings) {
+std::string Held(const std::optional<std::string_view>& text, const UiStrings& strings) {
   return text ? Quoted(*text) : strings[kMissing];
+}
+
+// The value of an attribute where it lies in the document; nothing when it is missing.
+std::optional<std::string_view> Attribute_View(pugi::xml_node element, const char* name) {
+  const pugi::xml_attribute attribute = element.attribute(name);
+  if (!attribute) return std::nullopt;
+  return attribute.value();
 }
 
 std::string Check_Word(bool checked, const UiStrings& strings) { return strings[checked ? kChecked : kNotChecked]; }
@@ -189,15 +200,13 @@ void Add_Device_Reading(const dali::DaliCells& tables, int device, std::uint16_t
 
 void Add_Device_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
   if (!tables.device_document) return;
-  pugi::xml_document written;
-  dali::Build_Device_Document(written, tables.devices);
-  image::DaliSections shown;
   image::DaliSections gets;
   image::ParameterBlock block;
-  image::Read_Device_Flags(&written, shown, block);
   image::Read_Device_Flags(tables.device_document, gets, block);
   for (int device = 0; device < dali::kDeviceRowCount; ++device) {
-    const std::uint16_t window = shown.device_flags[static_cast<std::size_t>(device)];
+    // What the window writes for the row, compiled.
+    const dali::DeviceRowTexts written = dali::Device_Row_Texts(tables.devices, device + 1);
+    const std::uint16_t window = image::Device_Flag_Word({written.enable, written.min_max, written.recall, {}});
     const std::uint16_t converter = gets.device_flags[static_cast<std::size_t>(device)];
     if (window != converter) Add_Device_Reading(tables, device, window, converter, strings, problems);
   }
@@ -217,7 +226,7 @@ void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, 
   for (pugi::xml_node element : xml::Child_Element(root, dali::kRuleSection).children()) {
     if (element.type() != pugi::node_element) continue;
     if (++row > in_use) break;
-    const std::optional<std::string> enable = xml::Attribute_Text(element, "Enable");
+    const std::optional<std::string_view> enable = Attribute_View(element, "Enable");
     const bool enabled = enable && *enable == dali::kYes;
     if (tables.rules.Checked(row, dali::kRuleEnable) && !enabled) {
       problems.push_back(Rule_Problem(row, dali::kRuleEnableAttribute, Severity::Warning, kRuleShownAndGot,
@@ -226,7 +235,7 @@ void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, 
                                                Check_Word(false, strings)})));
     }
     if (!enabled) continue;
-    const std::optional<std::string> event = xml::Attribute_Text(element, "Event");
+    const std::optional<std::string_view> event = Attribute_View(element, "Event");
     if (const std::uint16_t code = event ? dali::Event_Code(*event) : 0; code != 0) {
       problems.push_back(Rule_Problem(row, dali::kRuleEventAttribute, Severity::Info, kRuleNotShown,
                                       Message(strings, kRuleNotShown, {row},
@@ -237,7 +246,7 @@ void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, 
       problems.push_back(Rule_Problem(
           row, dali::kRuleNumBytesAttribute, Severity::Warning, kRuleShownAndGot,
           Message(strings, kRuleShownAndGot, {row},
-                  {"NumBytes", Held(xml::Attribute_Text(element, "NumBytes"), strings), strings[kNothing], "1"})));
+                  {"NumBytes", Held(Attribute_View(element, "NumBytes"), strings), strings[kNothing], "1"})));
     }
   }
 }

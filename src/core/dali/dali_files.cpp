@@ -1,7 +1,6 @@
 #include "core/dali/dali_files.h"
 
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -36,8 +35,7 @@ void Set_Version_Comment(pugi::xml_document& doc) {
   xml::Set_Top_Level_Comment(doc, kVersionCommentPrefix, std::string(kVersionCommentPrefix) + kSoftwareVersion);
 }
 
-// The vocabulary's texts are literals, so their data ends with a NUL.
-const char* One_Or_Zero(std::string_view cell) { return (Is_Yes(cell) ? kStoredSet : kStoredClear).data(); }
+std::string_view One_Or_Zero(std::string_view cell) { return Is_Yes(cell) ? kStoredSet : kStoredClear; }
 
 // The text a row's cell is saved as.
 const char* Saved_Value(const Table& table, int row, int column) {
@@ -114,10 +112,19 @@ void Rebuild_Rows(pugi::xml_node section, const Table& table, int key_column) {
   section.parent().remove_child(section);
 }
 
+// Attribute names are a few letters: compared in place, without a call.
+bool Same_Name(const char* name, const char* wanted) {
+  while (*name != '\0' && *name == *wanted) {
+    ++name;
+    ++wanted;
+  }
+  return *name == *wanted;
+}
+
 // The value of the attribute `name`, as xml::Attribute_Value finds it; the hint's own
 // name is compared here first, which is where the window's rows keep it.
 const char* Row_Attribute_Value(pugi::xml_node element, const char* name, pugi::xml_attribute& hint) {
-  if (hint && std::strcmp(hint.name(), name) == 0) {
+  if (hint && Same_Name(hint.name(), name)) {
     const char* value = hint.value();
     hint = hint.next_attribute();
     return value;
@@ -164,11 +171,17 @@ DeviceElements First_Device_Elements(pugi::xml_node root) {
 }
 
 // An element that exists but holds more than plain text counts as holding a text
-// that is none of the expected ones.
-std::optional<std::string> Device_Value(const DeviceElements& elements, int row, DeviceElement element) {
+// that is none of the expected ones. One piece of text, as the window writes it, is
+// read in place; any other content is joined into `joined`, which holds it while the
+// text is read.
+std::optional<std::string_view> Device_Value(const DeviceElements& elements, int row, DeviceElement element,
+                                             std::string& joined) {
   const pugi::xml_node found = elements[static_cast<size_t>(row - 1)][element];
   if (!found) return std::nullopt;
-  return xml::Element_Text(found).value_or(std::string());
+  const pugi::xml_node only = found.first_child();
+  if (only.type() == pugi::node_pcdata && !only.next_sibling()) return only.value();
+  joined = xml::Element_Text(found).value_or(std::string());
+  return joined;
 }
 
 bool File_Exists(const std::filesystem::path& path) {
@@ -177,6 +190,11 @@ bool File_Exists(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+DeviceRowTexts Device_Row_Texts(const TableCells& devices, int row) {
+  return {One_Or_Zero(devices.Text(row, kDevEnable)), One_Or_Zero(devices.Text(row, kDevMinMax)),
+          devices.Text(row, kDevRecall)};
+}
 
 void Build_Device_Document(pugi::xml_document& doc, const TableCells& devices, const pugi::xml_document* kept) {
   const bool keep = kept && xml::First_Top_Level_Node(*kept).type() == pugi::node_element;
@@ -200,9 +218,10 @@ void Build_Device_Document(pugi::xml_document& doc, const TableCells& devices, c
       xml::Set_Element_Text(node, std::string(text));
       previous = node;
     };
-    put(kDeviceEnable, device.enable, One_Or_Zero(devices.Text(row, kDevEnable)));
-    put(kDeviceMinMax, device.min_max, One_Or_Zero(devices.Text(row, kDevMinMax)));
-    put(kDeviceRecall, device.recall, devices.Text(row, kDevRecall));
+    const DeviceRowTexts texts = Device_Row_Texts(devices, row);
+    put(kDeviceEnable, device.enable, texts.enable);
+    put(kDeviceMinMax, device.min_max, texts.min_max);
+    put(kDeviceRecall, device.recall, texts.recall);
   }
   Set_Version_Comment(doc);
 }
@@ -244,13 +263,14 @@ Status Write_Dali2_File(const Table& functions, const Table& rules, const std::f
 
 void Read_Device_Document(const pugi::xml_document& doc, TableCells& devices) {
   const DeviceElements elements = First_Device_Elements(xml::First_Top_Level_Node(doc));
+  std::string joined;
   for (int row = 1; row <= kDeviceRowCount; ++row) {
-    const std::optional<std::string> enable = Device_Value(elements, row, kDeviceEnable);
+    const std::optional<std::string_view> enable = Device_Value(elements, row, kDeviceEnable, joined);
     devices.Set_Text(row, kDevEnable, enable && Is_Stored_Set(*enable) ? kYes : kNo);
-    if (const std::optional<std::string> min_max = Device_Value(elements, row, kDeviceMinMax)) {
+    if (const std::optional<std::string_view> min_max = Device_Value(elements, row, kDeviceMinMax, joined)) {
       devices.Set_Text(row, kDevMinMax, Is_Stored_Set(*min_max) ? kYes : kNo);
     }
-    if (const std::optional<std::string> recall = Device_Value(elements, row, kDeviceRecall)) {
+    if (const std::optional<std::string_view> recall = Device_Value(elements, row, kDeviceRecall, joined)) {
       devices.Set_Text(row, kDevRecall, Recall_Level_Of(*recall));
     }
   }

@@ -19,9 +19,19 @@ namespace qm::dali {
 // DALI2_Functions_Rules and DALI2_SetAccess_Rules, one empty element per row whose
 // attributes carry the cell texts, then the same comment.
 
-// Builds the device file from rows 1 to 64 of the device table. With `kept`, the file
-// the table was read from, whose first top-level node is an element: that document
-// with the three elements of every device set in place (the first of each name; a
+// The texts the device file is written with for device row `row` (1 to 64): its Enable
+// and Min-Max elements "1" for a cell reading Yes and "0" otherwise, its Recall element
+// the cell's text. Nothing else of the device is written.
+struct DeviceRowTexts {
+  std::string_view enable;
+  std::string_view min_max;
+  std::string_view recall;
+};
+DeviceRowTexts Device_Row_Texts(const TableCells& devices, int row);
+
+// Builds the device file from rows 1 to 64 of the device table, with Device_Row_Texts.
+// With `kept`, the file the table was read from, whose first top-level node is an
+// element: that document with the three elements of every device set in place (the first of each name; a
 // missing one is added after the element written before it) and its version comment
 // updated, so that everything else (a device's _DIMMING_MODE, any other element,
 // attribute or node) stays where it stood.

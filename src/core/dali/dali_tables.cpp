@@ -33,7 +33,7 @@ void Table::Assign_Cells(const TableCells& cells) {
       Cell& cell = At(row, column);
       const std::string_view text = cells.Text(row, column);
       // A view of this very cell is already its text.
-      if (text.data() != cell.text.data() || text.size() != cell.text.size()) cell.text.assign(text);
+      if (text.data() != cell.text.data() || text.size() != cell.text.size()) Set_Text(row, column, text);
       cell.checked = cells.Checked(row, column);
     }
   }
@@ -43,7 +43,8 @@ TableCells::TableCells(const Table& table) : TableCells(table.Columns(), table.R
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 0; column < Column_Count(); ++column) {
       const Cell& cell = table.At(row, column);
-      cells_[Index(row, column)] = {cell.text, cell.checked};
+      Set_Text(row, column, cell.text);
+      Set_Checked(row, column, cell.checked);
     }
   }
 }

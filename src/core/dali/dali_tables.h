@@ -226,7 +226,11 @@ class Table {
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
   const std::string& Text(int row, int column) const { return At(row, column).text; }
   // In place, so that the cell keeps the room its text already has.
-  void Set_Text(int row, int column, std::string_view text) { At(row, column).text.assign(text); }
+  void Set_Text(int row, int column, std::string_view text) {
+    std::string& cell = At(row, column).text;
+    cell.clear();
+    cell.append(text);
+  }
   bool Checked(int row, int column) const { return At(row, column).checked; }
   void Set_Checked(int row, int column, bool checked) { At(row, column).checked = checked; }
 
@@ -254,7 +258,10 @@ class TableCells {
  public:
   // Every text empty, no box ticked.
   TableCells(std::span<const ColumnDef> columns, int rows)
-      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(rows) * columns.size()) {}
+      : columns_(columns),
+        rows_(rows),
+        texts_(static_cast<size_t>(rows) * columns.size()),
+        checked_(texts_.size()) {}
   TableCells(const Table& table);  // NOLINT(google-explicit-constructor): a view, as std::string_view of a string
 
   int Row_Count() const { return rows_; }
@@ -263,16 +270,12 @@ class TableCells {
   bool Is_Check_Box(int column) const { return columns_[static_cast<size_t>(column)].editor == CellEditor::CheckBox; }
   bool Has_Row(int row) const { return row >= 1 && row <= rows_; }
 
-  std::string_view Text(int row, int column) const { return cells_[Index(row, column)].text; }
-  bool Checked(int row, int column) const { return cells_[Index(row, column)].checked; }
-  void Set_Text(int row, int column, std::string_view text) { cells_[Index(row, column)].text = text; }
-  void Set_Checked(int row, int column, bool checked) { cells_[Index(row, column)].checked = checked; }
+  std::string_view Text(int row, int column) const { return texts_[Index(row, column)]; }
+  bool Checked(int row, int column) const { return checked_[Index(row, column)] != 0; }
+  void Set_Text(int row, int column, std::string_view text) { texts_[Index(row, column)] = text; }
+  void Set_Checked(int row, int column, bool checked) { checked_[Index(row, column)] = checked ? 1 : 0; }
 
  private:
-  struct CellView {
-    std::string_view text;
-    bool checked = false;
-  };
 
   size_t Index(int row, int column) const {
     assert(Has_Row(row) && column >= 0 && column < Column_Count());
@@ -281,7 +284,8 @@ class TableCells {
 
   std::span<const ColumnDef> columns_;
   int rows_;
-  std::vector<CellView> cells_;
+  std::vector<std::string_view> texts_;
+  std::vector<std::uint8_t> checked_;
 };
 
 // The text of column 0 in row `row` (1 to kRuleRowCount) of the rule and function tables.

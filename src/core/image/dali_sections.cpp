@@ -24,24 +24,27 @@ bool Same_Text(const char* text, std::string_view wanted) {
   return *text == '\0';
 }
 
-bool Text_Is(pugi::xml_node element, std::string_view expected) {
-  // An element holding one piece of text, as the window writes it, is compared in place.
+// The text of a device element as the compiler compares it: one piece of text, as the
+// window writes it, in place; any other plain content joined into `joined`; nothing for a
+// missing element or one holding more than text.
+std::optional<std::string_view> Element_Text_Of(pugi::xml_node element, std::string& joined) {
   const pugi::xml_node only = element.first_child();
   if (element.type() == pugi::node_element && only.type() == pugi::node_pcdata && !only.next_sibling()) {
-    return Same_Text(only.value(), expected);
+    return only.value();
   }
-  const std::optional<std::string> text = xml::Element_Text(element);
-  return text && *text == expected;
+  std::optional<std::string> text = xml::Element_Text(element);
+  if (!text) return std::nullopt;
+  joined = std::move(*text);
+  return joined;
 }
 
 std::uint16_t Flag_Word(const std::array<pugi::xml_node, dali::kDeviceElementCount>& elements) {
-  std::uint16_t word = 0;
-  if (Text_Is(elements[dali::kDeviceEnable], dali::kStoredSet)) word |= kDeviceEnabled;
-  if (Text_Is(elements[dali::kDeviceRecall], dali::kRecallOldValue)) word |= kRecallOldValue;
-  if (Text_Is(elements[dali::kDeviceRecall], dali::kRecallMinMax)) word |= kRecallMinMax;
-  if (Text_Is(elements[dali::kDeviceMinMax], dali::kStoredSet)) word |= kMinMaxValue;
-  if (Text_Is(elements[dali::kDeviceDimming], dali::kStartBreak)) word |= kStartBreak;
-  return word;
+  std::array<std::string, dali::kDeviceElementCount> joined;
+  DeviceTexts texts;
+  for (std::size_t element = 0; element < dali::kDeviceElementCount; ++element) {
+    texts[element] = Element_Text_Of(elements[element], joined[element]);
+  }
+  return Device_Flag_Word(texts);
 }
 
 // The attributes of one DALI-2 row that the compiler reads, found in one pass over the
@@ -154,6 +157,17 @@ FunctionRuleEntry Read_Function(const RowAttributes& row) {
 }
 
 }  // namespace
+
+std::uint16_t Device_Flag_Word(const DeviceTexts& texts) {
+  const auto is = [&](dali::DeviceElement element, std::string_view expected) { return texts[element] == expected; };
+  std::uint16_t word = 0;
+  if (is(dali::kDeviceEnable, dali::kStoredSet)) word |= kDeviceEnabled;
+  if (is(dali::kDeviceRecall, dali::kRecallOldValue)) word |= kRecallOldValue;
+  if (is(dali::kDeviceRecall, dali::kRecallMinMax)) word |= kRecallMinMax;
+  if (is(dali::kDeviceMinMax, dali::kStoredSet)) word |= kMinMaxValue;
+  if (is(dali::kDeviceDimming, dali::kStartBreak)) word |= kStartBreak;
+  return word;
+}
 
 std::uint32_t Pack_Rule_Word(const PackedRuleFields& fields) {
   std::uint32_t word = fields.instance;

@@ -3,8 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
 #include <span>
+#include <string_view>
+
+#include "core/vocabulary/dali_schema.h"
 
 namespace qm::image {
 
@@ -70,6 +74,13 @@ struct DaliSections {
   std::array<Dali2RuleEntry, kDali2RuleEntries> rules{};
   std::array<FunctionRuleEntry, kFunctionRuleEntries> functions{};  // entry 0 stands for no function
 };
+
+// The texts of one device's elements (dali::DeviceElement order); nothing for a missing
+// element or one that holds more than text.
+using DeviceTexts = std::array<std::optional<std::string_view>, dali::kDeviceElementCount>;
+
+// The flag word of a device whose elements hold `texts`, as Read_Device_Flags compiles it.
+std::uint16_t Device_Flag_Word(const DeviceTexts& texts);
 
 // Device file to flag words 0 to 63; clears the two words of `block` that this step owns.
 // The root is the first top-level element; its name is not compared.
