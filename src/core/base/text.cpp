@@ -70,15 +70,26 @@ std::optional<WholeNumber> Read_Whole_Number(std::string_view text) {
   if (text.empty()) return std::nullopt;
   // The magnitude modulo 2^64, and whether it stays within what int64 can hold.
   constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 63;
+  // Up to 18 digits the magnitude stays below 10^18 < 2^63: the common short number
+  // needs no watch on the range.
+  constexpr std::size_t kDigitsThatFit = 18;
   std::uint64_t magnitude = 0;
   bool small = true;
   bool zero = true;
-  for (const char c : text) {
-    if (!Is_Digit(c)) return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    zero = zero && digit == 0;
-    small = small && magnitude <= (kMaxMagnitude - digit) / 10;
-    magnitude = magnitude * 10 + digit;  // wraps modulo 2^64, which is what the low bits keep
+  if (text.size() <= kDigitsThatFit) {
+    for (const char c : text) {
+      if (!Is_Digit(c)) return std::nullopt;
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    zero = magnitude == 0;
+  } else {
+    for (const char c : text) {
+      if (!Is_Digit(c)) return std::nullopt;
+      const auto digit = static_cast<std::uint64_t>(c - '0');
+      zero = zero && digit == 0;
+      small = small && magnitude <= (kMaxMagnitude - digit) / 10;
+      magnitude = magnitude * 10 + digit;  // wraps modulo 2^64, which is what the low bits keep
+    }
   }
   number.negative = minus && !zero;  // "-0" is 0
   number.fits_64_bits = small && (number.negative || magnitude < kMaxMagnitude);

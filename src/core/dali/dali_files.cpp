@@ -122,9 +122,10 @@ bool Same_Name(const char* name, const char* wanted) {
 }
 
 // The value of the attribute `name`, as xml::Attribute_Value finds it; the hint's own
-// name is compared here first, which is where the window's rows keep it.
+// name is compared here first, which is where the window's rows keep it. (An empty hint
+// has the empty name, which no column has.)
 const char* Row_Attribute_Value(pugi::xml_node element, const char* name, pugi::xml_attribute& hint) {
-  if (hint && Same_Name(hint.name(), name)) {
+  if (Same_Name(hint.name(), name)) {
     const char* value = hint.value();
     hint = hint.next_attribute();
     return value;

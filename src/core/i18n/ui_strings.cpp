@@ -1,40 +1,54 @@
 #include "core/i18n/ui_strings.h"
 
 #include <charconv>
+#include <cstring>
 #include <iterator>
 
 namespace qm {
+namespace {
+
+// Where the first "%" followed by `kind` stands in `text`; npos when nowhere. The texts
+// are a line or two with few "%": memchr leaps to each.
+std::size_t Find_Placeholder(std::string_view text, char kind) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const void* found = std::memchr(text.data() + at, '%', text.size() - at);
+    if (found == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    if (at + 1 < text.size() && text[at + 1] == kind) return at;
+    ++at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 std::string Fill_Numbers(const std::string& text, std::initializer_list<long long> numbers) {
-  static constexpr std::string_view kPattern = "%d";
   std::string out;
   out.reserve(text.size() + 8 * numbers.size());
-  auto next = numbers.begin();
-  size_t from = 0;
-  for (size_t at = text.find(kPattern); at != std::string::npos && next != numbers.end();
-       at = text.find(kPattern, from)) {
-    out.append(text, from, at - from);
+  std::string_view rest = text;
+  for (const long long number : numbers) {
+    const std::size_t at = Find_Placeholder(rest, 'd');
+    if (at == std::string_view::npos) break;
     char digits[24];
-    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), *next++);
-    out.append(digits, written.ptr);
-    from = at + kPattern.size();
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(rest.data(), at).append(digits, written.ptr);
+    rest.remove_prefix(at + 2);
   }
-  out.append(text, from, std::string::npos);
+  out.append(rest);
   return out;
 }
 
 std::string Fill_Texts(const std::string& text, std::initializer_list<std::string_view> texts) {
-  static constexpr std::string_view kPattern = "%s";
   std::string out;
-  auto next = texts.begin();
-  size_t from = 0;
-  for (size_t at = text.find(kPattern); at != std::string::npos && next != texts.end();
-       at = text.find(kPattern, from)) {
-    out.append(text, from, at - from);
-    out.append(*next++);
-    from = at + kPattern.size();
+  std::string_view rest = text;
+  for (const std::string_view filled : texts) {
+    const std::size_t at = Find_Placeholder(rest, 's');
+    if (at == std::string_view::npos) break;
+    out.append(rest.data(), at).append(filled);
+    rest.remove_prefix(at + 2);
   }
-  out.append(text, from, std::string::npos);
+  out.append(rest);
   return out;
 }
 
