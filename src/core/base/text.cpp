@@ -9,7 +9,6 @@
 namespace qm::text {
 namespace {
 
-bool Is_Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 bool Is_Sign(char c) { return c == '+' || c == '-'; }
 
@@ -39,12 +38,6 @@ bool Has_Decimal_Form(std::string_view text) {
 }
 
 }  // namespace
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && Is_Blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && Is_Blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool Same_Item(std::string_view item, std::string_view text, Letters letters) {
   return letters == Letters::Exact ? item == text : Equal_Ignoring_Case(item, text);

@@ -12,8 +12,23 @@
 // compiler encodes.
 namespace qm::text {
 
-// The text without the blanks (spaces and control characters) at both ends.
-std::string_view Trim(std::string_view text);
+// The text without the blanks (spaces and control characters) at both ends. Inline:
+// every check of a cell begins with it.
+inline std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Whether the NUL-terminated `text` (a name or value where it lies in a parsed document)
+// is exactly `wanted`; stops at the first difference.
+inline bool Same_Text(const char* text, std::string_view wanted) {
+  for (const char c : wanted) {
+    if (*text++ != c) return false;
+  }
+  return *text == '\0';
+}
 
 // Whether two texts are the same letters: every letter that Unicode folds (not only
 // ASCII: "Città" and "CITTÀ", "Straße" and "STRAßE") compared without regard to its

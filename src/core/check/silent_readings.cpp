@@ -51,11 +51,13 @@ std::string Held(const std::optional<std::string_view>& text, const UiStrings& s
   return text ? Quoted(*text) : strings[kMissing];
 }
 
-// The value of an attribute where it lies in the document; nothing when it is missing.
-std::optional<std::string_view> Attribute_View(pugi::xml_node element, const char* name) {
-  const pugi::xml_attribute attribute = element.attribute(name);
-  if (!attribute) return std::nullopt;
-  return attribute.value();
+// The value of the first attribute `name` where it lies in the document, as a lookup by
+// name finds it; nothing when it is missing.
+std::optional<std::string_view> Attribute_View(pugi::xml_node element, std::string_view name) {
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    if (text::Same_Text(attribute.name(), name)) return attribute.value();
+  }
+  return std::nullopt;
 }
 
 std::string Check_Word(bool checked, const UiStrings& strings) { return strings[checked ? kChecked : kNotChecked]; }

@@ -66,37 +66,36 @@ void Check_Function_Row(const TableCells& functions, int row, const UiStrings& s
 // A whole-number cell of a rule, with its range and message.
 struct RangeCheck {
   int column;
+  std::optional<std::int64_t> RuleReading::*number;
   std::int64_t high;
   int text_index;
 };
 constexpr std::array<RangeCheck, 5> kRuleRangeChecks{{
-    {kRuleChNumber, 63, 2531},
-    {kRuleInstance, 255, 2532},
-    {kRuleCommand, 255, 2536},
-    {kRuleTimeSend, kMaxTime, 2533},
-    {kRuleTimeOut, kMaxTime, 2534},
+    {kRuleChNumber, &RuleReading::channel, 63, 2531},
+    {kRuleInstance, &RuleReading::instance, 255, 2532},
+    {kRuleCommand, &RuleReading::command, 255, 2536},
+    {kRuleTimeSend, &RuleReading::time_send, kMaxTime, 2533},
+    {kRuleTimeOut, &RuleReading::time_out, kMaxTime, 2534},
 }};
 
-void Check_Rule_Row(const TableCells& rules, int row, int function_count, const UiStrings& strings,
-                    CheckProblems& problems) {
+bool Between(const std::optional<std::int64_t>& number, std::int64_t low, std::int64_t high) {
+  return number && *number >= low && *number <= high;
+}
+
+void Check_Rule_Row(const TickedRule& rule, int function_count, const UiStrings& strings, CheckProblems& problems) {
+  const int row = rule.row;
+  const RuleReading& cells = rule.cells;
   const auto fail = [&](int text_index, int column, std::initializer_list<long long> numbers) {
     problems.push_back(Failure(strings, text_index, DaliPage::Rules, row, column, numbers));
   };
-  const std::uint8_t dev_sen = Dev_Sen_Code(rules.Text(row, kRuleDevSen));
-  if (!Type_Code(dev_sen, rules.Text(row, kRuleType))) fail(dev_sen == kDeviceCode ? 2529 : 2530, kRuleType, {row});
+  if (!cells.type) fail(cells.dev_sen == kDeviceCode ? 2529 : 2530, kRuleType, {row});
   for (const RangeCheck& check : kRuleRangeChecks) {
-    if (!text::Whole_Number_Between(rules.Text(row, check.column), 0, check.high)) {
-      fail(check.text_index, check.column, {row});
-    }
+    if (!Between(cells.*check.number, 0, check.high)) fail(check.text_index, check.column, {row});
   }
-  const std::string_view function = rules.Text(row, kRuleFunction);
-  if (!text::Trim(function).empty()) {
-    const std::optional<std::int64_t> number = Function_Rule_Number(function);
-    if (!number || *number < 0 || *number > function_count) fail(2553, kRuleFunction, {row, function_count});
+  if (cells.names_function) {
+    if (!Between(cells.function, 0, function_count)) fail(2553, kRuleFunction, {row, function_count});
   }
-  if (!text::Whole_Number_Between(rules.Text(row, kRulePosition), 0, kMaxPosition)) {
-    fail(2535, kRulePosition, {row, kMaxPosition});
-  }
+  if (!Between(cells.position, 0, kMaxPosition)) fail(2535, kRulePosition, {row, kMaxPosition});
 }
 
 // Cells that an old file left holding a character the project files cannot hold (pugixml
@@ -124,11 +123,12 @@ void Check_Unheld_Characters(const DaliCells& tables, const UiStrings& strings, 
 }
 
 // The checks of the window's OK: the gaps, the function table's, the rule table's.
-CheckProblems Check_Window_Cells(const DaliCells& tables, const UiStrings& strings) {
+CheckProblems Check_Window_Cells(const DaliCells& tables, const std::vector<TickedRule>& ticked,
+                                 const UiStrings& strings) {
   CheckProblems problems;
   Check_Gaps(tables, strings, problems);
   Check_Functions(tables.functions, strings, problems);
-  Check_Rules(tables.rules, Function_Rule_Count(tables.functions), strings, problems);
+  Check_Ticked_Rules(ticked, Function_Rule_Count(tables.functions), strings, problems);
   return problems;
 }
 
@@ -161,11 +161,38 @@ void Check_Functions(const TableCells& functions, const UiStrings& strings, Chec
   }
 }
 
-void Check_Rules(const TableCells& rules, int function_count, const UiStrings& strings, CheckProblems& problems) {
+RuleReading Read_Rule_Cells(const TableCells& rules, int row) {
+  RuleReading cells;
+  cells.dev_sen = Dev_Sen_Code(rules.Text(row, kRuleDevSen));
+  cells.type = Type_Code(cells.dev_sen, rules.Text(row, kRuleType));
+  cells.channel = text::Whole_Number(rules.Text(row, kRuleChNumber));
+  cells.instance = text::Whole_Number(rules.Text(row, kRuleInstance));
+  cells.command = text::Whole_Number(rules.Text(row, kRuleCommand));
+  cells.time_send = text::Whole_Number(rules.Text(row, kRuleTimeSend));
+  cells.time_out = text::Whole_Number(rules.Text(row, kRuleTimeOut));
+  cells.position = text::Whole_Number(rules.Text(row, kRulePosition));
+  const std::string_view function = rules.Text(row, kRuleFunction);
+  cells.names_function = !text::Trim(function).empty();
+  cells.function = Function_Rule_Number(function);
+  return cells;
+}
+
+std::vector<TickedRule> Read_Ticked_Rules(const TableCells& rules) {
+  std::vector<TickedRule> ticked;
   const int count = Rows_In_Use(rules, kRuleDevSen);
   for (int row = 1; row <= count; ++row) {
-    if (rules.Checked(row, kRuleEnable)) Check_Rule_Row(rules, row, function_count, strings, problems);
+    if (rules.Checked(row, kRuleEnable)) ticked.push_back({row, Read_Rule_Cells(rules, row)});
   }
+  return ticked;
+}
+
+void Check_Rules(const TableCells& rules, int function_count, const UiStrings& strings, CheckProblems& problems) {
+  Check_Ticked_Rules(Read_Ticked_Rules(rules), function_count, strings, problems);
+}
+
+void Check_Ticked_Rules(const std::vector<TickedRule>& ticked, int function_count, const UiStrings& strings,
+                        CheckProblems& problems) {
+  for (const TickedRule& rule : ticked) Check_Rule_Row(rule, function_count, strings, problems);
 }
 
 std::optional<CheckFailure> Validate_Functions(const TableCells& functions, const UiStrings& strings) {
@@ -203,16 +230,18 @@ void Check_Capacity(const DaliCells& tables, const UiStrings& strings, CheckProb
 CheckProblems Check_Dali_Tables(const DaliCells& tables, const UiStrings& strings) {
   CheckProblems problems;
   Check_Capacity(tables, strings, problems);
-  CheckProblems window = Check_Window_Cells(tables, strings);
+  // The ticked rules' cells are read once for the window's checks and the consistency.
+  const std::vector<TickedRule> ticked = Read_Ticked_Rules(tables.rules);
+  CheckProblems window = Check_Window_Cells(tables, ticked, strings);
   problems.insert(problems.end(), std::make_move_iterator(window.begin()), std::make_move_iterator(window.end()));
   Check_List_Cells(tables, strings, problems);
   Check_Unheld_Characters(tables, strings, Severity::Warning, problems);
-  Check_Consistency(tables, strings, problems);
+  Check_Consistency(tables, ticked, strings, problems);
   return problems;
 }
 
 std::optional<CheckFailure> Controllo_dati(const DaliCells& tables, const UiStrings& strings) {
-  CheckProblems problems = Check_Window_Cells(tables, strings);
+  CheckProblems problems = Check_Window_Cells(tables, Read_Ticked_Rules(tables.rules), strings);
   Check_Unheld_Characters(tables, strings, Severity::Error, problems);
   return First_Error(problems);
 }

@@ -52,10 +52,31 @@ int Function_Rule_Count(const TableCells& functions);
 // Next Function outside 0 to N.
 void Check_Functions(const TableCells& functions, const UiStrings& strings, CheckProblems& problems);
 
+// The cells of a rule that the checks take as codes and numbers, each read once, as
+// the compiler reads them.
+struct RuleReading {
+  std::uint8_t dev_sen = 0;
+  std::optional<std::uint8_t> type;  // its position in the Dev/Sen's list; nothing when the list lacks it
+  std::optional<std::int64_t> channel, instance, command, time_send, time_out, position;
+  bool names_function = false;            // the Function cell is not blank
+  std::optional<std::int64_t> function;  // the function rule number it names
+};
+RuleReading Read_Rule_Cells(const TableCells& rules, int row);
+
+// The ticked rules in use (up to the first blank Dev/Sen cell), in row order.
+struct TickedRule {
+  int row;
+  RuleReading cells;
+};
+std::vector<TickedRule> Read_Ticked_Rules(const TableCells& rules);
+
 // The rule table's checks, every failure of the ticked rules up to the first blank
 // Dev/Sen cell, row by row in the order of the checks; `function_count` is N of the
 // function table.
 void Check_Rules(const TableCells& rules, int function_count, const UiStrings& strings, CheckProblems& problems);
+// The same over the ticked rules read already.
+void Check_Ticked_Rules(const std::vector<TickedRule>& ticked, int function_count, const UiStrings& strings,
+                        CheckProblems& problems);
 
 // The first error of Check_Functions and of Check_Rules.
 std::optional<CheckFailure> Validate_Functions(const TableCells& functions, const UiStrings& strings);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/build_identity.h"
+#include "core/base/text.h"
 #include "core/platform/xml_document.h"
 
 namespace qm::dali {
@@ -112,30 +113,27 @@ void Rebuild_Rows(pugi::xml_node section, const Table& table, int key_column) {
   section.parent().remove_child(section);
 }
 
-// Attribute names are a few letters: compared in place, without a call.
-bool Same_Name(const char* name, const char* wanted) {
-  while (*name != '\0' && *name == *wanted) {
-    ++name;
-    ++wanted;
-  }
-  return *name == *wanted;
-}
-
 // The value of the attribute `name`, as xml::Attribute_Value finds it; the hint's own
 // name is compared here first, which is where the window's rows keep it. (An empty hint
 // has the empty name, which no column has.)
-const char* Row_Attribute_Value(pugi::xml_node element, const char* name, pugi::xml_attribute& hint) {
-  if (Same_Name(hint.name(), name)) {
+const char* Row_Attribute_Value(pugi::xml_node element, std::string_view name, pugi::xml_attribute& hint) {
+  if (text::Same_Text(hint.name(), name)) {
     const char* value = hint.value();
     hint = hint.next_attribute();
     return value;
   }
-  return xml::Attribute_Value(element, name, hint);
+  return xml::Attribute_Value(element, name.data(), hint);
 }
 
 // Every child element of the section in document order fills the next row; the rows
 // filled.
 int Read_Rows(pugi::xml_node section, TableCells& table) {
+  // Column 0 has no attribute; the names are the vocabulary's literals.
+  static_assert(static_cast<int>(kFunctionColumnCount) <= static_cast<int>(kRuleColumnCount));
+  std::array<std::string_view, kRuleColumnCount> names{};
+  for (int column = 1; column < table.Column_Count(); ++column) {
+    names[static_cast<size_t>(column)] = table.Columns()[static_cast<size_t>(column)].attribute;
+  }
   int row = 1;
   for (pugi::xml_node element = section.first_child(); element && table.Has_Row(row);
        element = element.next_sibling()) {
@@ -144,7 +142,7 @@ int Read_Rows(pugi::xml_node section, TableCells& table) {
     // each one at once, and any other order still finds it.
     pugi::xml_attribute hint = element.first_attribute();
     for (int column = 1; column < table.Column_Count(); ++column) {
-      const char* value = Row_Attribute_Value(element, table.Columns()[static_cast<size_t>(column)].attribute, hint);
+      const char* value = Row_Attribute_Value(element, names[static_cast<size_t>(column)], hint);
       if (table.Is_Check_Box(column)) {
         table.Set_Checked(row, column, Rule_Is_Enabled(value ? value : ""));
       } else {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -78,45 +77,16 @@ void Check_Loops(const std::vector<int>& next, const UiStrings& strings, CheckPr
   }
 }
 
-// The cells of a ticked rule that the checks below compare, each read once.
-struct TickedRule {
-  int row;
-  int function;  // the function row it names among the rules in use; 0 for none
-  std::uint8_t dev_sen;
-  std::optional<std::uint8_t> type;  // its position in the Dev/Sen's list; nothing when the list lacks it
-  std::optional<std::int64_t> channel;
-  std::optional<std::int64_t> instance;
-  std::optional<std::int64_t> command;
-};
-
-TickedRule Read_Ticked_Rule(const TableCells& rules, int row, int function_count) {
-  const std::uint8_t dev_sen = Dev_Sen_Code(rules.Text(row, kRuleDevSen));
-  return {row,
-          Function_Row(Function_Rule_Number(rules.Text(row, kRuleFunction)), function_count),
-          dev_sen,
-          Type_Code(dev_sen, rules.Text(row, kRuleType)),
-          text::Whole_Number(rules.Text(row, kRuleChNumber)),
-          text::Whole_Number(rules.Text(row, kRuleInstance)),
-          text::Whole_Number(rules.Text(row, kRuleCommand))};
-}
-
-// The ticked rules in use, in row order. Their Dev/Sen cells are not blank, so the
-// Device code means the cell reads Device.
-std::vector<TickedRule> Ticked_Rules(const TableCells& rules, int function_count) {
-  std::vector<TickedRule> ticked;
-  const int count = Rows_In_Use(rules, kRuleDevSen);
-  for (int row = 1; row <= count; ++row) {
-    if (rules.Checked(row, kRuleEnable)) ticked.push_back(Read_Ticked_Rule(rules, row, function_count));
-  }
-  return ticked;
-}
+// The function row a ticked rule names among the rows in use; 0 for none.
+int Function_Of(const TickedRule& rule, int count) { return Function_Row(rule.cells.function, count); }
 
 void Check_Unreached(const std::vector<TickedRule>& ticked, const std::vector<int>& next, const UiStrings& strings,
                      CheckProblems& problems) {
   const int count = static_cast<int>(next.size()) - 1;
   std::vector<bool> reached(next.size(), false);
   for (const TickedRule& rule : ticked) {
-    for (int row = rule.function; row != 0 && !reached[static_cast<size_t>(row)]; row = next[static_cast<size_t>(row)]) {
+    for (int row = Function_Of(rule, count); row != 0 && !reached[static_cast<size_t>(row)];
+         row = next[static_cast<size_t>(row)]) {
       reached[static_cast<size_t>(row)] = true;
     }
   }
@@ -128,17 +98,27 @@ void Check_Unreached(const std::vector<TickedRule>& ticked, const std::vector<in
   }
 }
 
+// Sorted by key and then by place, the first rule of each key is the one the others repeat.
 void Check_Duplicates(const std::vector<TickedRule>& ticked, const UiStrings& strings, CheckProblems& problems) {
   using Key = std::tuple<bool, std::uint8_t, std::int64_t, std::int64_t, std::int64_t>;
-  std::map<Key, int> first_rows;
-  for (const TickedRule& rule : ticked) {
+  std::vector<std::pair<Key, size_t>> keys;
+  keys.reserve(ticked.size());
+  for (size_t at = 0; at < ticked.size(); ++at) {
+    const RuleReading& rule = ticked[at].cells;
     if (!rule.type || !rule.channel || !rule.instance || !rule.command) continue;  // the window's checks report these
-    const Key key{rule.dev_sen == kDeviceCode, *rule.type, *rule.channel, *rule.instance, *rule.command};
-    const auto [first, inserted] = first_rows.emplace(key, rule.row);
-    if (!inserted) {
-      problems.push_back(Make_Problem(strings, kDuplicateRule, DaliPage::Rules, rule.row, kRuleDevSen,
-                                      {rule.row, first->second}, Severity::Warning));
-    }
+    keys.push_back({{rule.dev_sen == kDeviceCode, *rule.type, *rule.channel, *rule.instance, *rule.command}, at});
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<int> first_rows(ticked.size(), 0);  // the earlier rule each one repeats; 0 for none
+  for (size_t k = 1; k < keys.size(); ++k) {
+    if (keys[k].first != keys[k - 1].first) continue;
+    const size_t earlier = keys[k - 1].second;
+    first_rows[keys[k].second] = first_rows[earlier] != 0 ? first_rows[earlier] : ticked[earlier].row;
+  }
+  for (size_t at = 0; at < ticked.size(); ++at) {
+    if (first_rows[at] == 0) continue;
+    problems.push_back(Make_Problem(strings, kDuplicateRule, DaliPage::Rules, ticked[at].row, kRuleDevSen,
+                                    {ticked[at].row, first_rows[at]}, Severity::Warning));
   }
 }
 
@@ -153,17 +133,18 @@ std::string_view Sending_Type(EventClass event_class) {
   return {};
 }
 
-void Check_Events(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+void Check_Events(const DaliCells& tables, const std::vector<TickedRule>& ticked, int count, const UiStrings& strings,
                   CheckProblems& problems) {
   for (const TickedRule& rule : ticked) {
-    if (rule.function == 0) continue;
-    const EventClass event_class = Event_Class(text::Trim(tables.functions.Text(rule.function, kFunValue)));
+    const int function = Function_Of(rule, count);
+    if (function == 0) continue;
+    const EventClass event_class = Event_Class(text::Trim(tables.functions.Text(function, kFunValue)));
     const std::string_view sender = Sending_Type(event_class);
     if (sender.empty()) continue;
-    const bool sensor = rule.dev_sen == kSensorCode;
+    const bool sensor = rule.cells.dev_sen == kSensorCode;
     if (sensor && text::Equal_Ignoring_Case(text::Trim(tables.rules.Text(rule.row, kRuleType)), sender)) continue;
     const int text = event_class == EventClass::PushButton ? kPushButtonEventOfType : kOccupancyEventOfType;
-    problems.push_back(Make_Problem(strings, text, DaliPage::Rules, rule.row, kRuleFunction, {rule.row, rule.function},
+    problems.push_back(Make_Problem(strings, text, DaliPage::Rules, rule.row, kRuleFunction, {rule.row, function},
                                     Severity::Warning));
   }
 }
@@ -171,8 +152,8 @@ void Check_Events(const DaliCells& tables, const std::vector<TickedRule>& ticked
 void Check_Device_Channels(const TableCells& devices, const std::vector<TickedRule>& ticked, const UiStrings& strings,
                            CheckProblems& problems) {
   for (const TickedRule& rule : ticked) {
-    if (rule.dev_sen != kDeviceCode) continue;
-    const std::optional<std::int64_t> channel = rule.channel;
+    if (rule.cells.dev_sen != kDeviceCode) continue;
+    const std::optional<std::int64_t> channel = rule.cells.channel;
     if (!channel || *channel < 0 || *channel > kLastChannel) continue;  // the window's check reports it
     const int device_row = static_cast<int>(*channel) + 1;
     if (Is_Yes(devices.Text(device_row, kDevEnable))) continue;
@@ -231,13 +212,17 @@ void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& st
 }
 
 void Check_Consistency(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
+  Check_Consistency(tables, Read_Ticked_Rules(tables.rules), strings, problems);
+}
+
+void Check_Consistency(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+                       CheckProblems& problems) {
   const int count = Rows_In_Use(tables.functions, kFunFunction);
   const std::vector<int> next = Next_Rows(tables.functions, count);
-  const std::vector<TickedRule> ticked = Ticked_Rules(tables.rules, count);
   Check_Loops(next, strings, problems);
   Check_Unreached(ticked, next, strings, problems);
   Check_Duplicates(ticked, strings, problems);
-  Check_Events(tables, ticked, strings, problems);
+  Check_Events(tables, ticked, count, strings, problems);
   Check_Device_Channels(tables.devices, ticked, strings, problems);
   Check_Data_Overlaps(tables.rules, ticked, strings, problems);
 }

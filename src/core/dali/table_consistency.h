@@ -22,5 +22,8 @@ void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& st
 //   instance and command as an earlier one, a function whose event the rule's Type
 //   cannot send, a Device rule on a channel whose device is not enabled.
 void Check_Consistency(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems);
+// The same with the ticked rules read already (Read_Ticked_Rules of tables.rules).
+void Check_Consistency(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+                       CheckProblems& problems);
 
 }  // namespace qm::dali

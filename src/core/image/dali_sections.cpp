@@ -16,14 +16,6 @@
 namespace qm::image {
 namespace {
 
-// True when the NUL-terminated `text` is exactly `wanted`; stops at the first difference.
-bool Same_Text(const char* text, std::string_view wanted) {
-  for (const char c : wanted) {
-    if (*text++ != c) return false;
-  }
-  return *text == '\0';
-}
-
 // The text of a device element as the compiler compares it: one piece of text, as the
 // window writes it, in place; any other plain content joined into `joined`; nothing for a
 // missing element or one holding more than text.
@@ -88,7 +80,7 @@ class RowAttributes {
   // names_.size() when none.
   std::size_t Free_Slot_Named(const char* name, std::size_t from) const {
     for (std::size_t k = 0, i = from; k < names_.size(); ++k, i = i + 1 == names_.size() ? 0 : i + 1) {
-      if (!Found(i) && Same_Text(name, names_[i])) return i;
+      if (!Found(i) && text::Same_Text(name, names_[i])) return i;
     }
     return names_.size();
   }
