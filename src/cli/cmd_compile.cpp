@@ -6,6 +6,7 @@
 #include "cli/check_gate.h"
 #include "cli/commands.h"
 #include "core/base/number_text.h"
+#include "core/base/path_text.h"
 #include "core/image/compile.h"
 
 namespace qm::cli {
@@ -14,13 +15,13 @@ namespace {
 enum ExitCode { kWritten = 0, kFailed = 1, kCheckFailed = 3 };
 
 int Compile(const ParsedArgs& args, Output& out) {
-  const std::filesystem::path project_dir = args.positionals()[0];
+  const std::filesystem::path project_dir = text::Path_Of_Text(args.positionals()[0]);
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
     return out.Fail(kFailed, project.message());
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(project_dir / "bin", ec)) {
-    return out.Fail(kFailed, "the project has no bin folder " + (project_dir / "bin").string());
+    return out.Fail(kFailed, "the project has no bin folder " + text::Path_Text(project_dir / "bin"));
   }
 
   CheckedCompile compiled = Compile_Checked(project_dir, !args.Has("--no-check"), "compile");
@@ -35,7 +36,7 @@ int Compile(const ParsedArgs& args, Output& out) {
   if (!out.json()) {
     if (unchanged) out.Line("the bank files are unchanged; nothing rewritten");
     for (const auto& [name, image] : files) {
-      out.Line((project_dir / "bin" / name).string() + " (" + text::Whole_Text(image->size()) + " bytes)");
+      out.Line(text::Path_Text(project_dir / "bin" / name) + " (" + text::Whole_Text(image->size()) + " bytes)");
     }
     return kWritten;
   }
@@ -43,7 +44,7 @@ int Compile(const ParsedArgs& args, Output& out) {
   document.Member("unchanged", unchanged);
   document.Key("files").Begin_Array();
   for (const auto& [name, image] : files) {
-    const std::string path = (project_dir / "bin" / name).string();
+    const std::string path = text::Path_Text(project_dir / "bin" / name);
     document.Begin_Object().Member("path", path).Member("bytes", image->size()).End_Object();
   }
   document.End_Array();

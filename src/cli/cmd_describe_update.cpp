@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/update_steps.h"
 #include "core/app/projects.h"
+#include "core/base/path_text.h"
 #include "core/update/update_description.h"
 
 namespace qm::cli {
@@ -26,18 +27,18 @@ int Describe_Update(const ParsedArgs& args, Output& out) {
   std::error_code ec;
   const std::filesystem::path workspace = std::filesystem::absolute(args.Value_Or("--workspace", ""), ec);
   if (ec || !std::filesystem::is_directory(workspace, ec)) {
-    return out.Fail(kFailed, "no such workspace folder: " + workspace.string());
+    return out.Fail(kFailed, "no such workspace folder: " + text::Path_Text(workspace));
   }
   const std::filesystem::path project_dir = workspace / "PROJECTS" / project;
   if (!std::filesystem::is_directory(project_dir, ec)) {
-    return out.Fail(kFailed, "no such project: " + project_dir.string());
+    return out.Fail(kFailed, "no such project: " + text::Path_Text(project_dir));
   }
 
   const UpdateRequest request =
       Request_In_Workspace(*address, args.Value_Or("--option", "0")[0] - '0', args.Value_Or("--read-back", "1") == "1",
                            workspace, project_dir);
   if (const Status written = Compile_XML_Parameter(request); !written) return out.Fail(kFailed, written.message());
-  const std::string description = Update_Description_Path(workspace).string();
+  const std::string description = text::Path_Text(Update_Description_Path(workspace));
   out.Line(description);
   json::Writer document = out.Result(kWritten);
   document.Member("description", description);
