@@ -55,10 +55,22 @@ function(qm_add_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gmock qm_warnings qm_sanitizers)
+  # The objects of a part come only with a direct tie: the Windows layers' shared part is one
+  # that no test names.
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE qm_platform_windows)
+  endif()
   target_compile_definitions(${name} PRIVATE
     QM_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     QM_BIN_DIR="${QM_BIN_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${P_PROPERTIES})
+  if(CMAKE_CROSSCOMPILING)
+    # Under the emulator (Wine) a program runs all its tests in one start: a start costs more
+    # than most tests. The prefix is made once per test run (tests/windows).
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix ENVIRONMENT "${QM_WINE_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${P_PROPERTIES})
+  endif()
 endfunction()
 
 # qm_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>): with QM_FUZZ a libFuzzer

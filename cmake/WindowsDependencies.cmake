@@ -16,7 +16,5 @@ if(QM_BUILD_TESTS)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  foreach(target IN ITEMS gtest gtest_main gmock gmock_main)
-    add_library(GTest::${target} ALIAS ${target})
-  endforeach()
+  # GoogleTest names its targets GTest::* itself.
 endif()

@@ -105,7 +105,7 @@ TEST(LanguageFilePath, TheNameIsAppendedAsTextInsideTheFolder) {
       {"/ws/LANGUAGE", "/etc/passwd", "/ws/LANGUAGE//etc/passwd.lng"},
       {"", "English", "English.lng"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Language_File_Path(c.folder, c.name).native(), c.path) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Language_File_Path(c.folder, c.name).generic_string(), c.path) << c.name;
 }
 
 TEST(LangFileText, ReadingTheWrittenFormBackGivesTheSameTable) {

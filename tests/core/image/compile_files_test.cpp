@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <csignal>
 
@@ -25,7 +27,10 @@
 #include "core/image/compile.h"
 #include "core/platform/xml_document.h"
 #include "support/file_bytes.h"
+#ifndef _WIN32
 #include "support/mount_namespace.h"
+#endif
+#include "support/posix_only.h"
 #include "support/temp_workspace.h"
 
 namespace qm::image {
@@ -59,12 +64,13 @@ class CompileFilesTest : public testing::Test {
   }
   std::set<std::string> Project_Entries() const {
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(project)) names.insert(entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(project)) names.insert(entry.path().filename().string());
     return names;
   }
+  // The folder's identity (Windows reports no inode: there the times alone tell).
   static ino_t Inode_Of(const fs::path& path) {
     struct stat status {};
-    ::stat(path.c_str(), &status);
+    ::stat(path.string().c_str(), &status);
     return status.st_ino;
   }
   std::size_t Entries_In_Bin() const {
@@ -86,7 +92,9 @@ TEST_F(CompileFilesTest, OnlyRegularFilesInsideTheProjectAreRead) {
     std::function<void()> arrange;
     const char* cause;  // empty: the compile goes on
   } cases[] = {
+#ifndef _WIN32
       {"a FIFO, which would block for ever", [&] { ASSERT_EQ(::mkfifo(par_gen.c_str(), 0600), 0); }, "FIFO"},
+#endif
       {"a folder", [&] { fs::create_directory(par_gen); }, "it is a folder, not a file"},
       {"a link that leads nowhere", [&] { fs::create_symlink(project / "gone.xml", par_gen); }, "leads nowhere"},
       {"a link that loops", [&] { fs::create_symlink(par_gen, par_gen); }, "loops"},
@@ -117,11 +125,14 @@ TEST_F(CompileFilesTest, OnlyRegularFilesInsideTheProjectAreRead) {
 }
 
 TEST_F(CompileFilesTest, AnUnreadableFileIsNamedWithItsCause) {
+  QM_POSIX_ONLY("file modes that refuse reading");
+#ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   fs::permissions(project / "ParGen.xml", fs::perms::none);
   const Status compiled = Compile();
   ASSERT_FALSE(compiled.ok());
   EXPECT_THAT(compiled.message(), HasSubstr("ParGen.xml: Permission denied"));
+#endif
 }
 
 TEST_F(CompileFilesTest, ABinThatLeadsOutOfTheProjectIsRefusedAndOneInsideIsUsed) {
@@ -168,8 +179,10 @@ TEST_F(CompileFilesTest, TheBankFilesChangeOnlyAsASet) {
   ASSERT_TRUE(renamed.ok()) << renamed.message();
   EXPECT_EQ(Bank_Set(), New_Set());
   EXPECT_EQ(test::Read_File(project / "bin" / "notes.txt"), "the user's own");
+#ifndef _WIN32
   EXPECT_EQ(fs::status(project / "bin").permissions() & fs::perms::all,
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec) << "bin keeps its mode";
+#endif
   EXPECT_EQ(Project_Entries(), (std::set<std::string>{"ParGen.xml", "bin"}));
 }
 
@@ -208,6 +221,7 @@ TEST_F(CompileFilesTest, AFolderInsideBinIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(Project_Entries(), (std::set<std::string>{"ParGen.xml", "bin"}));
 }
 
+#ifndef _WIN32
 // Writes of the set from 'o' to 'n' and back, each killed at a random moment within its
 // usual length; every set read after a kill is whole, and the next write clears the rest.
 std::string Kill_Writes_At_Random(const fs::path& project, int runs) {
@@ -267,7 +281,11 @@ std::string Kill_Writes_At_Random(const fs::path& project, int runs) {
   return "";
 }
 
+#endif
+
 TEST(BankSetUnderKills, AKillAtAnyMomentLeavesAWholeSet) {
+  QM_POSIX_ONLY("fork, SIGKILL and a private tmpfs");
+#ifndef _WIN32
   test::TempWorkspace workspace;
   const fs::path mount = workspace.Root() / "memory";
   fs::create_directories(mount);
@@ -276,6 +294,7 @@ TEST(BankSetUnderKills, AKillAtAnyMomentLeavesAWholeSet) {
   std::optional<std::string> faults = test::Run_In_Private_Tmpfs(mount, [&] { return Kill_Writes_At_Random(project, 1000); });
   if (!faults) faults = Kill_Writes_At_Random(project, 1000);
   EXPECT_EQ(*faults, "");
+#endif
 }
 
 TEST_F(CompileFilesTest, StaleTemporariesOfTheBankFilesGoAtTheNextWrite) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <fstream>
 #include <iterator>
+
+#include "support/posix_only.h"
 
 namespace qm {
 namespace {
@@ -43,6 +47,8 @@ TEST_F(AtomicFileTest, ReplacesTheWholeFileAndLeavesNothingElse) {
 }
 
 TEST_F(AtomicFileTest, FailureKeepsTheOldFileAndReportsTheReason) {
+  QM_POSIX_ONLY("a folder's mode that refuses writes");
+#ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   const fs::path file = dir_ / "bank.bin";
   ASSERT_TRUE(Write_File_Atomically(file, "old").ok());
@@ -52,6 +58,7 @@ TEST_F(AtomicFileTest, FailureKeepsTheOldFileAndReportsTheReason) {
   EXPECT_NE(status.message().find(file.string()), std::string::npos);
   EXPECT_NE(status.message().find("Permission denied"), std::string::npos) << status.message();
   EXPECT_EQ(Read(file), "old");
+#endif
 }
 
 TEST_F(AtomicFileTest, FailedRenameRemovesTheTemporary) {
@@ -78,6 +85,8 @@ TEST_F(AtomicFileTest, StaleTemporariesOfThatFileAreRemoved) {
 
 // A temporary names its writer: one whose writer still runs is never taken away from it.
 TEST_F(AtomicFileTest, OnlyTemporariesOfWritersThatHaveEndedAreRemoved) {
+  QM_POSIX_ONLY("fork");
+#ifndef _WIN32
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
   ::waitpid(ended, nullptr, 0);
@@ -87,6 +96,7 @@ TEST_F(AtomicFileTest, OnlyTemporariesOfWritersThatHaveEndedAreRemoved) {
   ASSERT_TRUE(Write_File_Atomically(dir_ / "Quillmere.xml", "new").ok());
   EXPECT_TRUE(fs::exists(dir_ / living));
   EXPECT_FALSE(fs::exists(dir_ / dead));
+#endif
 }
 
 TEST_F(AtomicFileTest, EveryWriteRemovesStaleTemporariesOfItsFile) {
@@ -99,6 +109,7 @@ TEST_F(AtomicFileTest, EveryWriteRemovesStaleTemporariesOfItsFile) {
 }
 
 TEST_F(AtomicFileTest, KeepsTheModeOfTheReplacedFile) {
+  QM_POSIX_ONLY("file modes");
   const fs::path file = dir_ / "f";
   ASSERT_TRUE(Write_File_Atomically(file, "1").ok());
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,

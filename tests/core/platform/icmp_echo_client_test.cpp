@@ -1,7 +1,11 @@
 #include "core/platform/icmp_echo_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
+#endif
 
 #include <algorithm>
 #include <string>

@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "support/posix_only.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
@@ -20,6 +25,7 @@ using testing::HasSubstr;
 
 constexpr std::chrono::milliseconds kShortWait{100};
 
+#ifndef _WIN32
 // A child process that takes the project's lock, says so through a pipe, and holds it until killed.
 class LockHolder {
  public:
@@ -53,8 +59,11 @@ class LockHolder {
   pid_t pid_ = -1;
   bool locked_ = false;
 };
+#endif
 
 TEST(ProjectLock, ASecondWriterWaitsThenFailsNamingTheFirst) {
+  QM_POSIX_ONLY("fork and SIGKILL");
+#ifndef _WIN32
   test::TempWorkspace workspace;
   LockHolder holder(workspace.Root());
   ASSERT_TRUE(holder.locked());
@@ -71,6 +80,7 @@ TEST(ProjectLock, ASecondWriterWaitsThenFailsNamingTheFirst) {
   const Result<ProjectLock> taken = Lock_Project(workspace.Root(), "quillmere-cli compile", kShortWait);
   ASSERT_TRUE(taken.ok()) << taken.message();
   EXPECT_TRUE(taken->Held());
+#endif
 }
 
 TEST(ProjectLock, ReleasingLetsTheNextWriterIn) {
@@ -86,6 +96,8 @@ TEST(ProjectLock, ReleasingLetsTheNextWriterIn) {
 // Writers that come and go in quick succession, each removing the file as it finishes, never
 // hold the lock at the same time.
 TEST(ProjectLock, OneHolderAtATimeWhileTheFileComesAndGoes) {
+  QM_POSIX_ONLY("fork");
+#ifndef _WIN32
   test::TempWorkspace workspace;
   const fs::path counter = workspace.Root() / "holders";
   std::vector<pid_t> children;
@@ -111,6 +123,39 @@ TEST(ProjectLock, OneHolderAtATimeWhileTheFileComesAndGoes) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "two holders at once";
   }
+#endif
+}
+
+// A second writer in the same program waits like one in another (each takes the lock through a
+// file of its own), and one holder at a time holds it while the file comes and goes.
+TEST(ProjectLock, WritersOnThreadsOfOneProgramHoldItOneAtATime) {
+  test::TempWorkspace workspace;
+  {
+    const Result<ProjectLock> first = Lock_Project(workspace.Root(), "quillmere-cli import");
+    ASSERT_TRUE(first.ok()) << first.message();
+    const Result<ProjectLock> second = Lock_Project(workspace.Root(), "quillmere-cli compile", kShortWait);
+    ASSERT_FALSE(second.ok());
+    EXPECT_THAT(second.message(), HasSubstr("is being written by quillmere-cli import (process "));
+  }
+  std::atomic<int> holders{0}, overlaps{0}, failures{0};
+  std::vector<std::thread> writers;
+  for (int writer = 0; writer < 4; ++writer) {
+    writers.emplace_back([&] {
+      for (int round = 0; round < 25; ++round) {
+        const Result<ProjectLock> lock = Lock_Project(workspace.Root(), "quillmere-cli compile");
+        if (!lock) {
+          ++failures;
+          continue;
+        }
+        if (++holders > 1) ++overlaps;
+        std::this_thread::yield();
+        --holders;
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(overlaps, 0) << "two holders at once";
 }
 
 TEST(ProjectLock, AFolderThatCannotHoldTheLockIsNamed) {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "support/posix_only.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
@@ -24,6 +25,8 @@ TEST(SafeFile, ReadsUpToItsBoundAndRefusesWhatIsNoRegularFile) {
   const Result<std::string> past = Read_Regular_File(file, 4);
   EXPECT_THAT(past.message(), HasSubstr("holds more than 4 bytes"));
 
+  QM_POSIX_ONLY("a FIFO, /dev/null and the texts of errno");
+#ifndef _WIN32
   const fs::path fifo = workspace.Root() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_symlink("none", workspace.Root() / "dangling");
@@ -49,6 +52,7 @@ TEST(SafeFile, ReadsUpToItsBoundAndRefusesWhatIsNoRegularFile) {
       EXPECT_THAT(probed.message(), HasSubstr(r.cause));
     }
   }
+#endif
 }
 
 TEST(SafeFile, LinksMayNotLeadOutOfTheirFolder) {

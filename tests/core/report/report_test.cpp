@@ -15,6 +15,7 @@
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
 #include "core/report/report_page.h"
+#include "support/environment.h"
 #include "support/full_project.h"
 #include "support/project_copies.h"
 
@@ -240,15 +241,12 @@ TEST(ProjectReport, LastUpdateSaysWhetherTheProjectChangedSince) {
 TEST(ProjectReport, TimesAreLocalWithTheirZone) {
   const char* old = std::getenv("TZ");
   const std::string saved = old ? old : "";
-  setenv("TZ", "QMT-1:30", 1);
-  tzset();
+  test::Set_Time_Zone("QMT-1:30");
   EXPECT_EQ(Local_Time_Of_Utc_Text("2026-12-21T08:15:00Z"), "2026-12-21 09:45:00 QMT (UTC+01:30)");
-  setenv("TZ", "QMT+5", 1);
-  tzset();
+  test::Set_Time_Zone("QMT+5");
   EXPECT_EQ(Local_Time_Of_Utc_Text("2026-12-21T03:15:00Z"), "2026-12-20 22:15:00 QMT (UTC-05:00)");
   EXPECT_EQ(Local_Time_Of_Utc_Text("yesterday"), "yesterday");
-  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
-  tzset();
+  test::Set_Time_Zone(old ? saved.c_str() : nullptr);
 }
 
 TEST(HandoverFields, KeptInTheirOwnFileWithWhatElseItHolds) {
