@@ -29,6 +29,8 @@ constexpr std::string_view kTempMarker = ".tmp-";
 // The new copy of a set's folder, and the old one set aside.
 constexpr std::string_view kNewSetMarker = ".set-";
 constexpr std::string_view kOldSetMarker = ".old-";
+// Kept copies of replaced files, which earlier versions left beside a bank file after a crash.
+constexpr std::string_view kBackupMarker = ".old-";
 constexpr std::size_t kUniqueLength = 6;
 
 std::string Hidden_Prefix(const fs::path& path, std::string_view marker = kTempMarker) {
@@ -165,7 +167,14 @@ void Recover_Set_Folder(const fs::path& folder, std::span<const FileContent> set
       if (Is_Folder(copy)) Clear_Copy(copy, folder, set);
     }
   }
-  for (const FileContent& file : set) Remove_Stale_Temporaries(folder / file.name);
+  // Temporaries of the set's files, and the kept copies that earlier versions left beside them.
+  for (const FileContent& file : set) {
+    for (std::string_view marker : {kTempMarker, kBackupMarker}) {
+      for (const fs::path& leftover : Leftovers(folder / file.name, marker)) {
+        if (!Is_Folder(leftover)) ::DeleteFileW(leftover.c_str());
+      }
+    }
+  }
 }
 
 bool Set_Unchanged(const fs::path& folder, std::span<const FileContent> set) {

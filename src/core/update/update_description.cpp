@@ -64,7 +64,8 @@ void Append_Operation(pugi::xml_node operations, const WriteOperation& op, bool 
   xml::Append_Text_Element(node, "Ope_Port", "2008");
   xml::Append_Text_Element(node, "Ope_Port_Sec", "2007");
   xml::Append_Text_Element(node, "Ope_Erase_Memory", "0");
-  xml::Append_Text_Element(node, "Ope_FileName", op.file.string());
+  // In the system's own form (on Windows with backslashes throughout), as the updater reads paths.
+  xml::Append_Text_Element(node, "Ope_FileName", std::filesystem::path(op.file).make_preferred().string());
   xml::Append_Text_Element(node, "Ope_Start_Address", op.start_address);
   xml::Append_Text_Element(node, "Ope_Memory_Type", "0");
   xml::Append_Text_Element(node, "Ope_Bank_Type", op.configuration ? "2" : "1");

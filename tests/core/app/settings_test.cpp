@@ -8,6 +8,7 @@
 
 #include "core/app/settings.h"
 #include "support/file_bytes.h"
+#include "support/system_error_text.h"
 #include "support/temp_workspace.h"
 
 namespace qm {
@@ -192,7 +193,8 @@ TEST(SaveSetting, AFailureCarriesTheSystemsReason) {
   state.ExeDir = ws.Root() / "missing folder";
   const Status status = Save_Setting(state);
   ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(std::strerror(ENOENT)), std::string::npos) << status.message();
+  EXPECT_NE(status.message().find(test::System_Error_Text(ENOENT, test::kWindowsPathNotFound)), std::string::npos)
+      << status.message();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/i18n/language_file.h"
+#include "support/posix_only.h"
 #include "support/temp_workspace.h"
 
 namespace qm::check {
@@ -55,6 +56,7 @@ TEST(ProjectCheck, RowsPastTheTablesAreErrorsNamingTheFirstRowLost) {
 // link out of the project cannot be read for either, and the compile's images come from the
 // documents the check saw.
 TEST(ProjectCheck, ReadsTheFilesAsTheCompileDoes) {
+  QM_POSIX_ONLY("symbolic links, which std::filesystem makes none of on Windows");
   test::TempWorkspace workspace;
   const std::filesystem::path project = workspace.Root() / "Hall", elsewhere = workspace.Root() / "elsewhere";
   std::filesystem::create_directories(project);

@@ -105,7 +105,10 @@ TEST(LanguageFilePath, TheNameIsAppendedAsTextInsideTheFolder) {
       {"/ws/LANGUAGE", "/etc/passwd", "/ws/LANGUAGE//etc/passwd.lng"},
       {"", "English", "English.lng"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Language_File_Path(c.folder, c.name).generic_string(), c.path) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Language_File_Path(c.folder, c.name).generic_string(), std::filesystem::path(c.path).generic_string())
+        << c.name;
+  }
 }
 
 TEST(LangFileText, ReadingTheWrittenFormBackGivesTheSameTable) {

@@ -83,6 +83,7 @@ class CompileFilesTest : public testing::Test {
 };
 
 TEST_F(CompileFilesTest, OnlyRegularFilesInsideTheProjectAreRead) {
+  QM_POSIX_ONLY("symbolic links, which std::filesystem makes none of on Windows");
   const fs::path par_gen = project / "ParGen.xml";
   fs::create_directories(elsewhere);
   std::ofstream(elsewhere / "ParGen.xml") << "<Par_Gen/>";
@@ -136,6 +137,7 @@ TEST_F(CompileFilesTest, AnUnreadableFileIsNamedWithItsCause) {
 }
 
 TEST_F(CompileFilesTest, ABinThatLeadsOutOfTheProjectIsRefusedAndOneInsideIsUsed) {
+  QM_POSIX_ONLY("symbolic links, which std::filesystem makes none of on Windows");
   fs::remove(project / "bin");
   fs::create_directories(elsewhere);
   fs::create_directory_symlink(elsewhere, project / "bin");

@@ -10,6 +10,7 @@
 #include "core/image/byte_order.h"
 #include "core/image/image_test_support.h"
 #include "core/image/parameter_block.h"
+#include "support/system_error_text.h"
 #include "support/temp_workspace.h"
 
 namespace qm::image {
@@ -174,10 +175,10 @@ TEST_F(WriteBankFiles, ReportsAFileThatCannotBeWritten) {
   struct Case {
     const char* what;
     bool bin_is_file;
-    const char* reason;
+    std::string reason;
   };
-  const Case cases[] = {{"bin missing", false, "No such file or directory"},
-                        {"bin is a file", true, "Not a directory"}};
+  const Case cases[] = {{"bin missing", false, qm::test::System_Error_Text(ENOENT, qm::test::kWindowsFileNotFound)},
+                        {"bin is a file", true, qm::test::System_Error_Text(ENOTDIR, qm::test::kWindowsNotAFolder)}};
   const BankImages images = Compile(Project_Files_In(kData / "sample_project"));
   for (const Case& c : cases) {
     fs::remove_all(Project() / "bin");

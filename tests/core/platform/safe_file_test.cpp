@@ -56,6 +56,7 @@ TEST(SafeFile, ReadsUpToItsBoundAndRefusesWhatIsNoRegularFile) {
 }
 
 TEST(SafeFile, LinksMayNotLeadOutOfTheirFolder) {
+  QM_POSIX_ONLY("symbolic links, which std::filesystem makes none of on Windows");
   test::TempWorkspace workspace;
   const fs::path folder = workspace.Root() / "project";
   fs::create_directories(folder / "sub");

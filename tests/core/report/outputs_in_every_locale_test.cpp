@@ -17,6 +17,7 @@
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
 #include "core/update/update_history.h"
+#include "support/posix_only.h"
 #include "support/full_project.h"
 #include "support/scoped_locale.h"
 #include "support/temp_workspace.h"
@@ -78,6 +79,7 @@ std::map<std::string, std::string> All_Outputs(const fs::path& a, const fs::path
 }
 
 TEST(OutputsInEveryLocale, AreByteForByteThoseOfTheCLocale) {
+  QM_POSIX_ONLY("the POSIX names of the locales");
   test::TempWorkspace workspace;
   const fs::path a = workspace.Root() / "A";
   const fs::path b = workspace.Root() / "B";

@@ -241,10 +241,16 @@ TEST(ProjectReport, LastUpdateSaysWhetherTheProjectChangedSince) {
 TEST(ProjectReport, TimesAreLocalWithTheirZone) {
   const char* old = std::getenv("TZ");
   const std::string saved = old ? old : "";
+  // Windows' C library shortens the zone's name; the time and the offset are the same.
+#ifdef _WIN32
+  const std::string zone = "QM";
+#else
+  const std::string zone = "QMT";
+#endif
   test::Set_Time_Zone("QMT-1:30");
-  EXPECT_EQ(Local_Time_Of_Utc_Text("2026-12-21T08:15:00Z"), "2026-12-21 09:45:00 QMT (UTC+01:30)");
+  EXPECT_EQ(Local_Time_Of_Utc_Text("2026-12-21T08:15:00Z"), "2026-12-21 09:45:00 " + zone + " (UTC+01:30)");
   test::Set_Time_Zone("QMT+5");
-  EXPECT_EQ(Local_Time_Of_Utc_Text("2026-12-21T03:15:00Z"), "2026-12-20 22:15:00 QMT (UTC-05:00)");
+  EXPECT_EQ(Local_Time_Of_Utc_Text("2026-12-21T03:15:00Z"), "2026-12-20 22:15:00 " + zone + " (UTC-05:00)");
   EXPECT_EQ(Local_Time_Of_Utc_Text("yesterday"), "yesterday");
   test::Set_Time_Zone(old ? saved.c_str() : nullptr);
 }

@@ -164,6 +164,16 @@ TEST_F(DeviceUpdateSequenceTest, AWindowsUpdaterIsStartedThroughWineOrNotAtAll) 
   Device_Answers(true);
   const fs::path updater = workspace.Root() / kUpdaterFileName;
   test::Write_Windows_Program(updater);
+#ifdef _WIN32
+  // Windows runs a Windows updater itself: no Wine is asked for.
+  request.wine = workspace.Root() / "no-such-wine";
+  launcher.exit_code = 4;
+  const DeviceUpdateOutcome direct = Run();
+  EXPECT_EQ(direct.kind, Kind::UpdaterEnded);
+  EXPECT_EQ(direct.exit_code, 4);
+  EXPECT_EQ(launcher.started, (std::vector<fs::path>{updater}));
+  return;
+#endif
   const fs::path wine = workspace.Root() / "my-wine";
   std::ofstream(wine) << "#!/bin/sh\n";
   fs::permissions(wine, fs::perms::owner_all);

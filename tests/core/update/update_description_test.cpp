@@ -36,6 +36,10 @@ std::string Expected_Description(const char* golden) {
   Result<pugi::xml_document> doc = xml::Load_Buffer(test::Read_File(kData / golden));
   if (!doc) return "unreadable " + std::string(golden) + ": " + doc.message();
   doc->child("Ethernet_Update").child("Protections").child("Protection").text().set(Protection_Code().c_str());
+  // The files' paths are written in the system's own form.
+  for (const pugi::xpath_node& file : doc->select_nodes("//Ope_FileName")) {
+    file.node().text().set(std::filesystem::path(file.node().text().get()).make_preferred().string().c_str());
+  }
   return xml::Serialize(*doc);
 }
 

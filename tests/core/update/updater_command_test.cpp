@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/update/updater_launch.h"
+#include "support/posix_only.h"
 #include "support/temp_workspace.h"
 #include "support/update_files.h"
 
@@ -49,8 +50,10 @@ TEST(WindowsProgram, AnMzHeaderNamingAPeSignatureIsAWindowsProgram) {
   EXPECT_FALSE(Is_Windows_Program(scratch.Root())) << "a folder";
 }
 
+// Wine runs a Windows updater on Linux; Windows runs it itself (see the test below).
 class FindWineTest : public testing::Test {
  protected:
+  void SetUp() override { QM_POSIX_ONLY("Wine and the execute permission"); }
   fs::path Program(const fs::path& path, bool executable = true) {
     fs::create_directories(path.parent_path());
     Write(path, "#!/bin/sh\n");
@@ -95,6 +98,18 @@ TEST_F(FindWineTest, TheUpdaterCommandStartsANativeUpdaterItselfAndAWindowsOneTh
   EXPECT_EQ(windows->arguments, std::vector<std::string>{updater.string()});
   EXPECT_EQ(Updater_Command(updater, scratch.Root() / "missing-wine"), std::nullopt);
 }
+
+#ifdef _WIN32
+TEST(UpdaterCommand, OnWindowsEveryUpdaterStartsItselfWithoutWine) {
+  test::TempWorkspace scratch;
+  const fs::path updater = scratch.Root() / "Ethernet_Update.exe";
+  test::Write_Windows_Program(updater);
+  const std::optional<ProgramCommand> command = Updater_Command(updater, scratch.Root() / "no-such-wine");
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->program, updater);
+  EXPECT_TRUE(command->arguments.empty());
+}
+#endif
 
 }  // namespace
 }  // namespace qm
