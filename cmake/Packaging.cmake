@@ -67,16 +67,12 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
 set(qm_packaging_outputs ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/quillmere COMPONENT debian)
 
-# One manual page per program, made from its --help at build time (by the Linux build: the
-# Debian package's; a cross build's programs do not run here).
+# One manual page per program, made from its --help at build time.
 set(qm_man_summary_quillmere "configurator of the DALI / Serial - Converter")
 set(qm_man_summary_quillmere-cli "the configurator's steps without windows")
 set(qm_man_summary_ethernet_update "writes a converter's flash as Ethernet_Update.xml describes")
 set(qm_man_summary_converter-sim "plays a converter's boot loader on UDP")
 foreach(program IN LISTS qm_installed_programs)
-  if(CMAKE_CROSSCOMPILING)
-    break()
-  endif()
   set(page ${CMAKE_BINARY_DIR}/man/$<TARGET_FILE_NAME:${program}>.1.gz)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${program}.stamp
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
