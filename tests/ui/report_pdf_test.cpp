@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "core/base/build_identity.h"
 #include "core/i18n/language_file.h"
 #include "core/report/handover_fields.h"
 #include "core/report/report_html.h"
@@ -159,6 +162,76 @@ TEST_F(FullReportPdf, EveryWordIsAtLeastEightPointAndThePagesAreTheDecidedOnes) 
   }
   EXPECT_GT(words, 10000U);
   EXPECT_EQ(static_cast<int>(Words_Per_Page(Pdf()).size()), report::Decided_Pages(*document_));
+}
+
+std::uint64_t Hash_Of(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+  return hash;
+}
+
+// What the PDF shows against tests/data/report/full-pdf.txt, which a faster drawing must
+// not change: for each page its words, a hash of every word's box, and a hash of the page
+// rendered small in grey (its lines, boxes and fills). QM_WRITE_GOLDEN=1 writes the file anew.
+TEST_F(FullReportPdf, ShowsWhatItShowedBefore) {
+  if (!Have_Program("pdftotext") || !Have_Program("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  // The program's version left out, so that a new version needs no new file.
+  report::ReportDocument versionless = *document_;
+  for (report::ReportSection& section : versionless.sections) {
+    for (report::ReportBlock& block : section.blocks) {
+      if (auto* table = std::get_if<report::ReportTable>(&block)) {
+        for (auto& row : table->rows) std::replace(row.begin(), row.end(), std::string(kSoftwareVersion), std::string("0.000"));
+      }
+    }
+  }
+  const fs::path pdf = ws_->Root() / "golden.pdf";
+  ASSERT_TRUE(Write_Report_Pdf(versionless, pdf));
+  const fs::path boxes = ws_->Root() / "golden-boxes.html";
+  ASSERT_EQ(std::system(("pdftotext -bbox '" + pdf.string() + "' '" + boxes.string() + "'").c_str()), 0);
+  std::vector<std::string> words, places;
+  std::istringstream lines(test::Read_File(boxes));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) continue;
+    if (line.compare(start, 5, "<page") == 0) {
+      words.emplace_back();
+      places.emplace_back();
+    } else if (line.compare(start, 5, "<word") == 0 && !words.empty()) {
+      const std::size_t text = line.find('>', start) + 1;
+      words.back() += line.substr(text, line.rfind("</word>") - text) + " ";
+      places.back() += line.substr(start, text - start);
+    }
+  }
+  const fs::path pictures = ws_->Root() / "golden-pages";
+  fs::create_directories(pictures);
+  ASSERT_EQ(std::system(("pdftoppm -r 36 -gray '" + pdf.string() + "' '" + (pictures / "page").string() + "'").c_str()), 0);
+  std::vector<fs::path> rendered;
+  for (const auto& entry : fs::directory_iterator(pictures)) rendered.push_back(entry.path());
+  std::sort(rendered.begin(), rendered.end());
+  ASSERT_EQ(rendered.size(), words.size());
+  std::string shown;
+  for (std::size_t page = 0; page < words.size(); ++page) {
+    shown += "page " + std::to_string(page + 1) + " boxes " + std::to_string(Hash_Of(places[page])) + " pixels " +
+             std::to_string(Hash_Of(test::Read_File(rendered[page]))) + "\n" + words[page] + "\n";
+  }
+  const fs::path golden = fs::path(QM_TEST_DATA_DIR) / "report" / "full-pdf.txt";
+  if (std::getenv("QM_WRITE_GOLDEN") != nullptr) {
+    std::ofstream(golden, std::ios::binary | std::ios::trunc) << shown;
+    return;
+  }
+  const auto lines_of = [](const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+  };
+  const std::vector<std::string> kept = lines_of(test::Read_File(golden)), now = lines_of(shown);
+  const auto differ = std::mismatch(kept.begin(), kept.end(), now.begin(), now.end());
+  if (differ.first != kept.end() || differ.second != now.end()) {
+    ADD_FAILURE() << golden << " line " << (differ.first - kept.begin()) + 1 << "\nkept: "
+                  << (differ.first != kept.end() ? *differ.first : "(end)")
+                  << "\nnow:  " << (differ.second != now.end() ? *differ.second : "(end)");
+  }
 }
 
 // The HTML printed by a browser to A4 has the PDF's pages, each with the same words.
