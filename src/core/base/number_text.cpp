@@ -30,6 +30,27 @@ std::string Fixed_Text(double value, int fraction_digits) {
   return std::string(text, end);
 }
 
+void Append_Tenths_Text(std::string& out, double value) {
+  // Where value * 10 lies clearly off the middle between two whole numbers, the nearest
+  // one is the tenths to_chars would write (the product's error is far below 1e-6 up to
+  // a million); near the middle, below zero and beyond, to_chars decides.
+  if (value >= 0 && !std::signbit(value) && value < 1e6) {
+    const double scaled = value * 10;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::abs(fraction - 0.5) > 1e-6) {
+      const auto tenths = static_cast<std::int64_t>(fraction > 0.5 ? whole + 1 : whole);
+      char text[24];
+      char* end = std::to_chars(text, text + sizeof text, tenths / 10).ptr;
+      *end++ = '.';
+      *end++ = static_cast<char>('0' + tenths % 10);
+      out.append(text, end);
+      return;
+    }
+  }
+  out += Fixed_Text(value, 1);
+}
+
 std::string Shortest_Text(float value) { return Shortest(value); }
 std::string Shortest_Text(double value) { return Shortest(value); }
 

@@ -1,6 +1,7 @@
 #include "core/report/report_html.h"
 
 #include "core/base/number_text.h"
+#include "core/base/text.h"
 #include "core/i18n/text_encoding.h"
 #include "core/report/report_page.h"
 
@@ -72,35 +73,72 @@ std::string Style(const ReportDocument& document) {
          "stroke-dasharray:3,2;}.t{fill:none;stroke:#a8801f;stroke-width:0.9;}";
 }
 
-// The text as XML character data: valid UTF-8, markup escaped, carriage returns left out
-// (a line ends with its line feed), every other character XML cannot hold replaced.
-std::string Escaped(const std::string& text) {
-  const std::string repaired = Repair_For_Xml(text);
-  std::string out;
-  out.reserve(repaired.size());
-  for (const char c : repaired) {
+// Lengths and coordinates with one decimal, added to the output as they are written.
+void Append_Number(std::string& out, double value) { text::Append_Tenths_Text(out, value); }
+
+void Append_Points(std::string& out, double value) {
+  Append_Number(out, value);
+  out += "pt";
+}
+
+// What XML character data cannot hold as it is: markup, and the control characters.
+bool Needs_Escape(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n');
+}
+
+// Text whose every character XML can hold, as character data: runs of plain text as they
+// are, markup escaped, carriage returns left out (a line ends with its line feed).
+void Append_Held(std::string& out, std::string_view text) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!Needs_Escape(c)) continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
+      default: break;
     }
   }
-  return out;
+  out.append(text.data() + run, text.size() - run);
 }
 
-void Element(std::string& out, const char* tag, const std::string& text) {
-  out += std::string("<") + tag + ">" + Escaped(text) + "</" + tag + ">";
+// The text as XML character data: valid UTF-8, markup escaped, carriage returns left out,
+// every other character XML cannot hold (and each byte that starts no well-formed
+// sequence) replaced by U+FFFD, as Repair_For_Xml replaces them.
+void Append_Escaped(std::string& out, std::string_view text) {
+  if (text::First_Unheld_Character(text)) {
+    Append_Held(out, Repair_For_Xml(text));
+  } else {
+    Append_Held(out, text);
+  }
+}
+
+void Element(std::string& out, std::string_view tag, std::string_view text) {
+  out += '<';
+  out += tag;
+  out += '>';
+  Append_Escaped(out, text);
+  out += "</";
+  out += tag;
+  out += '>';
 }
 
 void Render_Table(const ReportTable& table, std::string& out) {
   const bool key_value = table.header.empty();
   double width = 0;
   for (const double column : table.column_widths) width += column;
-  out += std::string("<table") + (key_value ? " class=\"kv\"" : "") + " style=\"width:" + Points(width) + "\"><colgroup>";
-  for (const double column : table.column_widths) out += "<col style=\"width:" + Points(column) + "\"/>";
+  out += key_value ? "<table class=\"kv\" style=\"width:" : "<table style=\"width:";
+  Append_Points(out, width);
+  out += "\"><colgroup>";
+  for (const double column : table.column_widths) {
+    out += "<col style=\"width:";
+    Append_Points(out, column);
+    out += "\"/>";
+  }
   out += "</colgroup>";
   if (!key_value) {
     out += "<thead><tr>";
@@ -108,7 +146,12 @@ void Render_Table(const ReportTable& table, std::string& out) {
     out += "</tr></thead>";
   }
   out += "<tbody>";
-  const std::string row_start = table.row_height > 0 ? "<tr style=\"height:" + Points(table.row_height) + "\">" : "<tr>";
+  std::string row_start = "<tr>";
+  if (table.row_height > 0) {
+    row_start = "<tr style=\"height:";
+    Append_Points(row_start, table.row_height);
+    row_start += "\">";
+  }
   for (const std::vector<std::string>& row : table.rows) {
     out += row_start;
     for (std::size_t i = 0; i < row.size(); ++i) Element(out, key_value && i == 0 ? "th" : "td", row[i]);
@@ -116,6 +159,8 @@ void Render_Table(const ReportTable& table, std::string& out) {
   }
   out += "</tbody></table>\n";
 }
+
+void Append_Svg(const ReportGraph& graph, std::string& out);
 
 void Render_Block(const ReportBlock& block, bool with_picture, std::string& out) {
   if (const auto* paragraph = std::get_if<ReportParagraph>(&block)) {
@@ -127,10 +172,17 @@ void Render_Block(const ReportBlock& block, bool with_picture, std::string& out)
   } else if (const auto* table = std::get_if<ReportTable>(&block)) {
     Render_Table(*table, out);
   } else if (const auto* graph = std::get_if<ReportGraph>(&block)) {
-    if (with_picture) out += Render_Svg(*graph);
+    if (with_picture) Append_Svg(*graph, out);
   } else {
     out += "<div class=\"break\"></div>\n";
   }
+}
+
+// "x y" of a point of a path.
+void Append_Point(std::string& out, double x, double y) {
+  Append_Number(out, x);
+  out += ' ';
+  Append_Number(out, y);
 }
 
 void Render_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, std::string& out) {
@@ -139,60 +191,120 @@ void Render_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, std::s
   const double y1 = from.y + from.height / 2;
   const double y2 = to.y + to.height / 2;
   const double x1 = from.x + from.width;
-  if (edge.chain) {
-    // Out of the right edge and back into it, bowed further for a longer jump.
-    const double bow = Chain_Bow(y1, y2);
-    out += "<path class=\"c\" d=\"M" + Number(x1) + " " + Number(y1) + " C" + Number(x1 + bow) + " " + Number(y1) +
-           " " + Number(x1 + bow) + " " + Number(y2) + " " + Number(x1) + " " + Number(y2) + "\"/>\n";
-    return;
+  // A chain goes out of the right edge and back into it, bowed further for a longer jump.
+  const double bend = edge.chain ? x1 + Chain_Bow(y1, y2) : (x1 + to.x) / 2;
+  const double x2 = edge.chain ? x1 : to.x;
+  out += edge.chain ? "<path class=\"c\" d=\"M" : to.column == ReportGraph::Column::Target ? "<path class=\"t\" d=\"M"
+                                                                                            : "<path class=\"e\" d=\"M";
+  Append_Point(out, x1, y1);
+  out += " C";
+  Append_Point(out, bend, y1);
+  out += ' ';
+  Append_Point(out, bend, y2);
+  out += ' ';
+  Append_Point(out, x2, y2);
+  out += "\"/>\n";
+}
+
+// A text of the picture at (x, y), with its class when it has one.
+void Append_Text(std::string& out, std::string_view css_class, double x, double y, std::string_view text) {
+  out += "<text ";
+  if (!css_class.empty()) {
+    out += "class=\"";
+    out += css_class;
+    out += "\" ";
   }
-  const double x2 = to.x;
-  const double middle = (x1 + x2) / 2;
-  out += std::string("<path class=\"") + (to.column == ReportGraph::Column::Target ? "t" : "e") + "\" d=\"M" +
-         Number(x1) + " " + Number(y1) + " C" + Number(middle) + " " + Number(y1) + " " + Number(middle) + " " +
-         Number(y2) + " " + Number(x2) + " " + Number(y2) + "\"/>\n";
+  out += "x=\"";
+  Append_Number(out, x);
+  out += "\" y=\"";
+  Append_Number(out, y);
+  out += "\">";
+  Append_Escaped(out, text);
+  out += "</text>";
+}
+
+void Append_Node(const ReportGraph::Node& node, std::string& out) {
+  out += "<rect class=\"n";
+  out += static_cast<char>('0' + static_cast<int>(node.column));
+  if (node.muted) out += " muted";
+  if (node.repeated) out += " repeated";
+  out += "\" x=\"";
+  Append_Number(out, node.x);
+  out += "\" y=\"";
+  Append_Number(out, node.y);
+  out += "\" width=\"";
+  Append_Number(out, node.width);
+  out += "\" height=\"";
+  Append_Number(out, node.height);
+  out += "\" rx=\"3\"/>";
+  Append_Text(out, {}, node.x + kGraphLabelInset, node.y + node.height - 4, node.label);
+  out += '\n';
+}
+
+void Append_Svg(const ReportGraph& graph, std::string& out) {
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"piece\" width=\"";
+  Append_Points(out, graph.width);
+  out += "\" height=\"";
+  Append_Points(out, graph.height);
+  out += "\" viewBox=\"0 0 ";
+  Append_Point(out, graph.width, graph.height);
+  out += "\">\n";
+  Append_Text(out, "caption", graph.column_x[0], kGraphCaptionBaseline, graph.caption);
+  out += '\n';
+  for (std::size_t column = 0; column < graph.column_titles.size(); ++column) {
+    Append_Text(out, "h", graph.column_x[column], kGraphTitleBaseline, graph.column_titles[column]);
+    out += '\n';
+  }
+  for (const ReportGraph::Edge& edge : graph.edges) Render_Edge(graph, edge, out);
+  for (const ReportGraph::Node& node : graph.nodes) Append_Node(node, out);
+  out += "</svg>\n";
+}
+
+// Bytes of the page written for each table cell, list item or picture box, about: the
+// output is reserved once.
+constexpr std::size_t kBytesPerText = 64;
+
+std::size_t Texts_Of(const ReportDocument& document) {
+  std::size_t texts = 0;
+  for (const ReportSection& section : document.sections) {
+    for (const ReportBlock& block : section.blocks) {
+      if (const auto* list = std::get_if<ReportList>(&block)) texts += list->items.size();
+      if (const auto* table = std::get_if<ReportTable>(&block)) texts += table->rows.size() * table->column_widths.size();
+      if (const auto* graph = std::get_if<ReportGraph>(&block)) texts += graph->nodes.size() + graph->edges.size();
+    }
+  }
+  return texts;
 }
 
 }  // namespace
 
 std::string Render_Svg(const ReportGraph& graph) {
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"piece\" width=\"" + Points(graph.width) +
-                    "\" height=\"" + Points(graph.height) + "\" viewBox=\"0 0 " + Number(graph.width) + " " +
-                    Number(graph.height) + "\">\n";
-  out += "<text class=\"caption\" x=\"" + Number(graph.column_x[0]) + "\" y=\"" + Number(kGraphCaptionBaseline) + "\">" +
-         Escaped(graph.caption) + "</text>\n";
-  for (std::size_t column = 0; column < graph.column_titles.size(); ++column) {
-    out += "<text class=\"h\" x=\"" + Number(graph.column_x[column]) + "\" y=\"" + Number(kGraphTitleBaseline) + "\">" +
-           Escaped(graph.column_titles[column]) + "</text>\n";
-  }
-  for (const ReportGraph::Edge& edge : graph.edges) Render_Edge(graph, edge, out);
-  for (const ReportGraph::Node& node : graph.nodes) {
-    std::string classes = "n" + text::Whole_Text(static_cast<int>(node.column));
-    if (node.muted) classes += " muted";
-    if (node.repeated) classes += " repeated";
-    out += "<rect class=\"" + classes + "\" x=\"" + Number(node.x) + "\" y=\"" + Number(node.y) + "\" width=\"" +
-           Number(node.width) + "\" height=\"" + Number(node.height) + "\" rx=\"3\"/><text x=\"" +
-           Number(node.x + kGraphLabelInset) + "\" y=\"" + Number(node.y + node.height - 4) + "\">" +
-           Escaped(node.label) + "</text>\n";
-  }
-  return out + "</svg>\n";
+  std::string out;
+  Append_Svg(graph, out);
+  return out;
 }
 
 std::string Render_Html(const ReportDocument& document, bool with_picture) {
-  std::string out =
-      "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><meta charset=\"utf-8\"/><title>";
-  out += Escaped(document.title + " - " + document.project_name) + "</title>\n<style>" + Style(document) + "</style></head>\n";
-  out += "<body>\n";
+  std::string out;
+  out.reserve(8192 + Texts_Of(document) * kBytesPerText);
+  out += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><meta charset=\"utf-8\"/><title>";
+  Append_Escaped(out, document.title + " - " + document.project_name);
+  out += "</title>\n<style>";
+  out += Style(document);
+  out += "</style></head>\n<body>\n";
   Element(out, "h1", document.title);
-  out += "<p class=\"sub\">" + Escaped(document.project_name + " \u2014 " + document.date) + "</p>\n";
+  out += "<p class=\"sub\">";
+  Append_Escaped(out, document.project_name + " \u2014 " + document.date);
+  out += "</p>\n";
   for (const ReportSection& section : document.sections) {
     out += section.new_page ? "<div class=\"section new-page\">" : "<div class=\"section\">";
     Element(out, "h2", section.heading);
-    out += "\n";
+    out += '\n';
     for (const ReportBlock& block : section.blocks) Render_Block(block, with_picture, out);
     out += "</div>\n";
   }
-  return out + "</body>\n</html>\n";
+  out += "</body>\n</html>\n";
+  return out;
 }
 
 }  // namespace qm::report

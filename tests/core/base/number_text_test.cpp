@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "support/scoped_locale.h"
 
@@ -41,6 +43,31 @@ void Expect_Every_Form() {
   EXPECT_EQ(Hex_Text(0, 1), "0");
   EXPECT_EQ(Hex_Text(0xDEADBEEF, 8), "DEADBEEF");
   EXPECT_EQ(Hex_Text(std::numeric_limits<std::uint64_t>::max(), 2), "FFFFFFFFFFFFFFFF");
+}
+
+// Appended tenths are Fixed_Text's with one digit: ties (to even on the exact binary
+// value), values a hair off a tie, below zero (-0.0 too), large, and lengths of a drawing.
+TEST(NumberText, AppendedTenthsAreFixedTextsTenths) {
+  std::vector<double> values{0.0,   -0.0,  0.05, 0.15, 0.25,     0.35,     2.25,      2.35,   999999.95, 999999.94,
+                             1e6,   1e6 + 0.05, 1e12, -0.04, -2.25, -7.5, 510.23622047244095, 0.049999999999999996,
+                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+  std::uint64_t state = 88172645463325252ULL;  // xorshift
+  for (int i = 0; i < 20000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double tenths = static_cast<double>(state % 2000000) / 20.0;  // ties and quarters among them
+    values.push_back(tenths);
+    values.push_back(tenths / 3.0);
+    values.push_back(std::nextafter(tenths, 0.0));
+    values.push_back(std::nextafter(tenths, 1e9));
+  }
+  for (const double value : values) {
+    std::string out = "x";
+    Append_Tenths_Text(out, value);
+    ASSERT_EQ(out, "x" + Fixed_Text(value, 1)) << value;
+  }
 }
 
 TEST(NumberText, WritesPointAndPlainDigitsInTheCLocale) { Expect_Every_Form(); }
