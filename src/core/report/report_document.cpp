@@ -144,13 +144,21 @@ std::string Without_Place(const std::string& message) {
   return std::string(Trim(std::string_view(message).substr(mark + 2)));
 }
 
+// A section of one block, moved in (a braced list would copy it).
+ReportSection Section_Of(std::string heading, ReportBlock block) {
+  ReportSection section{std::move(heading), {}};
+  section.blocks.push_back(std::move(block));
+  return section;
+}
+
 class Builder {
  public:
   explicit Builder(const ReportInput& input)
       : input_(input),
         strings_(input.strings),
         tables_(input.project.tables),
-        functions_in_use_(dali::Rows_In_Use(tables_.functions, dali::kFunFunction)) {}
+        functions_in_use_(dali::Rows_In_Use(tables_.functions, dali::kFunFunction)),
+        banks_(image::Summarise_Banks(input.project.images)) {}
 
   ReportDocument Build() {
     ReportDocument document;
@@ -160,8 +168,13 @@ class Builder {
     const std::string& site = Field(kSite);
     document.page_header = input_.project.name + (Trim(site).empty() ? "" : " \u2014 " + site);
     document.page_footer = T(kReportPageText);
-    document.sections = {Identity(),  Check(),      Communication(), Devices(),      Rules(),      Functions(),
-                         Picture(),   Bank_Files(), Last_Update(),   About_Report(), Signatures()};
+    document.sections.reserve(11);
+    for (ReportSection (Builder::*section)() const :
+         {&Builder::Identity, &Builder::Check, &Builder::Communication, &Builder::Devices, &Builder::Rules,
+          &Builder::Functions, &Builder::Picture, &Builder::Bank_Files, &Builder::Last_Update, &Builder::About_Report,
+          &Builder::Signatures}) {
+      document.sections.push_back((this->*section)());
+    }
     Paginate(document);
     return document;
   }
@@ -183,7 +196,7 @@ class Builder {
     for (std::size_t field = 0; field < kHandoverFieldCount; ++field) {
       table.rows.push_back({T(labels[field]), Or_Empty_Mark(Field(static_cast<HandoverField>(field)))});
     }
-    return {T(kProject), {table}};
+    return Section_Of(T(kProject), std::move(table));
   }
 
   // "Set Access, row 4, Ch. Number", the place as the windows name it.
@@ -235,7 +248,7 @@ class Builder {
         list.items.push_back(Place_Of(problem) + ": " + Without_Place(problem.text) + " (" +
                              T(problem.severity == Severity::Error ? kErrorWord : kWarningWord) + ")");
       }
-      section.blocks.push_back(list);
+      section.blocks.emplace_back(std::move(list));
     }
     return section;
   }
@@ -260,7 +273,7 @@ class Builder {
         {T(kSubnetMask), Octets(values.subnet)},
         {T(kGateway), values.gateway_enabled ? Octets(values.gateway) : T(kNotUsed)},
     };
-    return {T(kCommunication), {table}};
+    return Section_Of(T(kCommunication), std::move(table));
   }
 
   ReportSection Devices() const {
@@ -273,7 +286,7 @@ class Builder {
                             devices.Text(row, dali::kDevRecall)});
     }
     if (table.rows.empty()) return {T(kDevices), {ReportParagraph{T(kNoDevice)}}};
-    return {T(kDevices), {table}};
+    return Section_Of(T(kDevices), std::move(table));
   }
 
   // "Dim Up, DALI Channel 3" for function row `row`.
@@ -317,12 +330,14 @@ class Builder {
   ReportSection Rules() const {
     const dali::Table& rules = tables_.rules;
     ReportTable table{{T(kRow), T(kEnabledColumn), T(kRuleInWords), T(kMnemonic)}, {}, {}, 0};
-    for (int row = 1; row <= dali::Rows_In_Use(rules, dali::kRuleDevSen); ++row) {
+    const int rows = dali::Rows_In_Use(rules, dali::kRuleDevSen);
+    table.rows.reserve(static_cast<std::size_t>(rows));
+    for (int row = 1; row <= rows; ++row) {
       table.rows.push_back({text::Whole_Text(row), Yes_No(rules.At(row, dali::kRuleEnable).checked), Rule_In_Words(row),
                             Or_Empty_Mark(rules.Text(row, dali::kRuleMnemonic))});
     }
     if (table.rows.empty()) return {T(kRules), {ReportParagraph{T(kNoRules)}}};
-    return {T(kRules), {table}};
+    return Section_Of(T(kRules), std::move(table));
   }
 
   // "1 → 2 → 5", or "... → back to function 1" where the chain loops.
@@ -359,7 +374,7 @@ class Builder {
                             Or_Empty_Mark(functions.Text(row, dali::kFunMnemonic)), Chain_Of(row)});
     }
     if (table.rows.empty()) return {T(kFunctions), {ReportParagraph{T(kNoFunctions)}}};
-    return {T(kFunctions), {table}};
+    return Section_Of(T(kFunctions), std::move(table));
   }
 
   // The legend, then the pieces of the picture, each on a page of its own or after the legend.
@@ -380,10 +395,10 @@ class Builder {
 
   ReportSection Bank_Files() const {
     ReportTable table{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}, {}, 0};
-    for (const image::BankFileSummary& file : image::Summarise_Banks(input_.project.images)) {
+    for (const image::BankFileSummary& file : banks_) {
       table.rows.push_back({file.name, text::Whole_Text(file.size), file.crc32, Block_Checksum_Text(file)});
     }
-    return {T(kBankFiles), {table}};
+    return Section_Of(T(kBankFiles), std::move(table));
   }
 
   ReportSection Last_Update() const {
@@ -394,12 +409,14 @@ class Builder {
                     {T(kAddress), last->address},
                     {T(kOption), T(kFirstUpdateOptionText + last->option)},
                     {T(kReadBack), Yes_No(last->read_back)},
-                    {T(kChangedSinceUpdate), Yes_No(image::Summarise_Banks(input_.project.images) != last->files)}};
+                    {T(kChangedSinceUpdate), Yes_No(banks_ != last->files)}};
     ReportTable files{{T(kFile), T(kSize), T(kCrc32), T(kBlockChecksum)}, {}, {}, 0};
     for (const image::BankFileSummary& file : last->files) {
       files.rows.push_back({file.name, text::Whole_Text(file.size), file.crc32, Block_Checksum_Text(file)});
     }
-    return {T(kLastUpdate), {details, files}};
+    ReportSection section = Section_Of(T(kLastUpdate), std::move(details));
+    section.blocks.emplace_back(std::move(files));
+    return section;
   }
 
   // Every mark and abbreviation of the report, said once.
@@ -413,13 +430,14 @@ class Builder {
   ReportSection Signatures() const {
     ReportTable table{{"", T(kName), T(kDate), T(kSignature)}, {}, {}, 34};
     table.rows = {{T(kInstallerLabel), Field(kInstaller), "", ""}, {T(kCustomerLabel), Field(kCustomer), "", ""}};
-    return {T(kSignatures), {table}};
+    return Section_Of(T(kSignatures), std::move(table));
   }
 
   const ReportInput& input_;
   const UiStrings& strings_;
   const dali::DaliTables& tables_;
   const int functions_in_use_;
+  const std::array<image::BankFileSummary, 3> banks_;  // the bank files the project makes now
 };
 
 }  // namespace

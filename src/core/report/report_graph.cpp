@@ -112,7 +112,8 @@ class PieceBuilder {
  private:
   void Read_Inputs() {
     const dali::Table& rules = tables_.rules;
-    for (int row = 1; row <= dali::Rows_In_Use(rules, dali::kRuleDevSen); ++row) {
+    const int rows = dali::Rows_In_Use(rules, dali::kRuleDevSen);
+    for (int row = 1; row <= rows; ++row) {
       const bool enabled = rules.At(row, dali::kRuleEnable).checked;
       std::string label = Join({"R" + text::Whole_Text(row), Trim(rules.Text(row, dali::kRuleType)), texts_.channel,
                                 Trim(rules.Text(row, dali::kRuleChNumber)), "/", texts_.instance,

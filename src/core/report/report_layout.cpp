@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "core/report/report_page.h"
 
@@ -36,19 +37,38 @@ constexpr double kCellBorder = 1;
 
 bool Starts_Character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
+// The advance of one byte in thousandths of the type size: a character's trailing bytes
+// have none.
+double Advance(char c, const std::array<short, 95>& advance) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 32 && byte <= 126) return advance[byte - 32];
+  return Starts_Character(c) ? kOtherAdvance : 0;
+}
+
+double Scaled(double thousandths, double points) { return thousandths / 1000 * points * kWidthMargin; }
+
 // The reckoned width of `text` on one line.
 double Text_Width(std::string_view text, double points, bool bold) {
   const std::array<short, 95>& advance = bold ? kBoldAdvance : kRegularAdvance;
   double thousandths = 0;
+  for (const char c : text) thousandths += Advance(c, advance);
+  return Scaled(thousandths, points);
+}
+
+// Calls `word` with the advance (thousandths of the size) of each word of `text`, split at
+// blanks and line ends, and the blank or line end after it ('\0' after the last).
+template <typename Word>
+void For_Each_Word(std::string_view text, const std::array<short, 95>& advance, const Word& word) {
+  double thousandths = 0;
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte <= 126) {
-      thousandths += advance[byte - 32];
-    } else if (Starts_Character(c)) {
-      thousandths += kOtherAdvance;
+    if (c == ' ' || c == '\n') {
+      word(thousandths, c);
+      thousandths = 0;
+    } else {
+      thousandths += Advance(c, advance);
     }
   }
-  return thousandths / 1000 * points * kWidthMargin;
+  word(thousandths, '\0');
 }
 
 // Lines of `text` wrapped at blanks into `width`, as a browser or Qt wraps it (a word
@@ -57,9 +77,8 @@ int Lines(std::string_view text, double width, double points, bool bold) {
   const double blank = Text_Width(" ", points, bold);
   int lines = 1;
   double used = 0;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
-    const double word = Text_Width(text.substr(start, end - start), points, bold);
+  For_Each_Word(text, bold ? kBoldAdvance : kRegularAdvance, [&](double thousandths, char after) {
+    const double word = Scaled(thousandths, points);
     if (used > 0 && used + blank + word > width) {
       ++lines;
       used = 0;
@@ -71,28 +90,30 @@ int Lines(std::string_view text, double width, double points, bool bold) {
     } else {
       used += word;
     }
-    if (end < text.size() && text[end] == '\n') {
+    if (after == '\n') {
       ++lines;
       used = 0;
     }
-    start = end + 1;
-  }
+  });
   return lines;
 }
 
-double Natural_Width(std::string_view text, double points, bool bold) {
-  return Text_Width(text, points, bold) + 2 * kCellPadding + kCellBorder;
-}
+// What a column needs for a text: room for all of it on one line (natural) and for its
+// widest word unbroken (least), padding and border included.
+struct Needs {
+  double natural;
+  double least;
+};
 
-// The widest word of `text`, which a column must hold unbroken.
-double Word_Width(std::string_view text, double points, bool bold) {
-  double widest = 0;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
-    widest = std::max(widest, Text_Width(text.substr(start, end - start), points, bold));
-    start = end + 1;
-  }
-  return widest + 2 * kCellPadding + kCellBorder;
+Needs Needs_Of(std::string_view text, double points, bool bold) {
+  const std::array<short, 95>& advance = bold ? kBoldAdvance : kRegularAdvance;
+  double whole = 0, widest = 0;
+  For_Each_Word(text, advance, [&](double word, char after) {
+    whole += word + (after == '\0' ? 0 : Advance(after, advance));
+    widest = std::max(widest, Scaled(word, points));
+  });
+  const double frame = 2 * kCellPadding + kCellBorder;
+  return {Scaled(whole, points) + frame, widest + frame};
 }
 
 // Each column as wide as its widest text when the table fits the page so; otherwise every
@@ -104,8 +125,9 @@ std::vector<double> Column_Widths(const ReportTable& table) {
   std::vector<double> natural(columns, 0), least(columns, 0);
   const auto widen = [&](std::size_t column, const std::string& text, bool bold) {
     if (column >= columns) return;
-    natural[column] = std::max(natural[column], Natural_Width(text, kTablePoints, bold));
-    least[column] = std::max(least[column], Word_Width(text, kTablePoints, bold));
+    const Needs needs = Needs_Of(text, kTablePoints, bold);
+    natural[column] = std::max(natural[column], needs.natural);
+    least[column] = std::max(least[column], needs.least);
   };
   for (std::size_t c = 0; c < table.header.size(); ++c) widen(c, table.header[c], true);
   for (const auto& row : table.rows) {
@@ -172,7 +194,7 @@ class Pages {
     if (const auto* paragraph = std::get_if<ReportParagraph>(&block)) return Paragraph_Height(paragraph->text);
     if (const auto* list = std::get_if<ReportList>(&block)) return list->items.empty() ? 0 : List_Item_Height(list->items[0]);
     if (auto* table = std::get_if<ReportTable>(&block)) {
-      table->column_widths = Column_Widths(*table);
+      table->column_widths = Column_Widths(*table);  // kept for Place_Table
       const double header = table->header.empty() ? 0 : Row_Height(table->header, *table, true);
       return header + (table->rows.empty() ? 0 : Row_Height(table->rows[0], *table, false));
     }
@@ -225,15 +247,15 @@ class Pages {
   }
 
   void Place_Table(ReportTable&& table, std::vector<ReportBlock>& out) {
-    table.column_widths = Column_Widths(table);
+    if (table.column_widths.empty()) table.column_widths = Column_Widths(table);
     const double header = table.header.empty() ? 0 : Row_Height(table.header, table, true);
-    ReportTable part{table.header, {}, table.column_widths, table.row_height};
+    const auto empty_part = [&] { return ReportTable{table.header, {}, table.column_widths, table.row_height}; };
+    ReportTable part = empty_part();
     y_ += header;
     for (std::vector<std::string>& row : table.rows) {
       const double height = Row_Height(row, table, false);
       if (!Fits(height)) {
-        if (!part.rows.empty()) out.emplace_back(part);
-        part.rows.clear();
+        if (!part.rows.empty()) out.emplace_back(std::exchange(part, empty_part()));
         Break(out);
         y_ += header;
       }
