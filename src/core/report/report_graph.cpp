@@ -1,9 +1,9 @@
 #include "core/report/report_graph.h"
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 #include <numeric>
-#include <set>
 
 #include "core/base/number_text.h"
 #include "core/base/text.h"
@@ -65,25 +65,37 @@ struct Input {
   std::optional<int> function;
 };
 
+// Function rows (1 to kFunctionRowCount, the tables' size) and channel codes, as sets.
+using FunctionSet = std::bitset<dali::kFunctionRowCount + 1>;
+using TargetSet = std::bitset<256>;
+
+// Calls `each` with every member of `set`, smallest first.
+template <std::size_t N, typename Each>
+void For_Each_Member(const std::bitset<N>& set, const Each& each) {
+  for (std::size_t at = 0; at < N; ++at) {
+    if (set.test(at)) each(at);
+  }
+}
+
 // What a group of inputs and functions brings into a piece.
 struct Share {
   std::vector<std::size_t> inputs;
-  std::set<int> functions;
-  std::set<std::uint8_t> targets;
+  FunctionSet functions;
+  TargetSet targets;
 
   void Add(const Share& other) {
     inputs.insert(inputs.end(), other.inputs.begin(), other.inputs.end());
-    functions.insert(other.functions.begin(), other.functions.end());
-    targets.insert(other.targets.begin(), other.targets.end());
+    functions |= other.functions;
+    targets |= other.targets;
   }
-  bool Empty() const { return inputs.empty() && functions.empty(); }
-  std::size_t Rows() const { return std::max({inputs.size(), functions.size(), targets.size()}); }
+  bool Empty() const { return inputs.empty() && functions.none(); }
+  std::size_t Rows() const { return std::max({inputs.size(), functions.count(), targets.count()}); }
 };
 
 bool Fits_Together(const Share& a, const Share& b) {
-  Share both = a;
-  both.Add(b);
-  return both.Rows() <= kGraphRowsPerPiece;
+  const std::size_t rows = std::max(
+      {a.inputs.size() + b.inputs.size(), (a.functions | b.functions).count(), (a.targets | b.targets).count()});
+  return rows <= kGraphRowsPerPiece;
 }
 
 class PieceBuilder {
@@ -96,9 +108,9 @@ class PieceBuilder {
 
   std::vector<ReportGraph> Build() {
     std::vector<Share> pieces = Pack(Groups());
-    std::map<int, int> pieces_of_function;
+    std::vector<int> pieces_of_function(next_.size(), 0);
     for (const Share& piece : pieces) {
-      for (const int function : piece.functions) ++pieces_of_function[function];
+      For_Each_Member(piece.functions, [&](std::size_t function) { ++pieces_of_function[function]; });
     }
     std::vector<ReportGraph> graphs;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -143,8 +155,10 @@ class PieceBuilder {
   // The function and every function its chain runs through.
   Share Reach(std::optional<int> function) const {
     Share share;
-    for (; function && share.functions.insert(*function).second; function = next_[static_cast<std::size_t>(*function)]) {
-      share.targets.insert(target_[static_cast<std::size_t>(*function)]);
+    for (; function && !share.functions.test(static_cast<std::size_t>(*function));
+         function = next_[static_cast<std::size_t>(*function)]) {
+      share.functions.set(static_cast<std::size_t>(*function));
+      share.targets.set(target_[static_cast<std::size_t>(*function)]);
     }
     return share;
   }
@@ -173,19 +187,20 @@ class PieceBuilder {
       if (added) groups.emplace_back();
       return groups[at->second];
     };
-    std::set<int> reached;
+    FunctionSet reached;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
       Share share = Reach(inputs_[i].function);
       share.inputs.push_back(i);
-      reached.insert(share.functions.begin(), share.functions.end());
+      reached |= share.functions;
       // An input without a function is a group of its own.
-      group_for(inputs_[i].function ? root_of(*inputs_[i].function) : -1 - static_cast<long long>(i)).push_back(share);
+      group_for(inputs_[i].function ? root_of(*inputs_[i].function) : -1 - static_cast<long long>(i))
+          .push_back(std::move(share));
     }
     for (int row = 1; row <= functions_in_use_; ++row) {
-      if (reached.contains(row)) continue;
+      if (reached.test(static_cast<std::size_t>(row))) continue;
       Share share = Reach(row);
-      reached.insert(share.functions.begin(), share.functions.end());
-      group_for(root_of(row)).push_back(share);
+      reached |= share.functions;
+      group_for(root_of(row)).push_back(std::move(share));
     }
     return groups;
   }
@@ -220,7 +235,7 @@ class PieceBuilder {
                            kColumnWidth[at], kNodeHeight});
   }
 
-  ReportGraph Lay_Out(Share piece, const std::map<int, int>& pieces_of_function) const {
+  ReportGraph Lay_Out(Share piece, const std::vector<int>& pieces_of_function) const {
     // The inputs in the order of the functions they start, so that few lines cross.
     std::stable_sort(piece.inputs.begin(), piece.inputs.end(), [&](std::size_t a, std::size_t b) {
       return inputs_[a].function.value_or(functions_in_use_ + 1) < inputs_[b].function.value_or(functions_in_use_ + 1);
@@ -235,29 +250,32 @@ class PieceBuilder {
       Place(graph, Column::Input, i, input.label);
       graph.nodes.back().muted = !input.enabled;
     }
-    std::map<int, std::size_t> function_node;
-    for (const int function : piece.functions) {
-      const bool repeated = pieces_of_function.at(function) > 1;
+    // The node of each function and target of the piece; a piece holds every function its
+    // inputs reach along their chains, and every target of those.
+    std::vector<std::size_t> function_node(next_.size(), 0);
+    std::size_t functions = 0;
+    For_Each_Member(piece.functions, [&](std::size_t function) {
+      const bool repeated = pieces_of_function[function] > 1;
       function_node[function] = graph.nodes.size();
-      const std::string& label = labels_[static_cast<std::size_t>(function)];
-      Place(graph, Column::Function, function_node.size() - 1,
-            Fit_Label(label, 1, repeated ? " *" : ""));
+      Place(graph, Column::Function, functions++, Fit_Label(labels_[function], 1, repeated ? " *" : ""));
       graph.nodes.back().repeated = repeated;
-    }
-    std::map<std::uint8_t, std::size_t> target_node;
-    for (const std::uint8_t target : piece.targets) {
+    });
+    std::array<std::size_t, 256> target_node{};
+    std::size_t targets = 0;
+    For_Each_Member(piece.targets, [&](std::size_t target) {
       target_node[target] = graph.nodes.size();
-      Place(graph, Column::Target, target_node.size() - 1, Fit_Label(dali::Channel_Name(target), 2));
-    }
+      Place(graph, Column::Target, targets++, Fit_Label(dali::Channel_Name(static_cast<std::uint8_t>(target)), 2));
+    });
     for (std::size_t i = 0; i < piece.inputs.size(); ++i) {
-      if (const auto function = inputs_[piece.inputs[i]].function) graph.edges.push_back({i, function_node.at(*function), false});
-    }
-    for (const auto& [function, node] : function_node) {
-      if (const auto next = next_[static_cast<std::size_t>(function)]) {
-        graph.edges.push_back({node, function_node.at(*next), true});
+      if (const auto function = inputs_[piece.inputs[i]].function) {
+        graph.edges.push_back({i, function_node[static_cast<std::size_t>(*function)], false});
       }
-      graph.edges.push_back({node, target_node.at(target_[static_cast<std::size_t>(function)]), false});
     }
+    For_Each_Member(piece.functions, [&](std::size_t function) {
+      const std::size_t node = function_node[function];
+      if (const auto next = next_[function]) graph.edges.push_back({node, function_node[static_cast<std::size_t>(*next)], true});
+      graph.edges.push_back({node, target_node[target_[function]], false});
+    });
     return graph;
   }
 

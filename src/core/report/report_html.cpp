@@ -86,12 +86,24 @@ bool Needs_Escape(char c) {
   return c == '&' || c == '<' || c == '>' || c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n');
 }
 
-// Text whose every character XML can hold, as character data: runs of plain text as they
-// are, markup escaped, carriage returns left out (a line ends with its line feed).
-void Append_Held(std::string& out, std::string_view text) {
+// The text as XML character data: valid UTF-8, markup escaped, carriage returns left out
+// (a line ends with its line feed), every other character XML cannot hold (and each byte
+// that starts no well-formed sequence) replaced by U+FFFD, as Repair_For_Xml replaces
+// them. Runs of plain text are added as they are.
+void Append_Escaped(std::string& out, std::string_view text) {
   std::size_t run = 0;
+  bool held = false;  // from the first byte beyond ASCII on, XML holds every character
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80 && !held) {
+      // All before is ASCII, whole characters each: the rest is repaired on its own.
+      if (text::First_Unheld_Character(text.substr(i))) {
+        out.append(text.data() + run, i - run);
+        Append_Escaped(out, Repair_For_Xml(text.substr(i)));
+        return;
+      }
+      held = true;
+    }
     if (!Needs_Escape(c)) continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
@@ -100,21 +112,11 @@ void Append_Held(std::string& out, std::string_view text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: break;
+      case '\r': break;
+      default: out += "\uFFFD"; break;
     }
   }
   out.append(text.data() + run, text.size() - run);
-}
-
-// The text as XML character data: valid UTF-8, markup escaped, carriage returns left out,
-// every other character XML cannot hold (and each byte that starts no well-formed
-// sequence) replaced by U+FFFD, as Repair_For_Xml replaces them.
-void Append_Escaped(std::string& out, std::string_view text) {
-  if (text::First_Unheld_Character(text)) {
-    Append_Held(out, Repair_For_Xml(text));
-  } else {
-    Append_Held(out, text);
-  }
 }
 
 void Element(std::string& out, std::string_view tag, std::string_view text) {

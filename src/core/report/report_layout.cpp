@@ -31,6 +31,9 @@ constexpr std::array<short, 95> kBoldAdvance{
     716, 716, 493, 595, 478, 712, 652, 924, 645, 652, 582, 712, 365, 712, 838,
 };
 constexpr double kOtherAdvance = 1000;
+constexpr double kWidestBoldAdvance = 1103;  // no byte of either face is wider
+static_assert(*std::max_element(kBoldAdvance.begin(), kBoldAdvance.end()) == kWidestBoldAdvance);
+static_assert(*std::max_element(kRegularAdvance.begin(), kRegularAdvance.end()) <= kOtherAdvance);
 constexpr double kWidthMargin = 1.06;
 constexpr double kPageBudget = kBodyHeight - 6;
 constexpr double kCellBorder = 1;
@@ -74,6 +77,13 @@ void For_Each_Word(std::string_view text, const std::array<short, 95>& advance, 
 // Lines of `text` wrapped at blanks into `width`, as a browser or Qt wraps it (a word
 // longer than a line has a line of its own, broken where it must be).
 int Lines(std::string_view text, double width, double points, bool bold) {
+  // A text too short to reach the end of the line even if every byte were the widest
+  // character takes one line (the margin covers the rounding of the sums below).
+  const double widest = bold ? kWidestBoldAdvance : kOtherAdvance;
+  if (Scaled(static_cast<double>(text.size()) * widest, points) <= width * (1 - 1e-9) &&
+      text.find('\n') == std::string_view::npos) {
+    return 1;
+  }
   const double blank = Text_Width(" ", points, bold);
   int lines = 1;
   double used = 0;
