@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -227,6 +228,7 @@ class PdfPages {
   }
 
   void Draw() {
+    for (std::size_t style = 0; style < fonts_.size(); ++style) fonts_[style] = Font_Of(static_cast<Style>(style));
     Layout layout(writer_, body_);
     layout.Title(document_);
     for (const report::ReportSection& section : document_.sections) layout.Section(section);
@@ -237,7 +239,10 @@ class PdfPages {
     const auto& rules = layout.Heading_Rules();
     for (int page = 0; page < total_pages_; ++page) {
       Begin_Page(page);
-      for (; next < pieces.size() && pieces[next].page == page; ++next) Draw_Piece(pieces[next]);
+      std::size_t end = next;
+      while (end < pieces.size() && pieces[end].page == page) ++end;
+      Draw_Frames(pieces, next, end);
+      for (; next < end; ++next) Draw_Piece(pieces[next]);
       painter_.setPen(QPen(QColor(0x9f, 0xb3, 0xc8), Dots(0.75)));
       for (; next_rule < rules.size() && rules[next_rule].page == page; ++next_rule) {
         painter_.drawLine(QPointF(body_.left(), rules[next_rule].y), QPointF(body_.right(), rules[next_rule].y));
@@ -246,19 +251,28 @@ class PdfPages {
   }
 
  private:
+  // The boxes of a page's table cells, before any text: cells only touch at their
+  // borders, so one pen for all of them and a fill only where it changes.
+  void Draw_Frames(const std::vector<Piece>& pieces, std::size_t begin, std::size_t end) {
+    static const QBrush kHeaderFill(QColor(0xe6edf5)), kKeyFill(QColor(0xf2f5f8)), kCellFill(Qt::white);
+    bool pen_set = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      const Piece& piece = pieces[i];
+      if (!piece.framed) continue;
+      if (!pen_set) painter_.setPen(QPen(QColor(0xb8, 0xc4, 0xd0), Dots(0.75)));
+      pen_set = true;
+      painter_.setBrush(piece.style == Style::Header ? kHeaderFill : piece.style == Style::Key ? kKeyFill : kCellFill);
+      painter_.drawRect(piece.box);
+    }
+    painter_.setBrush(Qt::NoBrush);
+  }
+
   void Draw_Piece(const Piece& piece) {
     if (piece.graph != nullptr) {
       Draw_Graph(*piece.graph, piece.box.topLeft());
       return;
     }
-    if (piece.framed) {
-      const bool filled = piece.style == Style::Header || piece.style == Style::Key;
-      painter_.setPen(QPen(QColor(0xb8, 0xc4, 0xd0), Dots(0.75)));
-      painter_.setBrush(filled ? QColor(piece.style == Style::Header ? 0xe6edf5 : 0xf2f5f8) : QColor(Qt::white));
-      painter_.drawRect(piece.box);
-      painter_.setBrush(Qt::NoBrush);
-    }
-    painter_.setFont(Font_Of(piece.style));
+    painter_.setFont(fonts_[static_cast<std::size_t>(piece.style)]);
     painter_.setPen(Ink_Of(piece.style));
     const double padding = piece.framed ? Dots(report::kCellPadding) : 0;
     painter_.drawText(piece.box.adjusted(padding, padding, -padding, -padding), kWrapFlags, piece.text);
@@ -340,6 +354,7 @@ class PdfPages {
   const report::ReportDocument& document_;
   QRectF body_;
   int total_pages_ = 0;
+  std::array<QFont, 8> fonts_;  // by Style
 };
 
 }  // namespace
