@@ -4,13 +4,14 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QPdfWriter>
 #include <QFontMetricsF>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
+#include <memory>
 
 #include "core/i18n/text_encoding.h"
 #include "core/i18n/ui_strings.h"
@@ -69,31 +70,97 @@ QColor Ink_Of(Style style) {
   }
 }
 
+constexpr Qt::Alignment kTextFlags = Qt::AlignLeft | Qt::AlignTop;
+constexpr int kWrapFlags = Qt::TextWordWrap | kTextFlags;
+
+// A text set once in a face and a width, into lines as the painter sets drawText(box,
+// kWrapFlags, text) (line ends, carriage returns and tabs as it takes them, each line on a
+// whole dot under the one before): its height lays the page out and the same lines are
+// drawn, so that no text is shaped twice.
+class SetText {
+ public:
+  SetText(const QString& text, const QFont& font, const QPaintDevice& device, double width) {
+    const QFontMetricsF metrics(font, &device);
+    if (text.contains(QChar(0x9C))) {
+      // The painter's mark between variants of a text: left to the painter.
+      kept_ = text;
+      height_ = metrics.boundingRect(QRectF(0, 0, width, 1e9), kWrapFlags, text).height();
+      return;
+    }
+    if (text.isEmpty()) {
+      height_ = metrics.height();
+      return;
+    }
+    QString shown = text;
+    for (QChar& c : shown) {
+      if (c == u'\r' || c == u'\t') c = u' ';
+      if (c == u'\n') c = QChar::LineSeparator;
+    }
+    layout_ = std::make_unique<QTextLayout>(shown, font, &device);
+    layout_->setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout_->setTextOption(option);
+    const double leading = metrics.leading();
+    double height = -leading;
+    layout_->beginLayout();
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+      line.setLineWidth(std::max(0.0, width));
+      height = std::ceil(height + leading);
+      line.setPosition(QPointF(0, height));
+      height += line.ascent() + line.descent();
+      natural_width_ = std::max(natural_width_, line.naturalTextWidth());
+    }
+    layout_->endLayout();
+    height_ = height;
+  }
+
+  double Height() const { return height_; }
+
+  // In `box`, whose width is the one the text was set in; what does not fit is cut off.
+  void Draw(QPainter& painter, const QRectF& box) const {
+    if (!kept_.isEmpty()) {
+      painter.drawText(box, kWrapFlags, kept_);
+      return;
+    }
+    if (!layout_) return;
+    const bool cut = !box.contains(QRectF(box.topLeft(), QSizeF(natural_width_, height_)));
+    if (cut) {
+      painter.save();
+      painter.setClipRect(box, Qt::IntersectClip);
+    }
+    for (int i = 0; i < layout_->lineCount(); ++i) layout_->lineAt(i).draw(&painter, box.topLeft());
+    if (cut) painter.restore();
+  }
+
+ private:
+  double height_ = 0;
+  double natural_width_ = 0;
+  std::unique_ptr<QTextLayout> layout_;
+  QString kept_;
+};
+
+using Text = std::shared_ptr<const SetText>;  // a table's header is drawn on every page it spans
+
 // One text or piece of the picture placed on a page, with the box around it.
 struct Piece {
   int page;
   QRectF box;
-  QString text;
+  Text text;
   Style style;
   bool framed = false;                // a table cell: a border, and for a header or key cell a fill
   const ReportGraph* graph = nullptr;  // a piece of the picture, drawn in `box`
 };
 
-constexpr Qt::Alignment kTextFlags = Qt::AlignLeft | Qt::AlignTop;
-constexpr int kWrapFlags = Qt::TextWordWrap | kTextFlags;
-
 // Lays the report out on pages of `body` as its pages were decided: a page ends at each
 // page break and before a section that starts one; a table row, a list item and a piece
 // of the picture are never split. Should a page still overflow, the block that does not
-// fit goes to the next page.
+// fit goes to the next page. `fonts` are the faces of each Style as the painter holds them.
 class Layout {
  public:
-  Layout(QPaintDevice& device, const QRectF& body) : device_(device), body_(body), y_(body.top()) {
-    for (const Style style : {Style::Title, Style::Subtitle, Style::Heading, Style::Body, Style::Header, Style::Cell,
-                              Style::Key}) {
-      metrics_.emplace(style, QFontMetricsF(Font_Of(style), &device_));
-    }
-  }
+  Layout(const QPaintDevice& device, const std::array<QFont, 8>& fonts, const QRectF& body)
+      : device_(device), fonts_(fonts), body_(body), y_(body.top()) {}
 
   void Title(const report::ReportDocument& document) {
     Paragraph(Q(document.title), Style::Title, Dots(report::kTitleGap));
@@ -124,8 +191,8 @@ class Layout {
   const std::vector<Piece>& Pieces() const { return pieces_; }
 
  private:
-  double Text_Height(const QString& text, Style style, double width) const {
-    return metrics_.at(style).boundingRect(QRectF(0, 0, width, 1e9), kWrapFlags, text).height();
+  Text Set(const QString& text, Style style, double width) const {
+    return std::make_shared<const SetText>(text, fonts_[static_cast<std::size_t>(style)], device_, width);
   }
 
   void New_Page() {
@@ -139,19 +206,22 @@ class Layout {
   }
 
   void Paragraph(const QString& text, Style style, double gap) {
-    const double height = Text_Height(text, style, body_.width());
+    Text set = Set(text, style, body_.width());
+    const double height = set->Height();
     Make_Room(height);
-    pieces_.push_back({page_, QRectF(body_.left(), y_, body_.width(), height), text, style});
+    pieces_.push_back({page_, QRectF(body_.left(), y_, body_.width(), height), std::move(set), style});
     if (style == Style::Heading) heading_rules_.push_back({page_, y_ + height + Dots(1)});
     y_ += height + gap;
   }
 
   void List_Item(const QString& text) {
     const double indent = Dots(report::kListIndent);
-    const double height = Text_Height(text, Style::Body, body_.width() - indent);
+    Text set = Set(text, Style::Body, body_.width() - indent);
+    const double height = set->Height();
     Make_Room(height);
-    pieces_.push_back({page_, QRectF(body_.left() + Dots(3), y_, indent, height), QStringLiteral("\u2022"), Style::Body});
-    pieces_.push_back({page_, QRectF(body_.left() + indent, y_, body_.width() - indent, height), text, Style::Body});
+    if (!bullet_) bullet_ = Set(QStringLiteral("\u2022"), Style::Body, indent);
+    pieces_.push_back({page_, QRectF(body_.left() + Dots(3), y_, indent, height), bullet_, Style::Body});
+    pieces_.push_back({page_, QRectF(body_.left() + indent, y_, body_.width() - indent, height), std::move(set), Style::Body});
     y_ += height + Dots(report::kListItemGap);
   }
 
@@ -162,42 +232,51 @@ class Layout {
     y_ += height + Dots(report::kBlockGap);
   }
 
-  // The height of a row: its tallest cell with the padding.
-  double Row_Height(const std::vector<std::string>& cells, const report::ReportTable& table, Style style) const {
+  // A row's texts, one for each column, set in the column's width inside the padding.
+  struct Row {
+    std::vector<Text> texts;
+    double height;  // the tallest cell with the padding
+  };
+
+  Row Set_Row(const std::vector<std::string>& cells, const report::ReportTable& table, Style style) const {
     const bool key_value = table.header.empty();
-    double height = 0;
-    for (std::size_t c = 0; c < cells.size() && c < table.column_widths.size(); ++c) {
-      height = std::max(height, Text_Height(Q(cells[c]), key_value && c == 0 ? Style::Key : style,
-                                            Dots(table.column_widths[c]) - 2 * Dots(report::kCellPadding)));
+    Row row{{}, 0};
+    for (std::size_t c = 0; c < table.column_widths.size(); ++c) {
+      const double width = Dots(table.column_widths[c]) - 2 * Dots(report::kCellPadding);
+      const Style cell_style = key_value && c == 0 ? Style::Key : style;
+      row.texts.push_back(Set(c < cells.size() ? Q(cells[c]) : QString(), cell_style, width));
+      if (c < cells.size()) row.height = std::max(row.height, row.texts.back()->Height());
     }
-    return std::max(height + 2 * Dots(report::kCellPadding), style == Style::Header ? 0 : Dots(table.row_height));
+    row.height = std::max(row.height + 2 * Dots(report::kCellPadding), style == Style::Header ? 0 : Dots(table.row_height));
+    return row;
   }
 
-  void Place_Row(const std::vector<std::string>& cells, const report::ReportTable& table, Style style, double height) {
+  void Place_Row(const Row& row, const report::ReportTable& table, Style style) {
     const bool key_value = table.header.empty();
     double x = body_.left();
     for (std::size_t c = 0; c < table.column_widths.size(); ++c) {
-      const QString text = c < cells.size() ? Q(cells[c]) : QString();
       const double width = Dots(table.column_widths[c]);
-      pieces_.push_back({page_, QRectF(x, y_, width, height), text, key_value && c == 0 ? Style::Key : style, true});
+      pieces_.push_back({page_, QRectF(x, y_, width, row.height), row.texts[c], key_value && c == 0 ? Style::Key : style, true});
       x += width;
     }
-    y_ += height;
+    y_ += row.height;
   }
 
   void Table(const report::ReportTable& table) {
-    const double header_height = table.header.empty() ? 0 : Row_Height(table.header, table, Style::Header);
+    const Row header = table.header.empty() ? Row{{}, 0} : Set_Row(table.header, table, Style::Header);
     const auto place_header = [&] {
-      if (!table.header.empty()) Place_Row(table.header, table, Style::Header, header_height);
+      if (!table.header.empty()) Place_Row(header, table, Style::Header);
     };
-    Make_Room(header_height + (table.rows.empty() ? 0 : Row_Height(table.rows[0], table, Style::Cell)));
+    std::vector<Row> rows;
+    rows.reserve(table.rows.size());
+    for (const auto& row : table.rows) rows.push_back(Set_Row(row, table, Style::Cell));
+    Make_Room(header.height + (rows.empty() ? 0 : rows[0].height));
     place_header();
-    for (const auto& row : table.rows) {
-      const double height = Row_Height(row, table, Style::Cell);
+    for (const Row& row : rows) {
       const int page = page_;
-      Make_Room(height);
+      Make_Room(row.height);
       if (page_ != page) place_header();
-      Place_Row(row, table, Style::Cell, height);
+      Place_Row(row, table, Style::Cell);
     }
     y_ += Dots(report::kBlockGap);
   }
@@ -210,10 +289,11 @@ class Layout {
   const std::vector<Rule>& Heading_Rules() const { return heading_rules_; }
 
  private:
-  QPaintDevice& device_;
+  const QPaintDevice& device_;
+  const std::array<QFont, 8>& fonts_;
   QRectF body_;
-  std::map<Style, QFontMetricsF> metrics_;
   double y_;
+  Text bullet_;
   int page_ = 0;
   std::vector<Piece> pieces_;
   std::vector<Rule> heading_rules_;
@@ -228,8 +308,12 @@ class PdfPages {
   }
 
   void Draw() {
-    for (std::size_t style = 0; style < fonts_.size(); ++style) fonts_[style] = Font_Of(static_cast<Style>(style));
-    Layout layout(writer_, body_);
+    // Each face as the painter holds it (resolved against the device), which the texts are set in.
+    for (std::size_t style = 0; style < fonts_.size(); ++style) {
+      painter_.setFont(Font_Of(static_cast<Style>(style)));
+      fonts_[style] = painter_.font();
+    }
+    Layout layout(writer_, fonts_, body_);
     layout.Title(document_);
     for (const report::ReportSection& section : document_.sections) layout.Section(section);
     total_pages_ = layout.Pages();
@@ -275,7 +359,7 @@ class PdfPages {
     painter_.setFont(fonts_[static_cast<std::size_t>(piece.style)]);
     painter_.setPen(Ink_Of(piece.style));
     const double padding = piece.framed ? Dots(report::kCellPadding) : 0;
-    painter_.drawText(piece.box.adjusted(padding, padding, -padding, -padding), kWrapFlags, piece.text);
+    piece.text->Draw(painter_, piece.box.adjusted(padding, padding, -padding, -padding));
   }
 
   // The page's header (the project and its site, the date) and footer ("Page n of m"), in
