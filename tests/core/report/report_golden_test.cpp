@@ -75,13 +75,13 @@ class ReportGolden : public ::testing::Test {
   }
 
   static void Record_Update(const fs::path& project) {
-    image::BankImages images;
-    ASSERT_TRUE(image::Compile_Configuration(image::Project_Files_In(project), images));
+    const Result<image::BankImages> compiled = image::Compile_Configuration(image::Project_Files_In(project));
+    ASSERT_TRUE(compiled.ok()) << compiled.message();
     UpdateRecord sent;
     sent.time = "2026-12-21T08:15:00Z";
     sent.address = "127.0.0.1";
     sent.option = 1;
-    sent.files = image::Summarise_Banks(images);
+    sent.files = image::Summarise_Banks(*compiled);
     ASSERT_TRUE(Append_Update_Record(project, sent));
   }
 
