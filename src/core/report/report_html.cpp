@@ -1,5 +1,7 @@
 #include "core/report/report_html.h"
 
+#include <array>
+
 #include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/i18n/text_encoding.h"
@@ -81,10 +83,18 @@ void Append_Points(std::string& out, double value) {
   out += "pt";
 }
 
-// What XML character data cannot hold as it is: markup, and the control characters.
-bool Needs_Escape(char c) {
-  return c == '&' || c == '<' || c == '>' || c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n');
-}
+// The bytes that end a run of plain text: markup and control characters (but tab and line
+// feed); `beyond_ascii` adds the bytes beyond ASCII, for the text not yet checked.
+struct RunEnds {
+  std::array<bool, 256> plain{}, beyond_ascii{};
+  constexpr RunEnds() {
+    for (int byte = 0; byte < 256; ++byte) {
+      plain[byte] = byte == '&' || byte == '<' || byte == '>' || byte == '"' || (byte < 0x20 && byte != '\t' && byte != '\n');
+      beyond_ascii[byte] = plain[byte] || byte >= 0x80;
+    }
+  }
+};
+constexpr RunEnds kRunEnds;
 
 // The text as XML character data: valid UTF-8, markup escaped, carriage returns left out
 // (a line ends with its line feed), every other character XML cannot hold (and each byte
@@ -95,7 +105,9 @@ void Append_Escaped(std::string& out, std::string_view text) {
   bool held = false;  // from the first byte beyond ASCII on, XML holds every character
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x80 && !held) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!(held ? kRunEnds.plain : kRunEnds.beyond_ascii)[byte]) continue;
+    if (byte >= 0x80) {
       // All before is ASCII, whole characters each: the rest is repaired on its own.
       if (text::First_Unheld_Character(text.substr(i))) {
         out.append(text.data() + run, i - run);
@@ -103,8 +115,8 @@ void Append_Escaped(std::string& out, std::string_view text) {
         return;
       }
       held = true;
+      continue;
     }
-    if (!Needs_Escape(c)) continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
     switch (c) {
