@@ -230,9 +230,9 @@ Status Carry_Other_Entries(const fs::path& folder, const fs::path& copy, std::sp
   return Status::Ok();
 }
 
-// Puts `copy` in the place of `folder` by two renames; the old folder ends up under a fresh
-// name beside it, returned in `old_copy`.
-Status Replace_By_Renames(const fs::path& folder, const fs::path& copy, fs::path& old_copy) {
+// Puts `copy` in the place of `folder` by two renames; the old folder ends up under the fresh
+// name beside it that is returned. On failure `copy` is still where it was.
+Result<fs::path> Replace_By_Renames(const fs::path& folder, const fs::path& copy) {
   const fs::path aside = Temporary_Name(folder, kOldSetMarker);
   if (!Rename(folder, aside)) return System_Failure(folder, ::GetLastError());
   if (!Rename(copy, folder)) {
@@ -240,8 +240,7 @@ Status Replace_By_Renames(const fs::path& folder, const fs::path& copy, fs::path
     Rename(aside, folder);
     return System_Failure(folder, error);
   }
-  old_copy = aside;
-  return Status::Ok();
+  return aside;
 }
 
 }  // namespace
@@ -330,7 +329,9 @@ Result<SetWrite> Write_File_Set_Atomically(const fs::path& given, std::span<cons
   if (placed && exchange(fs::path(*copy).string().c_str(), folder.string().c_str()) != 0) {
     const int error_number = errno;
     if (error_number == ENOSYS || error_number == EINVAL || error_number == EOPNOTSUPP) {
-      placed = Replace_By_Renames(folder, *copy, old_copy);
+      Result<fs::path> put = Replace_By_Renames(folder, *copy);
+      placed = put.status();
+      if (put) old_copy = std::move(*put);
     } else {
       placed = Status::Failed("Cannot write file " + folder.string() + ": " + std::strerror(error_number));
     }
