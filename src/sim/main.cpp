@@ -12,12 +12,12 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "command_line/command_line.h"
 #include "core/base/number_text.h"
 #include "core/base/text.h"
+#include "core/platform/result.h"
 #include "flash/udp_link.h"
 #include "sim/boot_loader.h"
 #include "sim/serve.h"
@@ -56,21 +56,22 @@ std::optional<long> Number(const std::string& text, long low, long high) {
   return static_cast<long>(*qm::text::Whole_Number(text));
 }
 
-// The options from the checked command line; the reason when a number is out of range.
-std::variant<Options, std::string> Read_Options(const qm::cli::ParsedArgs& args) {
+// The options from the checked command line; fails with the reason when a number is out of range.
+qm::Result<Options> Read_Options(const qm::cli::ParsedArgs& args) {
+  using Failure = qm::Result<Options>;
   Options options;
   options.address = args.Value_Or("--address", options.address);
   options.flash = args.Value_Or("--flash", "");
   options.esp32_flash = args.Value_Or("--esp32-flash", "");
   const auto port = Number(args.Value_Or("--port", "2008"), 1, 65535);
-  if (!port) return std::string("--port must be 1 to 65535");
+  if (!port) return Failure::Failed("--port must be 1 to 65535");
   options.port = static_cast<std::uint16_t>(*port);
   const auto percent = Number(args.Value_Or("--drop-percent", "0"), 0, 100);
-  if (!percent) return std::string("--drop-percent must be 0 to 100");
+  if (!percent) return Failure::Failed("--drop-percent must be 0 to 100");
   options.drop_percent = static_cast<int>(*percent);
   if (args.Has("--seed")) {
     const auto seed = Number(args.Value_Or("--seed", ""), 0, 0x7FFFFFFF);
-    if (!seed) return std::string("--seed must be 0 to 2147483647");
+    if (!seed) return Failure::Failed("--seed must be 0 to 2147483647");
     options.seed = static_cast<unsigned>(*seed);
   }
   return options;
@@ -81,12 +82,11 @@ std::variant<Options, std::string> Read_Options(const qm::cli::ParsedArgs& args)
 int main(int argc, char** argv) {
   const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Sim_Syntax(), {argv + 1, argv + argc});
   if (const auto exit_code = qm::cli::Exit_Before_Running(Sim_Syntax(), command_line)) return *exit_code;
-  const auto read = Read_Options(command_line.args);
-  if (const auto* wrong = std::get_if<std::string>(&read)) {
-    std::fprintf(stderr, "converter-sim: %s (see --help)\n", wrong->c_str());
+  const qm::Result<Options> options = Read_Options(command_line.args);
+  if (!options) {
+    std::fprintf(stderr, "converter-sim: %s (see --help)\n", options.message().c_str());
     return 2;
   }
-  const Options* options = &std::get<Options>(read);
   qm::sim::FlashFile main_flash;
   qm::sim::FlashFile esp32_flash;
   for (auto [flash, path] : {std::pair{&main_flash, &options->flash}, std::pair{&esp32_flash, &options->esp32_flash}}) {
