@@ -24,9 +24,11 @@
 
 #include "cli/device_check.h"
 #include "cli/update_steps.h"
+#include "core/app/workspace.h"
 #include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/dali/table_csv.h"
+#include "core/i18n/language_file.h"
 #include "core/platform/clock.h"
 #include "core/platform/icmp_echo_client.h"
 #include "core/platform/system_process_launcher.h"
@@ -98,7 +100,7 @@ Result<std::vector<Target>> Read_Targets(const fs::path& file) {
   if (!bytes) return Targets::Failed(bytes.message());
   const text::DelimitedRead read = text::Read_Delimited(*bytes, ',');
   if (read.problem) {
-    return Targets::Failed(file.string() + ": " + dali::Csv_Problem_Message(*read.problem, English_Strings()));
+    return Targets::Failed(file.string() + ": " + dali::Csv_Problem_Message(*read.problem, Built_In_Strings()));
   }
   std::vector<Target> targets;
   std::set<std::string> hosts;
@@ -220,14 +222,15 @@ Status Copy_File(const fs::path& from, const fs::path& to) {
 
 // A private workspace for one target: the updater and the MASTER files of the workspace.
 Status Make_Private_Workspace(const fs::path& workspace, const fs::path& copy) {
+  const fs::path master = Workspace_Folders(workspace).master;
+  const fs::path copied_master = Workspace_Folders(copy).master;
   std::error_code ec;
-  fs::create_directories(copy / "MASTER", ec);
+  fs::create_directories(copied_master, ec);
   if (ec) return Status::Failed("cannot make the private workspace " + copy.string() + ": " + ec.message());
   if (Status copied = Copy_File(workspace / kUpdaterFileName, copy / kUpdaterFileName); !copied) return copied;
-  const fs::path master = workspace / "MASTER";
   if (!fs::is_directory(master, ec)) return Status::Ok();
   for (fs::recursive_directory_iterator it(master, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path to = copy / "MASTER" / fs::relative(it->path(), master);
+    const fs::path to = copied_master / fs::relative(it->path(), master);
     if (it->is_directory(ec)) {
       fs::create_directory(to, ec);
     } else if (it->is_regular_file(ec)) {

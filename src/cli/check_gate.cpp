@@ -4,13 +4,14 @@
 
 #include "cli/device_check.h"
 #include "core/base/text.h"
+#include "core/i18n/language_file.h"
 #include "core/platform/project_lock.h"
 
 namespace qm::cli {
 
 check::ProjectCheck Check_Before_Compile(const image::LoadedProject& loaded, const std::filesystem::path& project_dir,
                                          const char* command, bool name_project) {
-  check::ProjectCheck result = check::Check_Loaded_Project(loaded, English_Strings());
+  check::ProjectCheck result = check::Check_Loaded_Project(loaded, Built_In_Strings());
   const std::string lead = std::string("quillmere-cli ") + command + ": " +
                            (name_project ? text::Printable(project_dir.string()) + ": " : "");
   // All the lines in one write: a full project has hundreds of warnings.

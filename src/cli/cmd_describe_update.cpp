@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/update_steps.h"
 #include "core/app/projects.h"
+#include "core/app/workspace.h"
 #include "core/base/path_text.h"
 #include "core/update/update_description.h"
 
@@ -29,7 +30,7 @@ int Describe_Update(const ParsedArgs& args, Output& out) {
   if (ec || !std::filesystem::is_directory(workspace, ec)) {
     return out.Fail(kFailed, "no such workspace folder: " + text::Path_Text(workspace));
   }
-  const std::filesystem::path project_dir = workspace / "PROJECTS" / project;
+  const std::filesystem::path project_dir = Workspace_Folders(workspace).projects / project;
   if (!std::filesystem::is_directory(project_dir, ec)) {
     return out.Fail(kFailed, "no such project: " + text::Path_Text(project_dir));
   }

@@ -31,7 +31,7 @@ int Report(const ParsedArgs& args, Output& out) {
   if (const Status project = image::Check_Project_Folder(project_dir); !project) {
     return out.Fail(kFailed, project.message());
   }
-  const ChosenLanguage language = Chosen_Language(args, out);
+  const LoadedLanguage language = Chosen_Language(args, out);
   const UiStrings& strings = language.strings;
   const std::filesystem::path project = project_dir;
   const std::string date = Local_Date_Text(std::chrono::system_clock::now());

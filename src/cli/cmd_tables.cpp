@@ -11,6 +11,8 @@
 #include "core/base/text.h"
 #include "core/app/startup.h"
 #include "core/app/settings.h"
+#include "core/app/workspace.h"
+#include "core/platform/own_program.h"
 #include "core/base/number_text.h"
 #include "core/dali/dali_access.h"
 #include "core/vocabulary/dali_schema.h"
@@ -21,7 +23,6 @@
 #include "core/dali/table_consistency.h"
 #include "core/dali/table_csv.h"
 #include "core/i18n/language_file.h"
-#include "core/platform/own_program.h"
 #include "core/platform/project_lock.h"
 
 namespace qm::cli {
@@ -41,15 +42,14 @@ dali::DaliPage Page_Named(const std::string& name) {
   return dali::DaliPage::Devices;
 }
 
-fs::path Language_Folder() { return Executable_Folder() / "LANGUAGE"; }
-
 // The program state the DALI files are read with: the project's file paths, the
 // texts of `language` (or of the configurator's own setting) from the workspace
 // beside the program.
 ProgramState Project_State(const fs::path& project_dir, const std::string& language) {
+  const WorkspaceFolders workspace = Workspace_Folders(Executable_Folder());
   ProgramState state;
-  state.ExeDir = Executable_Folder();
-  state.LanguageDir = Language_Folder();
+  state.ExeDir = workspace.root;
+  state.LanguageDir = workspace.language;
   state.LanguageName = "English";
   if (language.empty()) {
     Read_Setting(state);
@@ -165,7 +165,8 @@ int Export(const ParsedArgs& args, Output& out) {
   }
   std::string language;  // none: the configurator's setting
   if (args.Has("--language")) {
-    const Result<std::string> listed = Listed_Language(Language_Folder(), args.Value_Or("--language", ""));
+    const std::filesystem::path language_dir = Workspace_Folders(Executable_Folder()).language;
+    const Result<std::string> listed = Listed_Language(language_dir, args.Value_Or("--language", ""));
     if (!listed) return out.Fail(kWrongArguments, listed.message());
     language = *listed;
   }

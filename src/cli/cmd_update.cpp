@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Own_Folder() {
-  const fs::path folder = Executable_Folder();
-  return folder.empty() ? fs::current_path() : folder;
-}
-
 int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
   if (args.positionals().empty()) return out.Fail(kUpdateWrongArguments, "expected PROJECT_DIR or --targets (see --help)");
   if (!args.Has("--ip")) return out.Fail(kUpdateWrongArguments, "--ip is missing (see --help)");
@@ -61,7 +56,7 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
 }
 
 int Update(const ParsedArgs& args, Output& out) {
-  const fs::path workspace = args.Has("--workspace") ? fs::path(args.Value_Or("--workspace", "")) : Own_Folder();
+  const fs::path workspace = args.Has("--workspace") ? fs::path(args.Value_Or("--workspace", "")) : Executable_Folder();
   if (!args.Has("--targets")) {
     if (args.Has("--jobs")) return out.Fail(kUpdateWrongArguments, "--jobs goes with --targets (see --help)");
     return Update_One(args, workspace, out);

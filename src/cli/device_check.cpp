@@ -6,17 +6,8 @@
 
 namespace qm::cli {
 
-const UiStrings& English_Strings() {
-  static const UiStrings strings = [] {
-    UiStrings table;
-    Init_Lang_Table(table);
-    return table;
-  }();
-  return strings;
-}
-
 std::string Outcome_Line(const DeviceUpdateOutcome& outcome, const std::string& host) {
-  std::string text = Outcome_Message(outcome, English_Strings()).text;
+  std::string text = Outcome_Message(outcome, Built_In_Strings()).text;
   // A line that ends in ":" already leads into the next one.
   for (std::size_t line_end; (line_end = text.find('\n')) != std::string::npos;) {
     const bool led_in = line_end > 0 && text[line_end - 1] == ':';

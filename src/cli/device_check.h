@@ -8,9 +8,6 @@
 
 namespace qm::cli {
 
-// The built-in English texts, for what the commands print.
-const UiStrings& English_Strings();
-
 // How an update ended, as the update dialog would say it, on one line after "HOST: ".
 std::string Outcome_Line(const DeviceUpdateOutcome& outcome, const std::string& host);
 

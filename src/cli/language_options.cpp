@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "core/app/program_state.h"
 #include "core/app/startup.h"
+#include "core/app/workspace.h"
 #include "core/base/text.h"
 #include "core/i18n/language_file.h"
 #include "core/platform/own_program.h"
@@ -19,15 +19,14 @@ std::vector<OptionSyntax> Language_Options() {
           {"--language-dir", "DIR", "folder of the language files (default: LANGUAGE beside the program)"}};
 }
 
-ChosenLanguage Chosen_Language(const ParsedArgs& args, Output& out) {
+LoadedLanguage Chosen_Language(const ParsedArgs& args, Output& out) {
   const std::string language = args.Value_Or("--language", "English");
-  ProgramState state;
-  state.LanguageDir = args.Has("--language-dir") ? std::filesystem::path(args.Value_Or("--language-dir", ""))
-                                                  : Executable_Folder() / "LANGUAGE";
-  state.LanguageName = language;
-  Load_Language(state);
-  if (state.LanguageName != language) out.Warn("no readable language file for '" + language + "'; English is used");
-  return {state.LanguageName, std::move(state.Strings)};
+  const std::filesystem::path language_dir = args.Has("--language-dir")
+                                                 ? std::filesystem::path(args.Value_Or("--language-dir", ""))
+                                                 : Workspace_Folders(Executable_Folder()).language;
+  LoadedLanguage loaded = Read_Language(language_dir, language);
+  if (loaded.name != language) out.Warn("no readable language file for '" + language + "'; English is used");
+  return loaded;
 }
 
 Result<std::string> Listed_Language(const std::filesystem::path& language_dir, const std::string& name) {

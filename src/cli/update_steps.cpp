@@ -4,6 +4,7 @@
 
 #include "cli/check_gate.h"
 #include "cli/device_check.h"
+#include "core/app/workspace.h"
 #include "core/image/compile.h"
 #include "core/update/updater_launch.h"
 
@@ -65,7 +66,7 @@ UpdateRequest Request_In_Workspace(const std::array<std::string, 4>& address, in
   request.option = *Update_Option_From_Index(option_index);
   request.read_back = read_back;
   request.exe_dir = workspace;
-  request.master_dir = workspace / "MASTER";
+  request.master_dir = Workspace_Folders(workspace).master;
   request.active_project_dir = project_dir;
   return request;
 }

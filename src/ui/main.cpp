@@ -19,13 +19,6 @@
 
 namespace {
 
-// The workspace is the folder of the executable.
-std::filesystem::path Workspace_Folder() {
-  std::filesystem::path folder = qm::Executable_Folder();
-  if (folder.empty()) folder = QCoreApplication::applicationDirPath().toStdString();
-  return folder;
-}
-
 // Only --help and --version are the program's own; every other argument is left to Qt.
 std::optional<int> Answer_Command_Line(int argc, char** argv) {
   static const qm::cli::CommandSyntax syntax = {
@@ -53,7 +46,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
 
   qm::ProgramState state;
-  state.ExeDir = Workspace_Folder();
+  state.ExeDir = qm::Executable_Folder();
   qm::ui::QtMessageBoxes boxes;
   qm::ui::QtBrowser browser;
   qm::ui::LazyHttpClient http(state.ExeDir / (std::string("quillmere_http") + qm::kModuleSuffix));

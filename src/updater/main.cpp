@@ -41,11 +41,6 @@ class PrintedReport final : public UpdateReport {
   }
 };
 
-fs::path Own_Folder(const char* argv0) {
-  const fs::path folder = qm::Executable_Folder();
-  return folder.empty() ? fs::absolute(argv0).parent_path() : folder;
-}
-
 bool Has_Display() {
   const char* headless = std::getenv(qm::kUpdaterHeadlessVariable);
   if (headless != nullptr && std::string(headless) == "1") return false;
@@ -92,7 +87,7 @@ const qm::cli::CommandSyntax& Updater_Syntax() {
 int main(int argc, char** argv) {
   const qm::cli::ParseResult command_line = qm::cli::Parse_Command_Line(Updater_Syntax(), {argv + 1, argv + argc});
   if (const auto exit_code = qm::cli::Exit_Before_Running(Updater_Syntax(), command_line)) return *exit_code;
-  const fs::path folder = Own_Folder(argv[0]);
+  const fs::path folder = qm::Executable_Folder();
   UpdatePlan plan;
   const qm::Status read = Read_Update_Plan(folder / qm::kUpdateDescriptionFileName, plan);
   if (!command_line.args.Has("--headless") && Has_Display()) {

@@ -4,6 +4,7 @@
 
 #include "core/app/projects.h"
 #include "core/app/settings.h"
+#include "core/app/workspace.h"
 #include "core/i18n/language_file.h"
 #include "core/platform/atomic_file.h"
 
@@ -12,10 +13,11 @@ namespace {
 
 void Set_Workspace_Folders(ProgramState& state, std::filesystem::path exe_dir) {
   if (!exe_dir.has_filename() && exe_dir.has_relative_path()) exe_dir = exe_dir.parent_path();
-  state.ExeDir = exe_dir;
-  state.MasterDir = exe_dir / "MASTER";
-  state.ProjectsDir = exe_dir / "PROJECTS";
-  state.LanguageDir = exe_dir / "LANGUAGE";
+  const WorkspaceFolders folders = Workspace_Folders(exe_dir);
+  state.ExeDir = folders.root;
+  state.MasterDir = folders.master;
+  state.ProjectsDir = folders.projects;
+  state.LanguageDir = folders.language;
 }
 
 // One level each; a folder that cannot be made is left to fail where it is needed.
@@ -43,11 +45,18 @@ void Start_Up(ProgramState& state, const std::filesystem::path& exe_dir) {
   state.RowClipboard = {};
 }
 
+LoadedLanguage Read_Language(const std::filesystem::path& language_dir, const std::string& name) {
+  LoadedLanguage language{name, Built_In_Strings()};
+  if (Read_Lang_File(language.strings, Language_File_Path(language_dir, name))) return language;
+  language.name = "English";
+  Read_Lang_File(language.strings, Language_File_Path(language_dir, language.name));
+  return language;
+}
+
 void Load_Language(ProgramState& state) {
-  Init_Lang_Table(state.Strings);
-  if (Read_Lang_File(state.Strings, Language_File_Path(state.LanguageDir, state.LanguageName))) return;
-  state.LanguageName = "English";
-  Read_Lang_File(state.Strings, Language_File_Path(state.LanguageDir, state.LanguageName));
+  LoadedLanguage language = Read_Language(state.LanguageDir, state.LanguageName);
+  state.LanguageName = std::move(language.name);
+  state.Strings = std::move(language.strings);
 }
 
 void Restore_Active_Project(ProgramState& state) {

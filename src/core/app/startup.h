@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "core/app/program_state.h"
 
@@ -18,9 +19,16 @@ void Start_Up(ProgramState& state, const std::filesystem::path& exe_dir);
 // exists under ProjectsDir; otherwise no project is active and the name is kept.
 void Restore_Active_Project(ProgramState& state);
 
-// Init_Lang_Table, then the file of LanguageName. When that file is missing or
-// unreadable, LanguageName becomes "English" and LanguageDir/English.lng, if it can
-// be read, corrects the built-in texts.
+// The string table of every program: the built-in texts, corrected by the file of language
+// `name` in `language_dir`. When that file is missing or unreadable, the language becomes
+// "English" and language_dir/English.lng, if it can be read, corrects the built-in texts.
+struct LoadedLanguage {
+  std::string name;  // the language whose texts these are
+  UiStrings strings;
+};
+LoadedLanguage Read_Language(const std::filesystem::path& language_dir, const std::string& name);
+
+// Read_Language of LanguageDir and LanguageName into Strings and LanguageName.
 void Load_Language(ProgramState& state);
 
 // Whether the version-check timer runs: the user allows both the Internet and the check.

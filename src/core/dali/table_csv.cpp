@@ -172,11 +172,9 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
 Result<std::string> Read_Csv_File(const std::filesystem::path& path) { return Read_Regular_File(path, kMaxCsvBytes); }
 
 std::vector<UiStrings> Header_Languages(const std::filesystem::path& language_dir) {
-  std::vector<UiStrings> languages(1);
-  Init_Lang_Table(languages.front());
+  std::vector<UiStrings> languages{Built_In_Strings()};
   for (const std::string& name : Language_Names(language_dir)) {
-    UiStrings strings;
-    Init_Lang_Table(strings);
+    UiStrings strings = Built_In_Strings();
     if (Read_Lang_File(strings, Language_File_Path(language_dir, name))) languages.push_back(std::move(strings));
   }
   return languages;

@@ -90,6 +90,15 @@ void Init_Lang_Table(UiStrings& strings) {
   for (int index = 0; index < UiStrings::Table_Size; ++index) strings.Set(index, table[static_cast<size_t>(index)]);
 }
 
+const UiStrings& Built_In_Strings() {
+  static const UiStrings strings = [] {
+    UiStrings table;
+    Init_Lang_Table(table);
+    return table;
+  }();
+  return strings;
+}
+
 const std::string& Builtin_Text(int index) {
   static const std::string kBlank = " ";
   return UiStrings::In_Range(index) ? Builtin_Table()[static_cast<size_t>(index)] : kBlank;

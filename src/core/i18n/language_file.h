@@ -12,6 +12,10 @@ namespace qm {
 // Fills the table with the built-in English texts, index by index.
 void Init_Lang_Table(UiStrings& strings);
 
+// The table of the built-in English texts, made once: the texts every program starts from,
+// and those of lines meant for scripts, which no language file changes.
+const UiStrings& Built_In_Strings();
+
 // The built-in English text of `index`; " " for an index without a text of its own
 // and for an index outside the table.
 const std::string& Builtin_Text(int index);

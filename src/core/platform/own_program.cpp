@@ -1,13 +1,19 @@
 #include "core/platform/own_program.h"
 
 #include <dlfcn.h>
+#include <sys/auxv.h>
 
 namespace qm {
 
 std::filesystem::path Executable_Folder() {
   std::error_code ec;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : program.parent_path();
+  if (!ec) return program.parent_path();
+  // Without /proc (in a bare chroot, say): the path handed to execve, taken from the current folder.
+  const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (started == nullptr) return {};
+  const std::filesystem::path absolute = std::filesystem::absolute(started, ec);
+  return ec ? std::filesystem::path() : absolute.parent_path();
 }
 
 void* Module_Function(const std::filesystem::path& module, const char* symbol) {

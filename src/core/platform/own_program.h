@@ -6,7 +6,9 @@
 
 namespace qm {
 
-// The folder of the running program (where its workspace is); empty when unknown.
+// The folder of the running program (where its workspace is), the one every program uses:
+// where the system says the program file lies, or, when it does not tell, the folder of the
+// path the program was started by; empty when neither is known.
 std::filesystem::path Executable_Folder();
 
 // The file name ending of the modules the programs load beside themselves.

@@ -36,14 +36,7 @@ namespace {
 
 using dali::DaliTables;
 
-const UiStrings& Strings() {
-  static const UiStrings strings = [] {
-    UiStrings loaded;
-    Init_Lang_Table(loaded);
-    return loaded;
-  }();
-  return strings;
-}
+const UiStrings& Strings() { return Built_In_Strings(); }
 
 // The DALI sections that the compiler makes of the DALI-2 file the window writes.
 std::vector<std::uint8_t> Compile_Tables(const DaliTables& tables) {
