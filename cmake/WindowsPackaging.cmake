@@ -20,6 +20,9 @@ endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/languages/ DESTINATION LANGUAGE)
 install(DIRECTORY DESTINATION MASTER)
 
+# The zip packs the programs as the last build left them: cpack does not build the whole tree
+# (the core's Windows tests included) first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME quillmere-${PROJECT_VERSION}-Windows)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
