@@ -1,10 +1,16 @@
 // quillmere-cli update --targets end to end: many targets side by side against as many
 // simulators, updaters started without windows, and Ctrl+C.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -105,6 +111,119 @@ TEST_F(BatchUpdateTest, SixtyFourTargetsWithSixteenJobsAllSucceed) {
   EXPECT_EQ(exit_code, 0) << said;
   EXPECT_EQ(summary["updated"], 64) << said;
   EXPECT_TRUE(Temporary_Is_Empty()) << "no private workspace is left";
+}
+
+// Another kind of device on the flash port: a UDP echo service, which sends every datagram
+// back as it came.
+class EchoDevice {
+ public:
+  explicit EchoDevice(const std::string& address) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(2008);
+    ::inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+    const timeval wait{0, 50000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    listening_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    thread_ = std::thread([this] {
+      char datagram[2048];
+      while (!stop_) {
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        const ssize_t got = ::recvfrom(fd_, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        if (got > 0) ::sendto(fd_, datagram, static_cast<std::size_t>(got), 0, reinterpret_cast<sockaddr*>(&from), size);
+      }
+    });
+  }
+  ~EchoDevice() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  EchoDevice(const EchoDevice&) = delete;
+  EchoDevice& operator=(const EchoDevice&) = delete;
+  bool Listening() const { return listening_; }
+
+ private:
+  int fd_;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+fs::file_time_type Modified(const fs::path& path) {
+  std::error_code ec;
+  return fs::last_write_time(path, ec);
+}
+
+// Targets that fail in every way a site offers, beside ones that succeed: converters that
+// lose their power while their flash is written, one that takes the requests and answers
+// none, an address where nothing listens on the flash port, and another kind of device on
+// that port. Each target's line tells its own truth, the run ends well within the updater's
+// bound, and the exit code says that targets failed.
+TEST_F(BatchUpdateTest, EachTargetOfAMixedSiteIsReportedAsItEnded) {
+  fs::copy_file(kBinDir / "Ethernet_Update.exe", workspace.Root() / "Ethernet_Update.exe");
+  // A firmware nearly as large as its room, so that its transfer is surely under way when the
+  // flash first changes.
+  test::Write_Bytes(workspace.Root() / "MASTER" / "Sim40516.sim", test::Random_Bytes(360 * 1024, 4));
+  const fs::path shared_flash = workspace.Root() / "flash";
+  fs::create_directories(shared_flash);
+  enum Kind { kHealthy, kKilled, kSilent, kNothing, kEcho };
+  const std::vector<Kind> kinds = {kHealthy, kKilled, kHealthy, kSilent, kNothing, kHealthy, kKilled, kEcho, kHealthy};
+  std::vector<std::unique_ptr<test::Simulator>> simulators(kinds.size());
+  std::unique_ptr<EchoDevice> echo;
+  std::vector<std::pair<test::Simulator*, fs::file_time_type>> to_kill;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const std::string address = Address(static_cast<int>(i) + 1);
+    if (kinds[i] == kEcho) {
+      echo = std::make_unique<EchoDevice>(address);
+      ASSERT_TRUE(echo->Listening()) << address;
+    } else if (kinds[i] != kNothing) {
+      const fs::path flash = kinds[i] == kKilled ? workspace.Root() / ("flash" + std::to_string(i)) : shared_flash;
+      fs::create_directories(flash);
+      simulators[i] = test::Start_Simulator(flash, address, kinds[i] == kSilent ? 100 : 0);
+      ASSERT_TRUE(simulators[i]) << "no simulator could listen on " << address;
+      if (kinds[i] == kKilled) to_kill.emplace_back(simulators[i].get(), Modified(simulators[i]->main_flash));
+    }
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const test::Child batch = Batch(Targets(static_cast<int>(kinds.size()), 0), static_cast<int>(kinds.size()), true);
+  while (!to_kill.empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+    for (auto it = to_kill.begin(); it != to_kill.end();) {
+      if (Modified(it->first->main_flash) != it->second) {
+        it->first->Kill();
+        it = to_kill.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto [said, exit_code] = test::Output_And_Exit(batch);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(100)) << "well within the 150 s bound";
+  EXPECT_TRUE(to_kill.empty()) << "a converter to lose its power was never written";
+  const nlohmann::json summary = nlohmann::json::parse(said, nullptr, false);
+  ASSERT_FALSE(summary.is_discarded()) << said;
+  ASSERT_EQ(summary["targets"].size(), kinds.size()) << said;
+  if (summary["targets"][0]["exit_code"] == 6) GTEST_SKIP() << "this system permits no ICMP socket for this user";
+  const auto healthy = static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), kHealthy));
+  EXPECT_EQ(exit_code, 13) << said;
+  EXPECT_EQ(summary["ok"], false) << said;
+  EXPECT_EQ(summary["updated"], healthy) << said;
+  EXPECT_EQ(summary["failed"], kinds.size() - healthy) << said;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const nlohmann::json& target = summary["targets"][i];
+    EXPECT_EQ(target["address"], Address(static_cast<int>(i) + 1)) << said;
+    EXPECT_EQ(target["ok"], kinds[i] == kHealthy) << target.dump();
+    if (kinds[i] == kHealthy) {
+      EXPECT_EQ(target["exit_code"], 0) << target.dump();
+      EXPECT_FALSE(target.contains("log")) << target.dump();
+    } else {
+      EXPECT_NE(target["exit_code"], 0) << target.dump();
+      ASSERT_TRUE(target.contains("log")) << target.dump();
+      EXPECT_TRUE(fs::exists(target["log"].get<std::string>())) << "a failed target keeps its log: " << target.dump();
+    }
+  }
 }
 
 TEST_F(BatchUpdateTest, UpdatersRunWithoutWindowsToldByTheEnvironmentNeverByAnArgument) {

@@ -110,6 +110,9 @@ class Simulator {
     return said.find("listening on") != std::string::npos;
   }
 
+  // Ends the simulator at once, as a converter that loses its power.
+  void Kill() const { ::kill(child_.pid, SIGKILL); }
+
   fs::path main_flash, esp32_flash;
 
  private:
