@@ -35,13 +35,24 @@ constexpr std::array<double, 3> kColumnX{kMargin, kMargin + kColumnWidth[0] + kC
 
 bool Starts_Character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
+// The start of `label` past which nothing can fit `room`: widths add up character by
+// character, so a label of megabytes is cut in one pass before it is cut to its box.
+std::string Start_That_May_Fit(const std::string& label, double room) {
+  double width = 0;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (Starts_Character(label[i]) && width > room) return label.substr(0, i);
+    width += Reckoned_Text_Width(std::string_view(label).substr(i, 1), kGraphLabelPoints, false);
+  }
+  return label;
+}
+
 // The label cut (an ellipsis at the end) so that it fits a box of `column`, with `mark`
 // after it.
 std::string Fit_Label(const std::string& label, std::size_t column, const std::string& mark = {}) {
   const double room = kColumnWidth[column] - 2 * kGraphLabelInset;
   const auto fits = [&](const std::string& text) { return Reckoned_Text_Width(text, kGraphLabelPoints, false) <= room; };
   if (fits(label + mark)) return label + mark;
-  std::string cut = label;
+  std::string cut = Start_That_May_Fit(label, room);
   while (!cut.empty() && !fits(cut + "\u2026" + mark)) {
     while (!cut.empty() && !Starts_Character(cut.back())) cut.pop_back();  // a character's trailing bytes
     if (!cut.empty()) cut.pop_back();

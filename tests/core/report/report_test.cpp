@@ -173,6 +173,26 @@ TEST(ReportPicture, SharedFunctionsAreMarkedAndLabelsSayWhatTheRuleIs) {
   EXPECT_EQ(count("DALI Group 2"), 1);
 }
 
+// A mnemonic of megabytes (a damaged or hostile file) is cut to its box as a short one is,
+// in one pass: cutting it a character at a time and measuring each time never ended.
+TEST(ReportPicture, AHugeMnemonicIsCutAsAShortOneIs) {
+  const auto function_label = [](const std::string& mnemonic) {
+    dali::DaliTables tables;
+    tables.functions.Set_Text(1, dali::kFunFunction, "Toggle");
+    tables.functions.Set_Text(1, dali::kFunMnemonic, mnemonic);
+    const std::vector<ReportGraph> pieces = Lay_Out_Graph(tables, {{"Inputs", "Functions", "Targets"}, "ch", "inst", "off", "Part %d of %d"});
+    for (const ReportGraph& piece : pieces) {
+      for (const ReportGraph::Node& node : piece.nodes) {
+        if (node.label.starts_with("F1 ")) return node.label;
+      }
+    }
+    return std::string();
+  };
+  const std::string cut = function_label(std::string(200, 'W'));
+  ASSERT_TRUE(cut.ends_with("\u2026")) << cut;
+  EXPECT_EQ(function_label(std::string(4 << 20, 'W')), cut);
+}
+
 TEST(ProjectReport, ProblemsAreSaidInWordsAndAnEmptyChannelNamesItsTarget) {
   test::ProjectCopies copies;
   const fs::path project = copies.Copy("words", {{"DALI2_Access.xml", "ChannelNumber=\"5\"", "ChannelNumber=\"64\""},
