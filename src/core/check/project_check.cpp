@@ -13,6 +13,7 @@
 #include "core/json/json_writer.h"
 #include "core/platform/safe_file.h"
 #include "core/platform/status.h"
+#include "core/platform/xml_document.h"
 #include "core/vocabulary/dali_schema.h"
 #include "core/vocabulary/par_gen_schema.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kNotWellFormed = 2862;
 constexpr int kCannotRead = 2863;
+constexpr int kRootNotFirst = 3900;
+constexpr int kNoDali2Root = 3901;
 
 // A file that is there must be one that can be opened; a missing file is no problem.
 Status Readable(const std::filesystem::path& path) {
@@ -40,6 +43,9 @@ class Collector {
   // A whole file in trouble (`file` is its schema name): one error, the reason after the text.
   void File_Problem(std::string_view file, int text_id, const std::string& reason) {
     check_.problems.push_back({file, "", 0, "", Severity::Error, text_id, strings_[text_id] + " " + reason});
+  }
+  void File_Problem(std::string_view file, int text_id) {
+    check_.problems.push_back({file, "", 0, "", Severity::Error, text_id, strings_[text_id]});
   }
 
   // Whether the file can be read at all; when not, the check is incomplete. A file that
@@ -95,9 +101,19 @@ bool Loaded_Or_Reported(const image::LoadedFile& file, std::string_view name, Co
   return false;
 }
 
+// ParGen.xml and the device file are read from their first node, whatever it is: with a
+// declaration or a comment before the root element, every value takes its fallback and
+// would reach the converter so. The DALI-2 file's root is found by name.
+bool Root_First_Or_Reported(const image::LoadedFile& file, std::string_view name, Collector& collector) {
+  if (!file.document || xml::First_Top_Level_Node(*file.document).type() == pugi::node_element) return true;
+  collector.File_Problem(name, kRootNotFirst);
+  return false;
+}
+
 void Check_Communication(const image::LoadedProject& project, Collector& collector) {
   if (!collector.Readable_Or_Reported(project.par_gen, project.files.ParGenFile, kParGenFileName)) return;
   if (!Loaded_Or_Reported(project.par_gen, kParGenFileName, collector)) return;
+  if (!Root_First_Or_Reported(project.par_gen, kParGenFileName, collector)) return;
   const ParGenValues values = project.par_gen.document ? ParGen_Values_For_Window(*project.par_gen.document)
                                                        : ParGenValues();
   const std::vector<ParGenProblem> window_problems = Check_ParGen_Values(values);
@@ -116,6 +132,10 @@ void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, C
   const bool device_file = Loaded_Or_Reported(project.dali_access, dali::kDeviceFileName, collector);
   // The window refuses to open on either file, so its checks never see such tables.
   if (!Loaded_Or_Reported(project.dali2_access, dali::kDali2FileName, collector) || !device_file) return;
+  Root_First_Or_Reported(project.dali_access, dali::kDeviceFileName, collector);
+  if (project.dali2_access.document && !xml::Top_Level_Element(*project.dali2_access.document, dali::kDali2Root)) {
+    collector.File_Problem(dali::kDali2FileName, kNoDali2Root);
+  }
   // The cells are read where they lie, in the loaded documents.
   const dali::DaliCells cells =
       dali::Read_Dali_Cells(project.dali_access.document.get(), project.dali2_access.document.get(), strings);

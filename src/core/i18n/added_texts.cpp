@@ -259,6 +259,9 @@ const std::vector<BuiltinText> kAddedTexts = {
     {3732, "The handover details cannot be saved"},
     {3733, "IP is the network address of the converter, ID its address on the serial line; RS232 and RS485 are the two kinds of serial line; DALI-2 is the edition of DALI that adds input devices and sensors."},
 
+    // 3900-3949: robustness
+    {3900, "Error!! Something stands before the root element (an XML declaration or a comment): no value of the file is read, each would take its default. Remove what stands before the root element"},
+    {3901, "Error!! The file holds no DALI2_Access element at its top level: none of its rules and functions is read"},
 };
 
 }  // namespace

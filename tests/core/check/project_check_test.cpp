@@ -72,5 +72,36 @@ TEST(ProjectCheck, ReadsTheFilesAsTheCompileDoes) {
   EXPECT_EQ(loaded.First_Failure().message(), loaded.par_gen.status.message());
 }
 
+// A well-formed file whose root the readers do not find is an error, not a file read as
+// empty: ParGen.xml and the device file are read from their first node, the DALI-2 file
+// from its DALI2_Access element.
+TEST(ProjectCheck, AFileWhoseRootIsNotReadIsAnError) {
+  struct Case {
+    const char* file;
+    const char* text;
+    int text_id;  // 0: no problem of the whole file
+  };
+  const Case cases[] = {
+      {"ParGen.xml", "<?xml version=\"1.0\"?><Par_Gen><MTCPs_IP1>10</MTCPs_IP1></Par_Gen>", 3900},
+      {"ParGen.xml", "<!-- edited by hand --><Par_Gen/>", 3900},
+      {"ParGen.xml", "<?tool x?><Par_Gen/>", 0},
+      {"ParGen.xml", "<!DOCTYPE Par_Gen><Par_Gen/>", 0},
+      {"DALI_Access.xml", "<?xml version=\"1.0\"?><DALI_Access><DALI_ID_DEVICE_0>1</DALI_ID_DEVICE_0></DALI_Access>", 3900},
+      {"DALI2_Access.xml", "<DALI2_Acces><DALI2_SetAccess_Rules/></DALI2_Acces>", 3901},
+      {"DALI2_Access.xml", "<?xml version=\"1.0\"?><DALI2_Access/>", 0},
+  };
+  for (const Case& c : cases) {
+    test::TempWorkspace workspace;
+    std::ofstream(workspace.Root() / c.file) << c.text;
+    const ProjectCheck check = Check_Project(image::Project_Files_In(workspace.Root()), English());
+    std::vector<int> whole_file;
+    for (const Problem& problem : check.problems) {
+      if (problem.row == 0 && problem.column.empty()) whole_file.push_back(problem.text_id);
+    }
+    EXPECT_EQ(whole_file, c.text_id ? std::vector<int>{c.text_id} : std::vector<int>{}) << c.text;
+    EXPECT_EQ(check.Has_Errors(), c.text_id != 0) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace qm::check
