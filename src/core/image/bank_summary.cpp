@@ -1,5 +1,7 @@
 #include "core/image/bank_summary.h"
 
+#include <array>
+
 #include "core/base/number_text.h"
 #include "core/image/bank_dump.h"
 #include "core/image/byte_order.h"
@@ -7,12 +9,20 @@
 
 namespace qm::image {
 
+// The CRC-32 (reflected polynomial 0xEDB88320) of each byte value, for a byte at a time.
+constexpr std::array<std::uint32_t, 256> kCrc32Table = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t value = 0; value < 256; ++value) {
+    std::uint32_t crc = value;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    table[value] = crc;
+  }
+  return table;
+}();
+
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;
-  for (const std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
+  for (const std::uint8_t byte : bytes) crc = (crc >> 8) ^ kCrc32Table[(crc ^ byte) & 0xFFu];
   return ~crc;
 }
 
