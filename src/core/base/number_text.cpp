@@ -48,7 +48,7 @@ void Append_Tenths_Text(std::string& out, double value) {
         tenths /= 10;
         *--start = static_cast<char>('0' + tenths % 10);
       } while (tenths >= 10);
-      out.append(start, text + sizeof text);
+      out.append(start, static_cast<std::size_t>(text + sizeof text - start));
       return;
     }
   }
