@@ -127,7 +127,12 @@ void TFAbout::Set_Lang() {
   const QString address = QString::fromStdString(context_.State.MakerWebServer);
   Label4->setText(Link_Html(address, address));
   Label4->setVisible(!address.isEmpty());
+  // The logo opens the same address: it says so on hover and to a screen reader, and
+  // without an address it is a picture the keyboard passes by.
+  Image2->setToolTip(address);
+  Image2->setFocusPolicy(address.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
   Assign_Mnemonics(*this);
+  Name_For_Screen_Readers(*this);
 }
 
 void TFAbout::showEvent(QShowEvent* event) {

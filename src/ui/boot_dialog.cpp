@@ -178,6 +178,7 @@ void TFBoot::Set_Lang() {
   Btn_Update->setText(Q(text[kUpdateText]));
   Btn_Update->setToolTip(Q(text[kUpdateHint]));
   Assign_Mnemonics(*this);
+  Name_For_Screen_Readers(*this);
   Fit_Buttons();
 }
 

@@ -246,6 +246,7 @@ void TFDALI_Access::Set_Lang() {
   }
   ACG_DALI_Device->End_Update();
   Assign_Mnemonics(*this);
+  Name_For_Screen_Readers(*this);
 }
 
 void TFDALI_Access::showEvent(QShowEvent* event) {

@@ -50,6 +50,7 @@ void Apply_Field_Dialog_Texts(QDialog& dialog, const FieldDialogParts& parts, co
   parts.ok.setToolTip(Ui_Text(state, texts.ok_hint));
   parts.cancel.setToolTip(Ui_Text(state, texts.cancel_hint));
   Assign_Mnemonics(dialog);
+  Name_For_Screen_Readers(dialog);
 }
 
 }  // namespace qm::ui

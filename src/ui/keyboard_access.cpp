@@ -1,6 +1,10 @@
 #include "ui/keyboard_access.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTabBar>
@@ -76,6 +80,39 @@ std::vector<Marked> Texts_Of(QWidget& window) {
   return texts;
 }
 
+// The property that holds the name given here, so that a name the window sets itself is
+// never replaced and a given one follows a change of language.
+constexpr char kGivenName[] = "qm_given_name";
+
+QString Caption_Of_Page_Holding(const QWidget& widget) {
+  for (const QWidget* inner = &widget; inner && inner->parentWidget(); inner = inner->parentWidget()) {
+    const QWidget* outer = inner->parentWidget()->parentWidget();  // a page's parent is the pages' stack
+    if (const auto* pages = qobject_cast<const QTabWidget*>(outer)) {
+      const int page = pages->indexOf(const_cast<QWidget*>(inner));
+      if (page >= 0) return Shown_Text(pages->tabText(page));
+    }
+  }
+  return {};
+}
+
+QString Name_Seen_For(QWidget& widget) {
+  if (!widget.toolTip().isEmpty()) return widget.toolTip();
+  if (const auto* line = qobject_cast<QLineEdit*>(&widget); line && !line->placeholderText().isEmpty()) {
+    return line->placeholderText();
+  }
+  if (qobject_cast<QAbstractItemView*>(&widget)) return Caption_Of_Page_Holding(widget);
+  if (qobject_cast<QTabWidget*>(&widget)) return widget.window()->windowTitle();
+  return {};
+}
+
+// What a screen reader says for `widget` now, when the name was not given here.
+bool Announced_Without_Own_Name(QWidget& widget) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&widget);
+  const QString name = face ? face->text(QAccessible::Name).trimmed() : QString();
+  const auto* group = qobject_cast<const QGroupBox*>(widget.parentWidget());
+  return name.isEmpty() || (group && name == group->title().trimmed());
+}
+
 }  // namespace
 
 QString Shown_Text(const QString& text) {
@@ -106,6 +143,18 @@ void Assign_Mnemonics(QWidget& window) {
     const QString text = With_Mnemonic(marked.text, Free_Position(marked.text, used));
     marked.owner->setProperty(kMarkedText, text);
     marked.write(text);
+  }
+}
+
+void Name_For_Screen_Readers(QWidget& window) {
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    const QString given = widget->property(kGivenName).toString();
+    if (widget->accessibleName() != given) continue;  // the window's own name
+    if (!given.isEmpty()) widget->setAccessibleName({});
+    if (!Announced_Without_Own_Name(*widget)) continue;
+    const QString name = Name_Seen_For(*widget);
+    widget->setAccessibleName(name);
+    widget->setProperty(kGivenName, name);
   }
 }
 

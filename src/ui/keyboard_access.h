@@ -15,6 +15,13 @@ namespace qm::ui {
 // "&" in them is shown as it stands.
 void Assign_Mnemonics(QWidget& window);
 
+// Gives every control of `window` that a screen reader would announce without a name of
+// its own the name a sighted user reads for it: its hint, else its placeholder text; a
+// table or list on a page takes the page's caption, a set of pages the window's title.
+// A field named only by the group around it counts as unnamed. Names the window sets
+// itself stay; called, like Assign_Mnemonics, whenever the window has taken its texts.
+void Name_For_Screen_Readers(QWidget& window);
+
 // A text with its mnemonic marker taken out and "&&" back to "&": what the user reads.
 QString Shown_Text(const QString& text);
 

@@ -306,6 +306,7 @@ void TFQuillmereFirmWare::Set_Lang() {
   if (!LL_Update->isHidden()) Text_Update_Notice();
   Show_Active_Configuration();
   Assign_Mnemonics(*this);
+  Name_For_Screen_Readers(*this);
 }
 
 // The link is built only for a notice that is shown: a rich-text label is costly to

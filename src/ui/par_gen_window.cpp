@@ -178,12 +178,14 @@ void TFParGen::Lay_Out_Controls() {
   for (const auto& [label, control] : serial_rows) {
     label->setGeometry(16, top, 112, kRowHeight);
     control->setGeometry(132, top, 148, kRowHeight);
+    label->setBuddy(control);
     top += 34;
   }
   E_Serial_ID_Board->resize(64, kRowHeight);
 
   L_DALI_Console_Port->setGeometry(16, 24, 150, kRowHeight);
   E_DALI_Console_Port->setGeometry(172, 24, 72, kRowHeight);
+  L_DALI_Console_Port->setBuddy(E_DALI_Console_Port);
   CB_DALI_Disable_Scan->setGeometry(16, 58, kGroupWidth - 32, 20);
   CB_DALI_En_DALI2->setGeometry(16, 92, kGroupWidth - 32, 20);
 
@@ -308,12 +310,16 @@ void TFParGen::Set_Lang() {
   for (Group& group : groups_) {
     group.collapse->setToolTip(Text(409));
     group.expand->setToolTip(Text(410));
+    // Three groups, three "Collapse" buttons: a screen reader says which group each folds.
+    group.collapse->setAccessibleName(group.box->title() + ": " + Text(409));
+    group.expand->setAccessibleName(group.box->title() + ": " + Text(410));
   }
   Btn_OK->setText(Text(402));
   Btn_OK->setToolTip(Text(425));
   Btn_Cancel->setText(Text(403));
   Btn_Cancel->setToolTip(Text(426));
   Assign_Mnemonics(*this);
+  Name_For_Screen_Readers(*this);
 }
 
 ParGenValues TFParGen::Values() const {

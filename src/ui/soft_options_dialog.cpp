@@ -206,6 +206,7 @@ void TFSoftOptions::Set_Lang() {
   Show_Page_Texts();
   Show_Check_Result();
   Assign_Mnemonics(*this);
+  Name_For_Screen_Readers(*this);
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event) {
