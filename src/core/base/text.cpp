@@ -185,10 +185,11 @@ bool Xml_Can_Hold(char32_t code_point) {
 }
 
 std::optional<char32_t> First_Unheld_Character(std::string_view text) {
-  std::size_t pos = 0;
+  // Printable ASCII, nearly every byte of a project, needs no decoding: the text is
+  // passed over eight bytes at a time while it lasts, the rest a byte at a time.
+  std::size_t pos = Printable_Ascii_Run(text, 0);
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
-    // Printable ASCII, nearly every byte of a project, needs no decoding.
     if (byte >= 0x20 && byte < 0x80) {
       ++pos;
       continue;
