@@ -1,5 +1,6 @@
 #include "ui/par_gen_window.h"
 
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -390,9 +391,22 @@ void TFParGen::Btn_OKClick() {
   accept();
 }
 
+bool TFParGen::May_Discard() {
+  return !Is_Change || context_.Boxes.Ask_Yes_No(context_.State.Strings.Text(424), Answer::No);
+}
+
 void TFParGen::Btn_CancelClick() {
-  if (Is_Change && !context_.Boxes.Ask_Yes_No(context_.State.Strings.Text(424), Answer::No)) return;
-  reject();
+  if (May_Discard()) reject();
+}
+
+// The user's title-bar close is Cancel: it asks before changes are discarded. The
+// program's own close (at its end) closes at once.
+void TFParGen::closeEvent(QCloseEvent* event) {
+  if (event->spontaneous() && isVisible() && !May_Discard()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void TFParGen::showEvent(QShowEvent* event) {

@@ -101,9 +101,12 @@ class TFParGen : public FirstShowDialog {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // True when nothing changed or the user agrees to lose the changes.
+  bool May_Discard();
   // A group with the controls of its first row, which collapsing hides.
   struct Group {
     QGroupBox* box;

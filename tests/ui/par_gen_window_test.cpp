@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QTest>
 #include <fstream>
 #include <iterator>
@@ -197,6 +198,14 @@ TEST_F(ParGenWindowTest, CollapsedGroupStaysCollapsedAtTheNextOpening) {
   EXPECT_GT(window.GB_Serial->height(), 26);
 }
 
+// The title-bar close, as the window system delivers it.
+void Close_From_Title_Bar(QWidget& window) {
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  QApplication::instance()->notify(&window, &close);
+  QCoreApplication::processEvents();
+}
+
 TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
   struct Case {
     const char* what;
@@ -204,7 +213,7 @@ TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
     std::deque<bool> answers;
     bool asks;
     bool closes;
-    bool by_escape = false;  // Escape is the Cancel button
+    enum How { Button, Escape, TitleBar } how = Button;  // Escape and the title-bar close are Cancel
   };
   const Case cases[] = {
       {"untouched", [](TFParGen&) {}, {}, false, true},
@@ -218,8 +227,13 @@ TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
        false},
       {"edit changed, Yes", [](TFParGen& w) { w.E_IP[0]->setText("1"); }, {true}, true, true},
       {"list changed, Yes", [](TFParGen& w) { w.CB_Serial_Parity->setCurrentIndex(2); }, {true}, true, true},
-      {"Escape untouched", [](TFParGen&) {}, {}, false, true, true},
-      {"Escape after a change, No", [](TFParGen& w) { w.E_SM[3]->setText("1"); }, {false}, true, false, true},
+      {"Escape untouched", [](TFParGen&) {}, {}, false, true, Case::Escape},
+      {"Escape after a change, No", [](TFParGen& w) { w.E_SM[3]->setText("1"); }, {false}, true, false, Case::Escape},
+      {"title-bar close untouched", [](TFParGen&) {}, {}, false, true, Case::TitleBar},
+      {"title-bar close after typing, No", [](TFParGen& w) { QTest::keyClicks(w.E_Serial_ID_Board, "7"); }, {false},
+       true, false, Case::TitleBar},
+      {"title-bar close after a change, Yes", [](TFParGen& w) { w.CB_DALI_Disable_Scan->click(); }, {true}, true,
+       true, Case::TitleBar},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,8 +241,10 @@ TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
     ctx.boxes.answers = c.answers;
     Open();
     c.touch(window);
-    if (c.by_escape) {
+    if (c.how == Case::Escape) {
       QTest::keyClick(&window, Qt::Key_Escape);
+    } else if (c.how == Case::TitleBar) {
+      Close_From_Title_Bar(window);
     } else {
       QTest::mouseClick(window.Btn_Cancel, Qt::LeftButton);
     }
@@ -245,7 +261,8 @@ TEST_F(ParGenWindowTest, CancelAsksOnlyAfterAChange) {
   }
 }
 
-TEST_F(ParGenWindowTest, TitleBarCloseDiscardsWithoutAsking) {
+// The program's own close (at its end) asks nothing.
+TEST_F(ParGenWindowTest, TheProgramsOwnCloseDiscardsWithoutAsking) {
   Open();
   window.E_IP[0]->setText("1");
   window.close();
