@@ -85,9 +85,10 @@ Status Sync_Folder(const fs::path& folder) {
   return Status::Failed("Cannot flush the folder " + folder.string() + " to disk: " + std::strerror(error_number));
 }
 
-// Writes and flushes `bytes` into the open file `fd`; the system's reason on failure, else 0.
-int Fill_And_Close(int fd, std::string_view bytes) {
-  const bool written = Write_All(fd, bytes) && ::fsync(fd) == 0;
+// Writes `bytes` into the open file `fd`, flushed to disk unless `flush` is false; the
+// system's reason on failure, else 0.
+int Fill_And_Close(int fd, std::string_view bytes, bool flush = true) {
+  const bool written = Write_All(fd, bytes) && (!flush || ::fsync(fd) == 0);
   int error_number = written ? 0 : errno;
   if (::close(fd) != 0 && written) error_number = errno;
   return error_number;
@@ -98,8 +99,8 @@ std::string Own_Prefix(const fs::path& path, std::string_view marker) {
   return Hidden_Prefix(path, marker) + text::Whole_Text(::getpid()) + "-";
 }
 
-// The name of a flushed temporary beside `path` holding `bytes`.
-Result<std::string> Write_Temporary(const fs::path& path, std::string_view bytes) {
+// The name of a temporary beside `path` holding `bytes`, flushed unless it is handed over.
+Result<std::string> Write_Temporary(const fs::path& path, std::string_view bytes, Keeping keeping) {
   if (Status target = Check_Replaceable(path); !target) return target;
   Remove_Stale_Temporaries(path);
   std::string temp_name = (Folder_Of(path) / (Own_Prefix(path, kTempMarker) + "XXXXXX")).string();
@@ -107,7 +108,7 @@ Result<std::string> Write_Temporary(const fs::path& path, std::string_view bytes
   if (fd < 0) return System_Failure(path, errno);
   // mkstemp creates the file private to the user.
   ::fchmod(fd, Final_Mode(path));
-  const int error_number = Fill_And_Close(fd, bytes);
+  const int error_number = Fill_And_Close(fd, bytes, keeping == Keeping::Durable);
   if (error_number == 0) return temp_name;
   ::unlink(temp_name.c_str());
   return System_Failure(path, error_number);
@@ -305,15 +306,15 @@ int System_Exchange_Folders(const char* first, const char* second) {
   return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
 }
 
-Status Write_File_Atomically(const fs::path& path, std::string_view bytes) {
-  const Result<std::string> temp_name = Write_Temporary(path, bytes);
+Status Write_File_Atomically(const fs::path& path, std::string_view bytes, Keeping keeping) {
+  const Result<std::string> temp_name = Write_Temporary(path, bytes, keeping);
   if (!temp_name) return temp_name.status();
   if (::rename(temp_name->c_str(), path.c_str()) != 0) {
     const int error_number = errno;
     ::unlink(temp_name->c_str());
     return System_Failure(path, error_number);
   }
-  return Sync_Folder(Folder_Of(path));
+  return keeping == Keeping::Durable ? Sync_Folder(Folder_Of(path)) : Status::Ok();
 }
 
 Result<SetWrite> Write_File_Set_Atomically(const fs::path& given, std::span<const FileContent> set,

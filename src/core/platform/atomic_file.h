@@ -21,7 +21,13 @@ namespace qm {
 // of a writer still running are left alone.
 // Only a regular file is replaced: anything else at the path (a device, a FIFO, a folder, a
 // socket) is refused unwritten.
-Status Write_File_Atomically(const std::filesystem::path& path, std::string_view bytes);
+// A Handover file (one that another program reads at once and that is written anew before
+// each use) still replaces the old one in one step, but neither it nor its folder is flushed
+// to disk: after a crash it may be the old file or empty, and it is never used again unwritten.
+// On Windows every replacement is written through.
+enum class Keeping { Durable, Handover };
+Status Write_File_Atomically(const std::filesystem::path& path, std::string_view bytes,
+                             Keeping keeping = Keeping::Durable);
 
 // One file of a set that must change together: its name in the set's folder and its bytes.
 struct FileContent {

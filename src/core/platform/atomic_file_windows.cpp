@@ -245,7 +245,7 @@ Result<fs::path> Replace_By_Renames(const fs::path& folder, const fs::path& copy
 
 }  // namespace
 
-Status Write_File_Atomically(const fs::path& path, std::string_view bytes) {
+Status Write_File_Atomically(const fs::path& path, std::string_view bytes, Keeping) {
   if (Status target = Check_Replaceable(path); !target) return target;
   Remove_Stale_Temporaries(path);
   const Result<fs::path> temporary = Write_Temporary(path, bytes);

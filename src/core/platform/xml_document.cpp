@@ -148,12 +148,12 @@ std::optional<UnheldPlace> First_Unheld_Place(const pugi::xml_document& doc) {
   return std::nullopt;
 }
 
-Status Save_File(const pugi::xml_document& doc, const std::filesystem::path& path) {
+Status Save_File(const pugi::xml_document& doc, const std::filesystem::path& path, Keeping keeping) {
   if (const std::optional<UnheldPlace> unheld = First_Unheld_Place(doc)) {
     return Status::Failed(path.string() + ": " + unheld->where + " holds " + text::Character_Name(unheld->character) +
                           ", a character that XML cannot hold; nothing was written");
   }
-  return Write_File_Atomically(path, Serialize(doc));
+  return Write_File_Atomically(path, Serialize(doc), keeping);
 }
 
 }  // namespace qm::xml

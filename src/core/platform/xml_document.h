@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/platform/atomic_file.h"
 #include "core/platform/result.h"
 #include "core/platform/safe_file.h"
 #include "core/platform/status.h"
@@ -95,6 +96,7 @@ std::optional<UnheldPlace> First_Unheld_Place(const pugi::xml_document& doc);
 // holding a character XML 1.0 cannot hold is refused unwritten, naming the place: the
 // file would be refused by strict readers, and dropping the character would change the
 // data without a word.
-Status Save_File(const pugi::xml_document& doc, const std::filesystem::path& path);
+Status Save_File(const pugi::xml_document& doc, const std::filesystem::path& path,
+                 Keeping keeping = Keeping::Durable);
 
 }  // namespace qm::xml

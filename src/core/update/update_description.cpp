@@ -146,7 +146,8 @@ Status Check_Update_Files(const UpdateRequest& request) {
 Status Compile_XML_Parameter(const UpdateRequest& request) {
   pugi::xml_document doc;
   Build_Update_Description(request, doc);
-  return xml::Save_File(doc, Update_Description_Path(request.exe_dir));
+  // The updater reads it at once and every update writes it anew: it need not reach the disk.
+  return xml::Save_File(doc, Update_Description_Path(request.exe_dir), Keeping::Handover);
 }
 
 }  // namespace qm

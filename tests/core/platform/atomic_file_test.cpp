@@ -39,11 +39,14 @@ class AtomicFileTest : public ::testing::Test {
 };
 
 TEST_F(AtomicFileTest, ReplacesTheWholeFileAndLeavesNothingElse) {
-  const fs::path file = dir_ / "Quillmere.xml";
-  ASSERT_TRUE(Write_File_Atomically(file, std::string(5000, 'a')).ok());
-  ASSERT_TRUE(Write_File_Atomically(file, "short").ok());
-  EXPECT_EQ(Read(file), "short");
-  EXPECT_EQ(Entries(), 1u);
+  for (const Keeping keeping : {Keeping::Durable, Keeping::Handover}) {
+    const fs::path file = dir_ / "Quillmere.xml";
+    ASSERT_TRUE(Write_File_Atomically(file, std::string(5000, 'a'), keeping).ok());
+    ASSERT_TRUE(Write_File_Atomically(file, "short", keeping).ok());
+    EXPECT_EQ(Read(file), "short");
+    EXPECT_EQ(Entries(), 1u);
+    fs::remove(file);
+  }
 }
 
 TEST_F(AtomicFileTest, FailureKeepsTheOldFileAndReportsTheReason) {
