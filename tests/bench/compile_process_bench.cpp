@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/full_project.h"
+#include "bench/repetition_range.h"
 #include "support/converter_sim.h"
 
 namespace {
@@ -30,8 +31,10 @@ void Change_Project(int round) {
   std::ofstream(qm::bench::Project().Files().ParGenFile, std::ios::binary | std::ios::trunc) << text;
 }
 
+// The check's hundreds of warning lines go to /dev/null, so that the figures do not depend
+// on where the benchmark's own standard error goes (a terminal takes far longer to show them).
 int Run(const std::vector<std::string>& command) {
-  return qm::test::Output_And_Exit(qm::test::Spawn(command, true)).second;
+  return qm::test::Output_And_Exit(qm::test::Spawn(command, true, true)).second;
 }
 
 int Compile() { return Run({QM_CLI_PROGRAM, "compile", Project_Dir().string()}); }
@@ -60,7 +63,7 @@ void BM_Compile_Changed_Project(benchmark::State& state) {
   }
   Change_Project(0);
 }
-BENCHMARK(BM_Compile_Changed_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Compile_Changed_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
 
 void BM_Floor_Load_And_Write_Durably(benchmark::State& state) {
   const fs::path& banks = Reference_Banks();
@@ -70,7 +73,7 @@ void BM_Floor_Load_And_Write_Durably(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_Floor_Load_And_Write_Durably)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Floor_Load_And_Write_Durably)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
 
 void BM_Compile_Unchanged_Project(benchmark::State& state) {
   Change_Project(0);
@@ -79,14 +82,14 @@ void BM_Compile_Unchanged_Project(benchmark::State& state) {
     if (Compile() != 0) state.SkipWithError("the compile failed");
   }
 }
-BENCHMARK(BM_Compile_Unchanged_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Compile_Unchanged_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
 
 void BM_Floor_Load(benchmark::State& state) {
   for (auto _ : state) {
     if (Run({QM_FLOOR_PROGRAM, Project_Dir().string()}) != 0) state.SkipWithError("the floor failed");
   }
 }
-BENCHMARK(BM_Floor_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Floor_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
 
 }  // namespace
 

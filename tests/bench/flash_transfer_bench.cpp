@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/repetition_range.h"
 #include "support/converter_sim.h"
 
 #include "flash/flash_protocol.h"
@@ -143,11 +144,11 @@ void BM_Stream_1MiB_Udp(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTransferSize));
 }
 
-BENCHMARK(BM_Stream_1MiB_Udp)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Update_1MiB_NoLoss)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Update_1MiB_FivePercentLoss)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Update_Process_1MiB_NoLoss)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Update_Process_1MiB_FivePercentLoss)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Stream_1MiB_Udp)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
+BENCHMARK(BM_Update_1MiB_NoLoss)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
+BENCHMARK(BM_Update_1MiB_FivePercentLoss)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
+BENCHMARK(BM_Update_Process_1MiB_NoLoss)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
+BENCHMARK(BM_Update_Process_1MiB_FivePercentLoss)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
 
 }  // namespace
 

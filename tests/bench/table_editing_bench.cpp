@@ -14,6 +14,7 @@
 #include <numeric>
 #include <vector>
 
+#include "bench/repetition_range.h"
 #include "core/app/projects.h"
 #include "core/dali/dali_files.h"
 #include "core/dali/dali_test_support.h"
@@ -152,7 +153,7 @@ void BM_Import_Full_Rule_Csv(benchmark::State& bench) {
     if (!imported.Readable() || imported.rows_read != dl::kRuleRowCount) bench.SkipWithError("not read whole");
   }
 }
-BENCHMARK(BM_Import_Full_Rule_Csv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import_Full_Rule_Csv)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
 
 // The floor: the same bytes split into fields.
 void BM_Import_Floor(benchmark::State& bench) {
@@ -162,7 +163,7 @@ void BM_Import_Floor(benchmark::State& bench) {
     benchmark::DoNotOptimize(read);
   }
 }
-BENCHMARK(BM_Import_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import_Floor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->Apply(qm::bench::Add_Range);
 
 }  // namespace
 }  // namespace qm::ui

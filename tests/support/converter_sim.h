@@ -54,7 +54,8 @@ struct Child {
   int output = -1;
 };
 
-inline Child Spawn(const std::vector<std::string>& args, bool capture_output) {
+// With `discard_errors`, its standard error goes to /dev/null.
+inline Child Spawn(const std::vector<std::string>& args, bool capture_output, bool discard_errors = false) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -65,6 +66,7 @@ inline Child Spawn(const std::vector<std::string>& args, bool capture_output) {
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   }
+  if (discard_errors) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   Child child;
   if (::posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
