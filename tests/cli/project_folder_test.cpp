@@ -98,5 +98,43 @@ TEST_F(ProjectFolder, AProjectFileLinkedOutOfTheProjectIsRefusedByEveryCommand) 
   EXPECT_EQ(Cli({"export", inside.string(), "--table", "devices"}).exit_code, 0);
 }
 
+// The files beside the three that the commands read, the handover fields and the update
+// history, are not followed out of the project either: nothing of the target is shown, and
+// saving the fields neither copies it in nor writes through the link.
+TEST_F(ProjectFolder, TheHandoverFileAndTheHistoryLinkedOutAreNotFollowed) {
+  struct Case {
+    const char* file;
+    const char* outside_text;
+    std::vector<std::vector<std::string>> commands;  // after the project folder
+  };
+  const std::string record = R"({"time":"SECRET","address":"127.0.0.1","option":0,"read_back":true,"exit_code":0,)"
+                             R"("files":[{"name":"bank.bin","size":10496,"crc32":"0123ABCD"},)"
+                             R"({"name":"bank_ESP32_1.bin","size":2048,"crc32":"FFFFFFFF"},)"
+                             R"({"name":"bank_ESP32_2.bin","size":8448,"crc32":"00000000"}]})" "\n";
+  const Case cases[] = {
+      {"Report.xml", "<Report><Site>SECRET</Site><Other>SECRET</Other></Report>",
+       {{"report"}, {"report", "--save-fields", "--site", "Hall"}}},
+      {"history.jsonl", record.c_str(), {{"history"}, {"history", "--json"}, {"diff", "--last-update"}}},
+  };
+  for (const Case& c : cases) {
+    const fs::path outside = copies_.Root() / (std::string("outside-") + c.file);
+    std::ofstream(outside) << c.outside_text;
+    const fs::path linked = copies_.Copy(std::string("linked-") + c.file);
+    fs::create_symlink(outside, linked / c.file);
+    for (const auto& command : c.commands) {
+      std::vector<std::string> args = {command[0], linked.string()};
+      args.insert(args.end(), command.begin() + 1, command.end());
+      const CliRun run = Cli(args);
+      EXPECT_NE(run.exit_code, 0) << c.file << " " << command[0];
+      EXPECT_NE(run.err.find(std::string(c.file) + " is a symbolic link that leads out of its folder"), std::string::npos)
+          << c.file << " " << command[0] << ": " << run.err;
+      EXPECT_EQ((run.out + run.err).find("SECRET\""), std::string::npos) << c.file << " " << command[0];
+      EXPECT_EQ(run.out.find(">SECRET<"), std::string::npos) << c.file << " " << command[0];
+      EXPECT_TRUE(fs::is_symlink(linked / c.file)) << c.file << " " << command[0];
+    }
+    EXPECT_EQ(test::Read_File(outside), c.outside_text) << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace qm

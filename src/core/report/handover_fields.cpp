@@ -2,6 +2,7 @@
 
 #include "core/base/text.h"
 #include "core/i18n/text_encoding.h"
+#include "core/platform/safe_file.h"
 #include "core/platform/xml_document.h"
 
 namespace qm::report {
@@ -30,11 +31,18 @@ std::string Storable(const std::string& text, bool lines) {
   return out;
 }
 
+// Whether Report.xml is there; a symbolic link that leads out of the project folder is not
+// followed, as with the project files: its target's elements would be shown and kept.
+Result<bool> Probe_Handover_File(const fs::path& path, const fs::path& project_dir) {
+  if (Status inside = Check_Stays_Inside(path, project_dir); !inside) return inside;
+  return Probe_Regular_File(path);
+}
+
 }  // namespace
 
 Result<HandoverFields> Read_Handover_Fields(const fs::path& project_dir) {
   const fs::path path = project_dir / kHandoverFileName;
-  const Result<bool> present = Probe_Regular_File(path);
+  const Result<bool> present = Probe_Handover_File(path, project_dir);
   if (!present) return present.status();
   HandoverFields fields;
   if (!*present) return fields;
@@ -50,7 +58,7 @@ Result<HandoverFields> Read_Handover_Fields(const fs::path& project_dir) {
 
 Status Write_Handover_Fields(const fs::path& project_dir, const HandoverFields& fields) {
   const fs::path path = project_dir / kHandoverFileName;
-  const Result<bool> present = Probe_Regular_File(path);
+  const Result<bool> present = Probe_Handover_File(path, project_dir);
   if (!present) return present.status();
   Result<pugi::xml_document> doc = *present ? xml::Load_File(path) : Result(pugi::xml_document());
   if (!doc) return doc.status();

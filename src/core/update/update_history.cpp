@@ -169,6 +169,8 @@ Status Append_Update_Record(const fs::path& project_dir, const UpdateRecord& rec
 
 Result<UpdateHistory> Read_Update_History(const fs::path& project_dir) {
   const fs::path path = project_dir / kHistoryFileName;
+  // A link that leads out of the project is not followed (appending never follows one).
+  if (Status inside = Check_Stays_Inside(path, project_dir); !inside) return inside;
   const Result<bool> present = Probe_Regular_File(path);
   if (!present) return present.status();
   UpdateHistory history;
