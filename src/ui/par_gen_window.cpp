@@ -141,19 +141,16 @@ void TFParGen::Build() {
   Btn_Cancel = Named_Button(this, "Btn_Cancel");
   groups_ = {{
       {GB_Serial,
-       {L_Serial_Serial, CB_Serial_Serial},
        Btn_Serial_Collapse,
        Btn_Serial_Expande,
        &GB_Serial_Visible,
        E_Serial_ID_Board},
       {GB_DALI,
-       {L_DALI_Console_Port, E_DALI_Console_Port},
        Btn_DALI_Collapse,
        Btn_DALI_Expande,
        &GB_DALI_Visible,
        CB_DALI_En_DALI2},
       {GB_Modbus_TCP_Slave,
-       {L_ModTCPs_IP},
        Btn_Modbus_TCP_Slave_Collapse,
        Btn_Modbus_TCP_Slave_Expande,
        &GB_Modbus_TCP_Slave_Visible,
@@ -230,11 +227,20 @@ void TFParGen::Collapse_Expand_Creation() {
   for (Group& group : groups_) Show_Expanded(group, true);
 }
 
+// A collapsed group hides every control, not only those its height cuts off: the
+// keyboard never reaches a field the eye cannot see. The focus on the button pressed
+// goes over to the button that takes its place.
 void TFParGen::Show_Expanded(Group& group, bool expanded) {
+  QToolButton* shown = expanded ? group.collapse : group.expand;
+  QToolButton* hidden = expanded ? group.expand : group.collapse;
+  const bool keep_focus = hidden->hasFocus();
   *group.expanded = expanded;
-  for (QWidget* control : group.first_row) control->setVisible(expanded);
-  group.collapse->setVisible(expanded);
-  group.expand->setVisible(!expanded);
+  for (QWidget* control : group.box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control != shown && control != hidden) control->setVisible(expanded);
+  }
+  shown->setVisible(true);
+  hidden->setVisible(false);
+  if (keep_focus) shown->setFocus(Qt::TabFocusReason);
   if (!expanded) group.box->resize(kGroupWidth, kCollapsedHeight);
 }
 

@@ -107,10 +107,9 @@ class TFParGen : public FirstShowDialog {
  private:
   // True when nothing changed or the user agrees to lose the changes.
   bool May_Discard();
-  // A group with the controls of its first row, which collapsing hides.
+  // A group whose controls collapsing hides, all but its expand button.
   struct Group {
     QGroupBox* box;
-    std::vector<QWidget*> first_row;
     QToolButton* collapse;
     QToolButton* expand;
     bool* expanded;

@@ -176,6 +176,30 @@ TEST_F(ParGenWindowTest, LayoutFollowsTheGroupsAndTheirState) {
   check_layout();
 }
 
+// By keys alone: Space on a group's fold button folds it, the focus stays on the button
+// that takes its place, and Tab never lands on a control the folded group hides.
+TEST_F(ParGenWindowTest, FoldingByKeysKeepsTheFocusWhereTheEyeIs) {
+  Open();
+  window.Btn_Serial_Collapse->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window.Btn_Serial_Collapse, Qt::Key_Space);
+  EXPECT_FALSE(window.GB_Serial_Visible);
+  EXPECT_EQ(QApplication::focusWidget(), window.Btn_Serial_Expande);
+  const QRect folded(window.GB_Serial->mapTo(&window, QPoint(0, 0)), window.GB_Serial->size());
+  for (int step = 0; step < 30; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    if (!window.GB_Serial->isAncestorOf(focused)) continue;
+    const QRect where(focused->mapTo(&window, QPoint(0, 0)), focused->size());
+    EXPECT_TRUE(folded.contains(where)) << focused->objectName().toStdString() << " is hidden by the folded group";
+  }
+  window.Btn_Serial_Expande->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window.Btn_Serial_Expande, Qt::Key_Space);
+  EXPECT_TRUE(window.GB_Serial_Visible);
+  EXPECT_EQ(QApplication::focusWidget(), window.Btn_Serial_Collapse);
+  EXPECT_TRUE(window.E_Serial_ID_Board->isVisible());
+}
+
 TEST_F(ParGenWindowTest, CollapsedGroupStaysCollapsedAtTheNextOpening) {
   Open();
   QTest::mouseClick(window.Btn_Serial_Collapse, Qt::LeftButton);
