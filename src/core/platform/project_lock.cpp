@@ -77,22 +77,6 @@ void Name_Holder(int fd, std::string_view writer) {
 
 }  // namespace
 
-ProjectLock::ProjectLock(ProjectLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
-
-ProjectLock& ProjectLock::operator=(ProjectLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-ProjectLock::~ProjectLock() { Release(); }
-
 void ProjectLock::Release() {
   if (fd_ < 0) return;
   // Removed while still locked: a writer that opened it meanwhile finds it gone once it gets the

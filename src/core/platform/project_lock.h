@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "core/platform/result.h"
 
@@ -24,9 +25,16 @@ class ProjectLock {
   ProjectLock() = default;
   ProjectLock(const ProjectLock&) = delete;
   ProjectLock& operator=(const ProjectLock&) = delete;
-  ProjectLock(ProjectLock&& other) noexcept;
-  ProjectLock& operator=(ProjectLock&& other) noexcept;
-  ~ProjectLock();
+  ProjectLock(ProjectLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+  ProjectLock& operator=(ProjectLock&& other) noexcept {
+    if (this != &other) {
+      Release();
+      fd_ = std::exchange(other.fd_, -1);
+      path_ = std::move(other.path_);
+    }
+    return *this;
+  }
+  ~ProjectLock() { Release(); }
 
   bool Held() const { return fd_ != -1; }
   void Release();
