@@ -11,7 +11,9 @@
 #include "core/i18n/language_file.h"
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
+#include "support/environment.h"
 #include "support/file_bytes.h"
+#include "support/posix_only.h"
 #include "support/full_project.h"
 #include "support/project_copies.h"
 
@@ -62,17 +64,11 @@ class ReportGolden : public ::testing::Test {
     const char* old = std::getenv("TZ");
     had_zone_ = old != nullptr;
     zone_ = had_zone_ ? old : "";
-    setenv("TZ", "QMT-1", 1);
-    tzset();
+    // Windows' C library shortens the zone's name in the times, and its file names hold no < > ".
+    QM_POSIX_ONLY("the zone names of TZ and file names with < > \"");
+    test::Set_Time_Zone("QMT-1");
   }
-  void TearDown() override {
-    if (had_zone_) {
-      setenv("TZ", zone_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+  void TearDown() override { test::Set_Time_Zone(had_zone_ ? zone_.c_str() : nullptr); }
 
   static void Record_Update(const fs::path& project) {
     const Result<image::BankImages> compiled = image::Compile_Configuration(image::Project_Files_In(project));
