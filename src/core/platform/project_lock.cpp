@@ -70,9 +70,11 @@ std::string Holder_Description(const std::string& holder) {
 
 void Name_Holder(int fd, std::string_view writer) {
   const std::string line = text::Whole_Text(::getpid()) + " " + std::string(writer) + "\n";
-  // A descriptor that can only read leaves the file as it is; the lock holds all the same.
-  if (::ftruncate(fd, 0) != 0) return;
-  [[maybe_unused]] const ssize_t written = ::pwrite(fd, line.data(), line.size(), 0);
+  // A descriptor that can only read leaves the file as it is; the lock holds all the same. The
+  // line goes first and the file is cut to it after (dropping what a crashed writer left past it):
+  // a file cut to nothing makes ext4 flush it to disk when it is closed, a write of its own.
+  if (::pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) return;
+  [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(line.size()));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,6 +159,25 @@ TEST(ProjectLock, WritersOnThreadsOfOneProgramHoldItOneAtATime) {
   for (std::thread& writer : writers) writer.join();
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(overlaps, 0) << "two holders at once";
+}
+
+// The lock file names its holder alone, whatever a writer that crashed left in it.
+TEST(ProjectLock, TheFileNamesTheHolderAloneWhateverWasLeftInIt) {
+  const char* const kLeftBefore[] = {nullptr, "7 x\n", "4000000 quillmere (DALI Access) that ended in a power loss\nmore\n"};
+  for (const char* left : kLeftBefore) {
+    SCOPED_TRACE(left ? left : "no file");
+    test::TempWorkspace workspace;
+    const fs::path file = workspace.Root() / kProjectLockFileName;
+    if (left) std::ofstream(file, std::ios::binary) << left;
+    const Result<ProjectLock> lock = Lock_Project(workspace.Root(), "quillmere-cli compile", kShortWait);
+    ASSERT_TRUE(lock.ok()) << lock.message();
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+    EXPECT_TRUE(text.ends_with(" quillmere-cli compile\n")) << text;
+    EXPECT_GT(text.find(' '), 0u) << text;
+    EXPECT_EQ(text.find_first_not_of("0123456789"), text.find(' ')) << "the process id first: " << text;
+  }
 }
 
 TEST(ProjectLock, AFolderThatCannotHoldTheLockIsNamed) {
