@@ -4,7 +4,7 @@ namespace qm {
 namespace {
 
 // The built-in English texts that differ from " ". The device row labels 610 to 673
-// follow a rule and are built by Builtin_Text_Table().
+// follow a rule and are built with the table (language_file.cpp).
 constexpr BuiltinText kBuiltinTexts[] = {
     {0, "Begin"},
     {1, "Step 1"},

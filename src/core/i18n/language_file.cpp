@@ -25,19 +25,14 @@ constexpr std::string_view kEntryStart = "STR";
 constexpr int kFirstDeviceRowText = 610;
 constexpr int kDeviceCount = 64;
 
-std::vector<std::string> Build_Builtin_Table() {
-  std::vector<std::string> table(UiStrings::Table_Size, " ");
-  for (const BuiltinText& entry : Listed_Builtin_Texts()) table[static_cast<size_t>(entry.index)] = entry.text;
-  for (const BuiltinText& entry : Added_Builtin_Texts()) table[static_cast<size_t>(entry.index)] = entry.text;
+UiStrings Build_Builtin_Strings() {
+  UiStrings strings;
+  for (const BuiltinText& entry : Listed_Builtin_Texts()) strings.Set(entry.index, entry.text);
+  for (const BuiltinText& entry : Added_Builtin_Texts()) strings.Set(entry.index, entry.text);
   for (int device = 0; device < kDeviceCount; ++device) {
-    table[static_cast<size_t>(kFirstDeviceRowText + device)] = "DALI ID Device " + text::Whole_Text(device);
+    strings.Set(kFirstDeviceRowText + device, "DALI ID Device " + text::Whole_Text(device));
   }
-  return table;
-}
-
-const std::vector<std::string>& Builtin_Table() {
-  static const std::vector<std::string> table = Build_Builtin_Table();
-  return table;
+  return strings;
 }
 
 // Removes from both ends every character whose code is 32 or less. In UTF-8 no byte
@@ -85,24 +80,14 @@ void Read_Lang_Line(UiStrings& strings, std::string_view line) {
 
 }  // namespace
 
-void Init_Lang_Table(UiStrings& strings) {
-  const std::vector<std::string>& table = Builtin_Table();
-  for (int index = 0; index < UiStrings::Table_Size; ++index) strings.Set(index, table[static_cast<size_t>(index)]);
-}
+void Init_Lang_Table(UiStrings& strings) { strings = Built_In_Strings(); }
 
 const UiStrings& Built_In_Strings() {
-  static const UiStrings strings = [] {
-    UiStrings table;
-    Init_Lang_Table(table);
-    return table;
-  }();
+  static const UiStrings strings = Build_Builtin_Strings();
   return strings;
 }
 
-const std::string& Builtin_Text(int index) {
-  static const std::string kBlank = " ";
-  return UiStrings::In_Range(index) ? Builtin_Table()[static_cast<size_t>(index)] : kBlank;
-}
+const std::string& Builtin_Text(int index) { return Built_In_Strings().Text(index); }
 
 std::string_view Decode_Language_Bytes(std::string_view bytes, std::string& storage) {
   constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
