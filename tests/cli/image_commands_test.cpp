@@ -99,6 +99,41 @@ TEST_F(ImageCommands, CompileFailures) {
   EXPECT_FALSE(fs::exists(without_bin / "bin"));
 }
 
+// A flush of the new bank set that fails (a disk going bad) stops the compile naming what could
+// not be flushed; the old set stays whole and no copy of bin is left beside it. The set's three
+// files are flushed first, in their order, then the new folder.
+TEST_F(ImageCommands, AFailedFlushOfTheNewSetKeepsTheOldOne) {
+  if (test::Run_Program({"/usr/bin/env", "strace", "-o", "/dev/null", "true"}, ws_.Root()).exit_code != 0) {
+    GTEST_SKIP() << "strace is not usable here";
+  }
+  const fs::path project = Project("sample_project");
+  const char* const kBankFiles[] = {"bank.bin", "bank_ESP32_1.bin", "bank_ESP32_2.bin"};
+  for (const char* name : kBankFiles) std::ofstream(project / "bin" / name) << "old";
+  const auto entries = std::distance(fs::directory_iterator(project), fs::directory_iterator());
+  struct Case {
+    int fsync;
+    std::string named;
+  };
+  const Case cases[] = {{1, "Cannot write file " + (project / "bin" / "bank.bin").string() + ": "},
+                        {2, "Cannot write file " + (project / "bin" / "bank_ESP32_1.bin").string() + ": "},
+                        {3, "Cannot write file " + (project / "bin" / "bank_ESP32_2.bin").string() + ": "},
+                        {4, "Cannot flush the folder " + (project / ".bin.set-").string()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fsync);
+    // LeakSanitizer cannot run under ptrace; in other builds the variable does nothing.
+    const CliRun run = test::Run_Program({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
+                                          "/dev/null", "-e", "inject=fsync:error=EIO:when=" + std::to_string(c.fsync),
+                                          QM_BIN_DIR "/quillmere-cli", "compile", project.string(), "--no-check"},
+                                         ws_.Root());
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Input/output error"), std::string::npos) << run.err;
+    for (const char* name : kBankFiles) EXPECT_EQ(test::Read_File(project / "bin" / name), "old") << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(project), fs::directory_iterator()), entries);
+    EXPECT_EQ(std::distance(fs::directory_iterator(project / "bin"), fs::directory_iterator()), 3);
+  }
+}
+
 TEST_F(ImageCommands, DumpOfEachBankFile) {
   const fs::path project = Project("sample_project");
   ASSERT_EQ(Cli({"compile", project.string(), "--no-check"}).exit_code, 0);

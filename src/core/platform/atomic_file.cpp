@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/base/number_text.h"
@@ -50,11 +51,15 @@ class Descriptor {
   explicit Descriptor(int fd) : fd_(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
+  // Closes it now: the system's reason when that fails, else 0.
+  int Close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
 
  private:
   int fd_;
@@ -87,7 +92,7 @@ Status Sync_Folder(const fs::path& folder) {
 
 // Writes `bytes` into the open file `fd`, flushed to disk unless `flush` is false; the
 // system's reason on failure, else 0.
-int Fill_And_Close(int fd, std::string_view bytes, bool flush = true) {
+int Fill_And_Close(int fd, std::string_view bytes, bool flush) {
   const bool written = Write_All(fd, bytes) && (!flush || ::fsync(fd) == 0);
   int error_number = written ? 0 : errno;
   if (::close(fd) != 0 && written) error_number = errno;
@@ -232,16 +237,31 @@ Result<fs::path> Make_Copy_Folder(const fs::path& folder, std::string_view marke
   return fs::path(name);
 }
 
-// The new set's files in `copy`, each flushed, with the modes of the files they replace.
+// Starts writing the file's data to disk without waiting for it (where the system can), so
+// that the files of a set go to the disk together and each flush after finds its data there.
+void Start_Write_Back([[maybe_unused]] int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+// The new set's files in `copy`, each flushed, with the modes of the files they replace. All
+// are written before the first is flushed: one flush after another costs the disk's time
+// once per file, data that is on its way already much less.
 Status Write_Set_Files(const fs::path& copy, const fs::path& folder, std::span<const FileContent> set) {
+  std::vector<Descriptor> files;
+  files.reserve(set.size());
   for (const FileContent& file : set) {
     const fs::path path = copy / file.name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return System_Failure(folder / file.name, errno);
-    ::fchmod(fd, Final_Mode(folder / file.name));
-    if (const int error_number = Fill_And_Close(fd, file.bytes); error_number != 0) {
-      return System_Failure(folder / file.name, error_number);
-    }
+    Descriptor& fd = files.emplace_back(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.ok()) return System_Failure(folder / file.name, errno);
+    ::fchmod(fd.get(), Final_Mode(folder / file.name));
+    if (!Write_All(fd.get(), file.bytes)) return System_Failure(folder / file.name, errno);
+    Start_Write_Back(fd.get());
+  }
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    const int error_number = ::fsync(files[i].get()) == 0 ? files[i].Close() : errno;
+    if (error_number != 0) return System_Failure(folder / set[i].name, error_number);
   }
   return Status::Ok();
 }
