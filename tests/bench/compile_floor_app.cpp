@@ -1,8 +1,9 @@
 // The floor of the compile benchmark as a program of its own, so that it pays a process
-// start as `quillmere-cli compile` does: loads the project's three files with the XML
-// layer, and with --write also writes the given bank files into the project's bin folder
-// durably (each written to a temporary, flushed, renamed into place, then the folder
-// flushed once). Usage: compile_floor PROJECT_DIR [--write BANK_DIR]
+// start as `quillmere-cli compile` does: takes the project's lock, as every writer of a
+// project must, loads the project's three files with the XML layer, and with --write also
+// writes the given bank files into the project's bin folder durably (each written to a
+// temporary, flushed, renamed into place, then the folder flushed once).
+// Usage: compile_floor PROJECT_DIR [--write BANK_DIR]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/image/compile.h"
+#include "core/platform/project_lock.h"
 #include "core/platform/xml_document.h"
 
 namespace {
@@ -45,6 +47,8 @@ bool Sync_Folder(const fs::path& folder) {
 int main(int argc, char** argv) {
   if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--write")) return 2;
   const fs::path project = argv[1];
+  const qm::Result<qm::ProjectLock> lock = qm::Lock_Project(project, "compile_floor");
+  if (!lock) return 1;
   const qm::image::ProjectFiles files = qm::image::Project_Files_In(project);
   for (const fs::path* path : {&files.DaliAccessFile, &files.Dali2AccessFile, &files.ParGenFile}) {
     if (!qm::xml::Load_File(*path)) return 1;

@@ -1,10 +1,10 @@
 // `quillmere-cli compile` of a full project (64 devices, 250 function rules, 256 rules) as
 // a whole process, against a floor program that starts alike and does the same file work
-// without the check and the compiler: (a) a changed project, whose three bank files are
-// written as a durable set, against loading the same files and writing the same three
-// files durably (write and flush each, rename, flush the folder once); (b) an unchanged
-// project, whose bank files stay as they are, against loading its files. Goals: (a) at
-// most 1.1 times the floor, (b) at most 1.5 times.
+// without the check and the compiler, under the project's lock as every writer: (a) a
+// changed project, whose three bank files are written as a durable set, against loading
+// the same files and writing the same three files durably (write and flush each, rename,
+// flush the folder once); (b) an unchanged project, whose bank files stay as they are,
+// against loading its files. Goals: (a) at most 1.1 times the floor, (b) at most 1.5 times.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
