@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -132,45 +133,72 @@ DumpNode Describe_Block(Bytes block, bool& checksum_ok) {
   return out;
 }
 
-void Add_Name(DumpNode& node, const char* key, std::optional<std::string_view> name) {
-  if (name) node.Add(key, DumpNode::Text(std::string(*name)));
+// A value of a table entry as decoded; it is written as text only where it is described.
+struct EntryValue {
+  enum class Form { None, Whole, Hex32, Hex16, Truth, Real, Name, Channel, FlagBits };
+  std::string_view name;
+  Form form;
+  std::uint64_t whole = 0;  // every form but Real and Name
+  float real = 0;
+  std::string_view text = {};  // Name
+
+  // Values equal as decoded are written alike, so one left out for it shows no difference;
+  // two NaNs of other payloads are kept, and their texts then compare equal.
+  bool Same_As(const EntryValue& other) const {
+    return form == other.form && whole == other.whole &&
+           std::bit_cast<std::uint32_t>(real) == std::bit_cast<std::uint32_t>(other.real) && text == other.text;
+  }
+};
+
+// The values of an entry in the order its description lists them, one for each name
+// whatever the entry holds (a code the vocabulary has no name for has a value of form
+// None, which the description leaves out), so that the lists of two entries of one
+// kind line up; the first is the key that names the entry.
+using EntryValues = std::vector<EntryValue>;
+using Form = EntryValue::Form;
+
+void Add_Name(EntryValues& values, std::string_view key, std::optional<std::string_view> name) {
+  values.push_back(name ? EntryValue{key, Form::Name, 0, 0, *name} : EntryValue{key, Form::None});
 }
 
-DumpNode Describe_Rule(std::size_t index, const Dali2RuleEntry& entry) {
+void List_Rule(std::size_t index, const Dali2RuleEntry& entry, EntryValues& values) {
   const PackedRuleFields fields = Unpack_Rule_Word(entry.packed_word);
-  DumpNode rule = DumpNode::Object();
-  rule.Add("entry", DumpNode::Number(std::uint64_t{index}))
-      .Add("packed_word", DumpNode::Text(Hex(entry.packed_word, 8)))
-      .Add("device_sensor",
-           DumpNode::Text(std::string(fields.device_sensor == dali::kSensorCode ? dali::kSensor : dali::kDevice)))
-      .Add("type_code", DumpNode::Number(std::uint64_t{fields.type_code}));
-  Add_Name(rule, "type", dali::Text_Of(dali::Type_Table(fields.device_sensor), fields.type_code));
-  rule.Add("channel_number", DumpNode::Number(std::uint64_t{fields.channel_number}))
-      .Add("instance", DumpNode::Number(std::uint64_t{fields.instance}))
-      .Add("event_code", DumpNode::Number(std::uint64_t{fields.event_code}));
-  Add_Name(rule, "event", dali::Event_Name(fields.event_code));
-  rule.Add("two_byte_value", DumpNode::Bool(fields.two_byte_flags != 0))
-      .Add("send_time_ms", DumpNode::Number(std::uint64_t{entry.send_time_ms}))
-      .Add("time_out_ms", DumpNode::Number(std::uint64_t{entry.time_out_ms}))
-      .Add("position", DumpNode::Number(std::uint64_t{entry.position}))
-      .Add("command", DumpNode::Number(std::uint64_t{entry.command}))
-      .Add("function_rule", DumpNode::Number(std::uint64_t{entry.function_rule}));
-  return rule;
+  values.push_back({"entry", Form::Whole, index});
+  values.push_back({"packed_word", Form::Hex32, entry.packed_word});
+  values.push_back({"device_sensor", Form::Name, 0, 0,
+                    fields.device_sensor == dali::kSensorCode ? dali::kSensor : dali::kDevice});
+  values.push_back({"type_code", Form::Whole, fields.type_code});
+  Add_Name(values, "type", dali::Text_Of(dali::Type_Table(fields.device_sensor), fields.type_code));
+  values.push_back({"channel_number", Form::Whole, fields.channel_number});
+  values.push_back({"instance", Form::Whole, fields.instance});
+  values.push_back({"event_code", Form::Whole, fields.event_code});
+  Add_Name(values, "event", dali::Event_Name(fields.event_code));
+  values.push_back({"two_byte_value", Form::Truth, fields.two_byte_flags != 0});
+  values.push_back({"send_time_ms", Form::Whole, entry.send_time_ms});
+  values.push_back({"time_out_ms", Form::Whole, entry.time_out_ms});
+  values.push_back({"position", Form::Whole, entry.position});
+  values.push_back({"command", Form::Whole, entry.command});
+  values.push_back({"function_rule", Form::Whole, entry.function_rule});
 }
 
-DumpNode Describe_Function(std::size_t index, const FunctionRuleEntry& entry) {
-  DumpNode function = DumpNode::Object();
-  function.Add("entry", DumpNode::Number(std::uint64_t{index}))
-      .Add("function_code", DumpNode::Number(std::uint64_t{entry.function_code}));
-  Add_Name(function, "function", dali::Text_Of(dali::kFunctionTable, entry.function_code));
-  function.Add("condition_code", DumpNode::Number(std::uint64_t{entry.condition_code}));
-  Add_Name(function, "condition", dali::Text_Of(dali::kConditionTable, entry.condition_code));
-  function.Add("value", DumpNode::Number(entry.value))
-      .Add("channel_code", DumpNode::Number(std::uint64_t{entry.channel_code}))
-      .Add("channel", DumpNode::Text(dali::Channel_Name(entry.channel_code)))
-      .Add("brightness", DumpNode::Number(std::uint64_t{entry.brightness}))
-      .Add("next_function_rule", DumpNode::Number(std::uint64_t{entry.next_function_rule}));
-  return function;
+void List_Function(std::size_t index, const FunctionRuleEntry& entry, EntryValues& values) {
+  values.push_back({"entry", Form::Whole, index});
+  values.push_back({"function_code", Form::Whole, entry.function_code});
+  Add_Name(values, "function", dali::Text_Of(dali::kFunctionTable, entry.function_code));
+  values.push_back({"condition_code", Form::Whole, entry.condition_code});
+  Add_Name(values, "condition", dali::Text_Of(dali::kConditionTable, entry.condition_code));
+  values.push_back({"value", Form::Real, 0, entry.value});
+  values.push_back({"channel_code", Form::Whole, entry.channel_code});
+  values.push_back({"channel", Form::Channel, entry.channel_code});
+  values.push_back({"brightness", Form::Whole, entry.brightness});
+  values.push_back({"next_function_rule", Form::Whole, entry.next_function_rule});
+}
+
+void List_Flag_Word(std::size_t channel, std::uint16_t word, EntryValues& values) {
+  values.push_back({"channel_code", Form::Whole, channel});
+  values.push_back({"channel", Form::Channel, channel});
+  values.push_back({"word", Form::Hex16, word});
+  values.push_back({"flags", Form::FlagBits, word});
 }
 
 struct FlagBit {
@@ -183,7 +211,7 @@ constexpr FlagBit kFlagBits[] = {{kDeviceEnabled, "device enabled"},
                                  {kMinMaxValue, "min-max value"},
                                  {kStartBreak, "dimming mode start break"}};
 
-DumpNode Describe_Flag_Word(std::size_t channel, std::uint16_t word) {
+DumpNode Flag_Names(std::uint16_t word) {
   DumpNode flags = DumpNode::Array();
   std::uint16_t unnamed = word;
   for (const FlagBit& bit : kFlagBits) {
@@ -191,12 +219,22 @@ DumpNode Describe_Flag_Word(std::size_t channel, std::uint16_t word) {
     unnamed = static_cast<std::uint16_t>(unnamed & ~bit.mask);
   }
   if (unnamed != 0) flags.Push(DumpNode::Text("other bits " + Hex(unnamed, 4)));
-  DumpNode node = DumpNode::Object();
-  node.Add("channel_code", DumpNode::Number(std::uint64_t{channel}))
-      .Add("channel", DumpNode::Text(dali::Channel_Name(static_cast<std::uint8_t>(channel))))
-      .Add("word", DumpNode::Text(Hex(word, 4)))
-      .Add("flags", std::move(flags));
-  return node;
+  return flags;
+}
+
+DumpNode Node_Of(const EntryValue& value) {
+  switch (value.form) {
+    case Form::Whole: return DumpNode::Number(value.whole);
+    case Form::Hex32: return DumpNode::Text(Hex(static_cast<std::uint32_t>(value.whole), 8));
+    case Form::Hex16: return DumpNode::Text(Hex(static_cast<std::uint32_t>(value.whole), 4));
+    case Form::Truth: return DumpNode::Bool(value.whole != 0);
+    case Form::Real: return DumpNode::Number(value.real);
+    case Form::Name: return DumpNode::Text(std::string(value.text));
+    case Form::Channel: return DumpNode::Text(dali::Channel_Name(static_cast<std::uint8_t>(value.whole)));
+    case Form::FlagBits: return Flag_Names(static_cast<std::uint16_t>(value.whole));
+    case Form::None: break;
+  }
+  return DumpNode::Text({});  // a value of form None is left out of every description
 }
 
 // Whether a part of the file at `offset`, `size` bytes long, holds the same bytes in the
@@ -213,16 +251,42 @@ struct SameAsOther {
   }
 };
 
+// The entry as an object of its values; with `theirs`, the other file's entry of the
+// same key, only the key and the values that it does not hold alike.
+DumpNode Entry_Object(const EntryValues& mine, const EntryValues* theirs) {
+  const auto kept = [&](std::size_t i) {
+    return mine[i].form != Form::None && (theirs == nullptr || i == 0 || !mine[i].Same_As((*theirs)[i]));
+  };
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < mine.size(); ++i) count += kept(i) ? 1 : 0;
+  DumpNode entry = DumpNode::Object();
+  entry.Reserve(count);
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    if (kept(i)) entry.Add(std::string(mine[i].name), Node_Of(mine[i]));
+  }
+  return entry;
+}
+
 // The entries of a table from `first` on that hold any byte other than 0, described;
-// those that `same` finds unchanged are left out.
-template <typename Describe>
+// those that `same` finds unchanged are left out, and of an entry that the other file
+// holds otherwise only what differs is kept. `list(file, e, values)` lists entry `e` of
+// `file`.
+template <typename List>
 DumpNode Non_Empty_Entries(std::size_t table_offset, std::size_t table_size, std::size_t entry_size,
-                           std::size_t first, const SameAsOther& same, Describe describe) {
+                           std::size_t first, const SameAsOther& same, List list) {
   DumpNode entries = DumpNode::Array();
-  const Bytes table = same.file.subspan(table_offset, table_size);
+  EntryValues mine, theirs;
   for (std::size_t e = first; e < table_size / entry_size; ++e) {
-    if (same(table_offset + e * entry_size, entry_size)) continue;
-    if (!All_Zero(table.subspan(e * entry_size, entry_size))) entries.Push(describe(e));
+    const std::size_t offset = table_offset + e * entry_size;
+    if (same(offset, entry_size) || All_Zero(same.file.subspan(offset, entry_size))) continue;
+    mine.clear();
+    list(same.file, e, mine);
+    const bool other_holds_it = same.other != nullptr && !All_Zero(same.other->subspan(offset, entry_size));
+    if (other_holds_it) {
+      theirs.clear();
+      list(*same.other, e, theirs);
+    }
+    entries.Push(Entry_Object(mine, other_holds_it ? &theirs : nullptr));
   }
   return entries;
 }
@@ -269,27 +333,30 @@ BankDescription Describe(const Layout& layout, const SameAsOther& same) {
              Describe_Block(bytes.subspan(*layout.block, kParameterBlockSize), description.checksum_ok));
   }
   if (layout.rules) {
-    const Bytes table = bytes.subspan(*layout.rules, kDali2RuleTableSize);
-    tree.Add("dali2_rules", Non_Empty_Entries(*layout.rules, kDali2RuleTableSize, kDali2RuleEntrySize, 0, same,
-                                              [&](std::size_t e) { return Describe_Rule(e, Decode_Rule_Entry(table, e)); }));
+    tree.Add("dali2_rules",
+             Non_Empty_Entries(*layout.rules, kDali2RuleTableSize, kDali2RuleEntrySize, 0, same,
+                               [&](Bytes file, std::size_t e, EntryValues& values) {
+                                 List_Rule(e, Decode_Rule_Entry(file.subspan(*layout.rules, kDali2RuleTableSize), e),
+                                           values);
+                               }));
   }
   if (layout.functions) {
     // Entry 0 stands for no function; a byte set in it is counted as reserved.
-    const Bytes table = bytes.subspan(*layout.functions, kFunctionRuleTableSize);
     tree.Add("function_rules",
              Non_Empty_Entries(*layout.functions, kFunctionRuleTableSize, kFunctionRuleEntrySize, 1, same,
-                               [&](std::size_t e) { return Describe_Function(e, Decode_Function_Entry(table, e)); }));
+                               [&](Bytes file, std::size_t e, EntryValues& values) {
+                                 const Bytes table = file.subspan(*layout.functions, kFunctionRuleTableSize);
+                                 List_Function(e, Decode_Function_Entry(table, e), values);
+                               }));
   }
   if (layout.flags) {
-    const Bytes section = bytes.subspan(*layout.flags, kDeviceFlagsSize);
-    DumpNode flags = DumpNode::Array();
-    for (std::size_t channel = 0; channel < kDeviceFlagWords; ++channel) {
-      if (same(*layout.flags + 4 + 2 * channel, 2)) continue;
-      if (const std::uint16_t word = Decode_Flag_Word(section, channel); word != 0) {
-        flags.Push(Describe_Flag_Word(channel, word));
-      }
-    }
-    tree.Add("device_flags", std::move(flags));
+    // A flag word of 0 is no entry.
+    tree.Add("device_flags",
+             Non_Empty_Entries(*layout.flags + 4, 2 * kDeviceFlagWords, 2, 0, same,
+                               [&](Bytes file, std::size_t channel, EntryValues& values) {
+                                 const Bytes section = file.subspan(*layout.flags, kDeviceFlagsSize);
+                                 List_Flag_Word(channel, Decode_Flag_Word(section, channel), values);
+                               }));
   }
   tree.Add("reserved_nonzero_bytes", DumpNode::Number(std::uint64_t{Reserved_Nonzero(layout, bytes)}));
   return description;

@@ -23,8 +23,10 @@ std::optional<BankDescription> Describe_Bank_File(std::span<const std::uint8_t> 
 
 // The two sides of a comparison of bank files of one kind, decoded as above but for the
 // parts both hold alike: the parameter block, the rule and function entries and the
-// flag words with equal bytes are left out, so the two descriptions differ exactly
-// where the full ones do. Nothing for files of another or of different sizes.
+// flag words with equal bytes are left out, and an entry or flag word that both hold
+// with other bytes keeps only its key (its first value) and the values that differ, so
+// the two descriptions differ exactly where the full ones do. Nothing for files of
+// another or of different sizes.
 std::optional<std::pair<BankDescription, BankDescription>> Describe_Differing_Parts(std::span<const std::uint8_t> a,
                                                                                      std::span<const std::uint8_t> b);
 

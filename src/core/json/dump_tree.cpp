@@ -104,6 +104,11 @@ DumpNode& DumpNode::Add(std::string key, DumpNode value) {
   return *this;
 }
 
+DumpNode& DumpNode::Reserve(std::size_t members) {
+  members_.reserve(members);
+  return *this;
+}
+
 const DumpNode* DumpNode::Find(std::string_view key) const {
   for (const auto& [name, value] : members_) {
     if (name == key) return &value;

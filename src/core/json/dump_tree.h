@@ -26,6 +26,8 @@ class DumpNode {
 
   // Object members keep the order in which they are added.
   DumpNode& Add(std::string key, DumpNode value);
+  // Room for `members` members, for an object whose size is known before it is filled.
+  DumpNode& Reserve(std::size_t members);
   // Array items keep their order.
   DumpNode& Push(DumpNode item);
 

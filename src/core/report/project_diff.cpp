@@ -21,11 +21,24 @@ struct PathPart {
   std::optional<std::uint64_t> item;  // an array item's key or position
 
   std::string Text() const {
-    if (parent == nullptr) return std::string(root);
-    std::string path = parent->Text();
-    if (item) return path + "[" + text::Whole_Text(*item) + "]";
-    if (!path.empty() && path.back() != ':') path += '.';
-    return path.append(member);
+    std::string path;
+    path.reserve(64);  // the longest paths of the bank files, in one allocation
+    Append_To(path);
+    return path;
+  }
+
+  void Append_To(std::string& path) const {
+    if (parent == nullptr) {
+      path += root;
+      return;
+    }
+    parent->Append_To(path);
+    if (item) {
+      path.append("[").append(text::Whole_Text(*item)).append("]");
+    } else {
+      if (!path.empty() && path.back() != ':') path += '.';
+      path += member;
+    }
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/image/bank_dump.h"
 #include "core/image/compile.h"
+#include "core/image/dali_sections.h"
 #include "core/report/project_content.h"
 #include "support/project_copies.h"
 
@@ -149,28 +150,58 @@ TEST_F(BankFileDiff, FilesOfOtherKindsAreRefused) {
   EXPECT_TRUE(same->Equal());
 }
 
-// The comparison decodes only the parts of two bank files that differ; whatever bytes
-// change, in a table entry, the parameter block, a flag word, a reserved byte or entry 0
-// of the function table, it finds what a comparison of the whole decoded files finds.
-TEST(PartialBankDecoding, FindsWhatTheWholeDecodedFilesShow) {
-  ProjectCopies copies;
-  const Result<ProjectContent> content = Load_Project(copies.Copy("a"));
-  ASSERT_TRUE(content.ok()) << content.message();
-  const std::vector<std::uint8_t>& original = content->images.Bank;
-  // Offsets in bank.bin: rule entries (0, 16, 4095), function entry 0 and 1 (5120, 5132),
-  // the parameter block (8192, 8200), the flags' leading word, a flag word, the tail.
-  for (const std::size_t offset : {0U, 16U, 4095U, 5120U, 5132U, 5140U, 8192U, 8200U, 10240U, 10244U, 10300U, 10495U}) {
-    SCOPED_TRACE(offset);
-    std::vector<std::uint8_t> changed = original;
-    changed[offset] ^= 0x5A;
-    std::vector<Difference> whole, parts;
-    Diff_Trees(image::Describe_Bank_File(original)->tree, image::Describe_Bank_File(changed)->tree, "", whole);
-    const auto sides = image::Describe_Differing_Parts(original, changed);
-    ASSERT_TRUE(sides);
-    Diff_Trees(sides->first.tree, sides->second.tree, "", parts);
-    EXPECT_FALSE(whole.empty());
-    EXPECT_EQ(parts, whole);
+// The comparison decodes only the parts of two bank files that differ, and of an entry
+// both hold with other bytes only the values that differ; whatever changes, it finds
+// what a comparison of the whole decoded files finds.
+void Expect_Parts_Show_What_The_Whole_Files_Show(const std::vector<std::uint8_t>& original,
+                                                 const std::vector<std::uint8_t>& changed) {
+  std::vector<Difference> whole, parts;
+  Diff_Trees(image::Describe_Bank_File(original)->tree, image::Describe_Bank_File(changed)->tree, "", whole);
+  const auto sides = image::Describe_Differing_Parts(original, changed);
+  ASSERT_TRUE(sides);
+  Diff_Trees(sides->first.tree, sides->second.tree, "", parts);
+  EXPECT_FALSE(whole.empty());
+  EXPECT_EQ(parts, whole);
+}
+
+class PartialBankDecoding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProjectCopies copies;
+    const Result<ProjectContent> content = Load_Project(copies.Copy("a"));
+    ASSERT_TRUE(content.ok()) << content.message();
+    original_ = content->images.Bank;
   }
+  std::vector<std::uint8_t> original_;
+};
+
+// A byte of a table entry, the parameter block, a flag word, a reserved byte or entry 0
+// of the function table; in an entry, one that changes a code into one without a name.
+TEST_F(PartialBankDecoding, OneChangedByte) {
+  // Offsets in bank.bin: rule entries (0, 2: type and device or sensor, 15: reserved
+  // byte, 16, 4095), function entry 0 and 1 (5120, 5132, 5133: function code, 5140),
+  // the parameter block (8192, 8200), the flags' leading word, a flag word, the tail.
+  for (const std::size_t offset :
+       {0U, 2U, 15U, 16U, 4095U, 5120U, 5132U, 5133U, 5140U, 8192U, 8200U, 10240U, 10244U, 10300U, 10495U}) {
+    SCOPED_TRACE(offset);
+    std::vector<std::uint8_t> changed = original_;
+    changed[offset] ^= 0x5A;
+    Expect_Parts_Show_What_The_Whole_Files_Show(original_, changed);
+  }
+}
+
+// Every entry of the rule and the function table takes the bytes of the entry after it:
+// entries that both files hold differ in many values at once, names come and go.
+TEST_F(PartialBankDecoding, EveryEntryMovedUpByOne) {
+  std::vector<std::uint8_t> changed = original_;
+  const auto move_up = [&](std::size_t table, std::size_t size, std::size_t entry_size) {
+    std::rotate(changed.begin() + static_cast<std::ptrdiff_t>(table),
+                changed.begin() + static_cast<std::ptrdiff_t>(table + entry_size),
+                changed.begin() + static_cast<std::ptrdiff_t>(table + size));
+  };
+  move_up(0, image::kDali2RuleTableSize, image::kDali2RuleEntrySize);
+  move_up(5120, image::kFunctionRuleTableSize, image::kFunctionRuleEntrySize);
+  Expect_Parts_Show_What_The_Whole_Files_Show(original_, changed);
 }
 
 }  // namespace
