@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -16,23 +19,37 @@ class UiStrings {
   static constexpr int Lang_Str_Count = 2800;
   static constexpr int Table_Size = 4000;
 
-  UiStrings() : texts_(Table_Size, " ") {}
-
-  // The text at `index`; " " for an index outside the table.
+  // The text at `index`; " " for an index outside the table or without a text set. The
+  // reference stays good while other entries are set.
   const std::string& Text(int index) const {
-    static const std::string kBlank = " ";
-    return In_Range(index) ? texts_[static_cast<size_t>(index)] : kBlank;
+    const std::uint16_t slot = In_Range(index) ? slots_[static_cast<size_t>(index)] : 0;
+    return slot == 0 ? Blank() : texts_[slot - 1U];
   }
   const std::string& operator[](int index) const { return Text(index); }
 
   void Set(int index, std::string text) {
-    if (In_Range(index)) texts_[static_cast<size_t>(index)] = std::move(text);
+    if (!In_Range(index)) return;
+    std::uint16_t& slot = slots_[static_cast<size_t>(index)];
+    if (slot != 0) {
+      texts_[slot - 1U] = std::move(text);
+      return;
+    }
+    texts_.push_back(std::move(text));
+    slot = static_cast<std::uint16_t>(texts_.size());
   }
 
   static bool In_Range(int index) { return index >= 0 && index < Table_Size; }
 
  private:
-  std::vector<std::string> texts_;
+  static const std::string& Blank() {
+    static const std::string kBlank = " ";
+    return kBlank;
+  }
+
+  // Most of the table is blank: each index holds the place of its text in `texts_` plus one,
+  // 0 while it has none. A deque keeps every text where it is as others are added.
+  std::vector<std::uint16_t> slots_ = std::vector<std::uint16_t>(Table_Size, 0);
+  std::deque<std::string> texts_;
 };
 
 // Replaces each "%d" of `text`, from the left, with the next of `numbers` in decimal;

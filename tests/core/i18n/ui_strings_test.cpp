@@ -36,5 +36,24 @@ TEST(UiStrings, AnIndexOutsideTheTableReadsAsABlankAndIsNeverWritten) {
   EXPECT_EQ(strings[UiStrings::Lang_Str_Count - 1], " ");
 }
 
+// A text read by reference (a window keeps some while a language file is read) stays as it
+// was while every other entry is set, and each entry reads as last set.
+TEST(UiStrings, ATextReadStaysWhileEveryOtherEntryIsSet) {
+  UiStrings strings;
+  strings.Set(7, "Step 7");
+  const std::string& kept = strings[7];
+  for (int index = 0; index < UiStrings::Table_Size; ++index) {
+    if (index != 7) strings.Set(index, "text " + std::to_string(index) + " of a language file read whole");
+  }
+  strings.Set(12, "set again");
+  EXPECT_EQ(kept, "Step 7");
+  EXPECT_EQ(&kept, &strings[7]);
+  EXPECT_EQ(strings[12], "set again");
+  EXPECT_EQ(strings[UiStrings::Table_Size - 1], "text 3999 of a language file read whole");
+  const UiStrings copy = strings;
+  EXPECT_EQ(copy[12], "set again");
+  EXPECT_EQ(copy[7], "Step 7");
+}
+
 }  // namespace
 }  // namespace qm
