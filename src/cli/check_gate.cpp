@@ -16,9 +16,12 @@ check::ProjectCheck Check_Before_Compile(const image::LoadedProject& loaded, con
                            (name_project ? text::Printable(project_dir.string()) + ": " : "");
   // All the lines in one write: a full project has hundreds of warnings.
   std::string lines;
+  std::string line;  // one problem's as the check gives it; its room serves every line
   for (const check::Problem& problem : result.problems) {
+    line.clear();
+    check::Append_Problem_Line(line, problem);
     lines += lead;
-    text::Append_Printable(lines, check::Problem_Line(problem));
+    text::Append_Printable(lines, line);
     lines += '\n';
   }
   std::fwrite(lines.data(), 1, lines.size(), stderr);

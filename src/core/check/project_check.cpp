@@ -187,10 +187,14 @@ int Severity_Text(Severity severity) {
   return 3363;
 }
 
-std::string Problem_Line(const Problem& problem) {
-  std::string line(problem.file);
-  line.append(":").append(problem.table).append(":").append(text::Whole_Text(problem.row)).append(":");
+void Append_Problem_Line(std::string& line, const Problem& problem) {
+  line.append(problem.file).append(":").append(problem.table).append(":").append(text::Whole_Text(problem.row)).append(":");
   line.append(problem.column).append(": ").append(Severity_Name(problem.severity)).append(": ").append(problem.text);
+}
+
+std::string Problem_Line(const Problem& problem) {
+  std::string line;
+  Append_Problem_Line(line, problem);
   return line;
 }
 

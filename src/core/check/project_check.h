@@ -50,6 +50,8 @@ int Severity_Text(Severity severity);
 
 // "file:table:row:column: error|warning|info: text"
 std::string Problem_Line(const Problem& problem);
+// The same line added to the end of `line`.
+void Append_Problem_Line(std::string& line, const Problem& problem);
 
 // The members "problems": [{"file", "table", "row", "column", "severity", "text_id",
 // "text"}, ...], "errors": n, "warnings": n, "information": n,
