@@ -7,7 +7,7 @@ namespace {
 
 bool Names_Function(std::string_view cell) { return Find_Code(kFunctionTable, cell).has_value(); }
 bool Names_Condition(std::string_view cell) { return Find_Code(kConditionTable, cell).has_value(); }
-bool Names_Channel(std::string_view cell) { return Find_Item(Channel_Names(), cell).has_value(); }
+bool Names_Channel(std::string_view cell) { return Find_Channel(cell).has_value(); }
 bool Names_Num_Bytes(std::string_view cell) { return Find_Item(kNumBytesItems, cell).has_value(); }
 
 // A column's test of a non-blank cell, with the UI text of the error it gives.

@@ -149,8 +149,45 @@ std::span<const std::string_view> Channel_Names() {
   return table.views;
 }
 
+namespace {
+
+// The number after `prefix` when `text` is the prefix and the number as Channel_Name writes
+// it (no sign, no leading zero) from `first` to `last`.
+std::optional<int> Written_Number_After(std::string_view text, std::string_view prefix, int first, int last) {
+  if (!text.starts_with(prefix)) return std::nullopt;
+  const std::string_view digits = text.substr(prefix.size());
+  if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) return std::nullopt;
+  int number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  if (number < first || number > last) return std::nullopt;
+  return number;
+}
+
+// The position of the channel name that `text` is exactly, read off the name.
+std::optional<std::size_t> Exact_Channel(std::string_view text) {
+  if (const auto channel = Written_Number_After(text, kChannelPrefix, 0, kChannelCount - 1)) {
+    return static_cast<std::size_t>(*channel);
+  }
+  if (const auto group = Written_Number_After(text, kGroupPrefix, 1, kGroupCount)) {
+    return static_cast<std::size_t>(kChannelCount - 1 + *group);
+  }
+  if (text == kBroadcastName) return kBroadcastChannel;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> Find_Channel(std::string_view cell) {
+  // The window writes the names exactly: those are read off the name, not sought among all 81.
+  if (const auto exact = Exact_Channel(text::Trim(cell))) return exact;
+  return Find_Item(Channel_Names(), cell);
+}
+
 std::uint8_t Channel_Code(std::string_view cell) {
-  if (const auto item = Find_Item(Channel_Names(), cell)) return static_cast<std::uint8_t>(*item);
+  if (const auto item = Find_Channel(cell)) return static_cast<std::uint8_t>(*item);
   if (const auto number = Text_After(cell, kChannelPrefix)) {
     return static_cast<std::uint8_t>(text::Low_Bits_Or(*number, 8, 0));
   }

@@ -181,6 +181,8 @@ float Function_Value(std::string_view cell, float fallback);
 inline constexpr std::uint8_t kBroadcastChannel = 80;
 // "DALI Channel 0" to "DALI Channel 63", "DALI Group 1" to "DALI Group 16", "DALI Broadcast".
 std::span<const std::string_view> Channel_Names();
+// The position among Channel_Names() of the name that `cell` names, as Find_Item finds it.
+std::optional<std::size_t> Find_Channel(std::string_view cell);
 // The code of a Channel cell: the position of the channel name it names (Find_Item);
 // for a text that names none, the prefixes are searched anywhere in the text and the
 // number after one runs to the end and keeps its low 8 bits.

@@ -219,6 +219,22 @@ TEST(DaliVocabulary, ChannelCode) {
   for (const Case& c : cases) EXPECT_EQ(Channel_Code(c.text), c.code) << c.text;
 }
 
+// Names as the window writes them, and texts close to one that name none or name another.
+TEST(DaliVocabulary, FindChannelFindsWhatTheListFinds) {
+  const std::pair<const char*, std::optional<std::size_t>> cases[] = {
+      {"DALI Channel 0", 0},      {"DALI Channel 7", 7},      {"DALI Channel 63", 63},     {" DALI Channel 9 ", 9},
+      {"DALI Group 1", 64},       {"DALI Group 16", 79},      {"DALI Broadcast", 80},      {"dali group 16", 79},
+      {"DALI CHANNEL 10", 10},    {"DALI Channel 64", {}},    {"DALI Channel 064", {}},    {"DALI Channel 07", {}},
+      {"DALI Channel +5", {}},    {"DALI Channel 5x", {}},    {"DALI Channel ", {}},       {"DALI Group 0", {}},
+      {"DALI Group 17", {}},      {"DALI Group 100", {}},     {"DALI Broadcasts", {}},     {"DALI Channel 1 2", {}},
+      {"", {}},
+  };
+  for (const auto& [text, position] : cases) EXPECT_EQ(Find_Channel(text), position) << text;
+  for (std::size_t position = 0; position < Channel_Names().size(); ++position) {
+    EXPECT_EQ(Find_Channel(Channel_Names()[position]), position) << Channel_Names()[position];
+  }
+}
+
 TEST(DaliVocabulary, ChannelNameInvertsTheCode) {
   for (int code = 0; code <= 80; ++code) {
     EXPECT_EQ(Channel_Code(Channel_Name(static_cast<std::uint8_t>(code))), code);
