@@ -34,7 +34,8 @@ QString Q(const std::string& text) {
   return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-enum class Style { Title, Subtitle, Heading, Body, Header, Cell, Key, PageMark };
+enum class Style { Title, Subtitle, Heading, Body, Header, Cell, Key, PageMark, GraphCaption, GraphTitle, GraphLabel };
+constexpr std::size_t kStyles = 11;
 
 // The report's face at `points`, never smaller: the writer sets type in whole dots.
 QFont Face(double points, bool bold) {
@@ -52,6 +53,9 @@ QFont Font_Of(Style style) {
     case Style::Key:
     case Style::Cell: return Face(report::kTablePoints, false);
     case Style::PageMark: return Face(report::kPageMarkPoints, false);
+    case Style::GraphCaption: return Face(report::kGraphCaptionPoints, true);
+    case Style::GraphTitle: return Face(report::kGraphTitlePoints, true);
+    case Style::GraphLabel: return Face(report::kGraphLabelPoints, false);
     case Style::Subtitle:
     case Style::Body: break;
   }
@@ -70,25 +74,42 @@ QColor Ink_Of(Style style) {
   }
 }
 
-constexpr Qt::Alignment kTextFlags = Qt::AlignLeft | Qt::AlignTop;
-constexpr int kWrapFlags = Qt::TextWordWrap | kTextFlags;
+// A style's face as the painter holds it (resolved against the device), which its texts
+// are set in, with the metrics that every text set in it takes.
+struct SetFace {
+  QFont font;
+  double leading = 0;
+  double line_height = 0;
+};
+
+// How a text is set in its box: wrapped at the box's width from its top, or on lines
+// of their own (only line ends break them) centred in the box's height.
+enum class Setting { Wrapped, Centred };
+
+constexpr int Flags_Of(Setting setting) {
+  return setting == Setting::Wrapped ? Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop
+                                     : Qt::AlignLeft | Qt::AlignVCenter;
+}
 
 // A text set once in a face and a width, into lines as the painter sets drawText(box,
-// kWrapFlags, text) (line ends, carriage returns and tabs as it takes them, each line on a
-// whole dot under the one before): its height lays the page out and the same lines are
-// drawn, so that no text is shaped twice.
+// Flags_Of(setting), text) (line ends, carriage returns and tabs as it takes them, each
+// line on a whole dot under the one before): its height lays the page out and the same
+// lines are drawn, so that no text is shaped twice.
 class SetText {
  public:
-  SetText(const QString& text, const QFont& font, const QPaintDevice& device, double width) {
-    const QFontMetricsF metrics(font, &device);
+  SetText(const QString& text, const SetFace& face, const QPaintDevice& device, double width,
+          Setting setting = Setting::Wrapped)
+      : setting_(setting) {
     if (text.contains(QChar(0x9C))) {
       // The painter's mark between variants of a text: left to the painter.
       kept_ = text;
-      height_ = metrics.boundingRect(QRectF(0, 0, width, 1e9), kWrapFlags, text).height();
+      height_ = QFontMetricsF(face.font, &device)
+                    .boundingRect(QRectF(0, 0, width, 1e9), Flags_Of(setting), text)
+                    .height();
       return;
     }
     if (text.isEmpty()) {
-      height_ = metrics.height();
+      height_ = face.line_height;
       return;
     }
     QString shown = text;
@@ -96,17 +117,19 @@ class SetText {
       if (c == u'\r' || c == u'\t') c = u' ';
       if (c == u'\n') c = QChar::LineSeparator;
     }
-    layout_ = std::make_unique<QTextLayout>(shown, font, &device);
+    layout_ = std::make_unique<QTextLayout>(shown, face.font, &device);
     layout_->setCacheEnabled(true);
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft);
     layout_->setTextOption(option);
-    const double leading = metrics.leading();
+    const double leading = face.leading;
     double height = -leading;
     layout_->beginLayout();
+    // The painter's width for lines that only line ends break.
+    const double line_width = setting == Setting::Wrapped ? std::max(0.0, width) : 0x01000000;
     for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
-      line.setLineWidth(std::max(0.0, width));
+      line.setLineWidth(line_width);
       height = std::ceil(height + leading);
       line.setPosition(QPointF(0, height));
       height += line.ascent() + line.descent();
@@ -118,23 +141,31 @@ class SetText {
 
   double Height() const { return height_; }
 
+  // Whether the text is no wider than `width`, by what the painter's elision measures:
+  // a text ending in blanks is never taken to fit, as its blanks are not in its width here.
+  bool Fits(double width, const QString& text) const {
+    return kept_.isEmpty() && natural_width_ <= width && !(text.isEmpty() || text.back().isSpace());
+  }
+
   // In `box`, whose width is the one the text was set in; what does not fit is cut off.
   void Draw(QPainter& painter, const QRectF& box) const {
     if (!kept_.isEmpty()) {
-      painter.drawText(box, kWrapFlags, kept_);
+      painter.drawText(box, Flags_Of(setting_), kept_);
       return;
     }
     if (!layout_) return;
-    const bool cut = !box.contains(QRectF(box.topLeft(), QSizeF(natural_width_, height_)));
+    const QPointF at = box.topLeft() + QPointF(0, setting_ == Setting::Centred ? (box.height() - height_) / 2 : 0);
+    const bool cut = !box.contains(QRectF(at, QSizeF(natural_width_, height_)));
     if (cut) {
       painter.save();
       painter.setClipRect(box, Qt::IntersectClip);
     }
-    for (int i = 0; i < layout_->lineCount(); ++i) layout_->lineAt(i).draw(&painter, box.topLeft());
+    for (int i = 0; i < layout_->lineCount(); ++i) layout_->lineAt(i).draw(&painter, at);
     if (cut) painter.restore();
   }
 
  private:
+  Setting setting_;
   double height_ = 0;
   double natural_width_ = 0;
   std::unique_ptr<QTextLayout> layout_;
@@ -156,11 +187,11 @@ struct Piece {
 // Lays the report out on pages of `body` as its pages were decided: a page ends at each
 // page break and before a section that starts one; a table row, a list item and a piece
 // of the picture are never split. Should a page still overflow, the block that does not
-// fit goes to the next page. `fonts` are the faces of each Style as the painter holds them.
+// fit goes to the next page. `faces` are the faces of each Style.
 class Layout {
  public:
-  Layout(const QPaintDevice& device, const std::array<QFont, 8>& fonts, const QRectF& body)
-      : device_(device), fonts_(fonts), body_(body), y_(body.top()) {}
+  Layout(const QPaintDevice& device, const std::array<SetFace, kStyles>& faces, const QRectF& body)
+      : device_(device), faces_(faces), body_(body), y_(body.top()) {}
 
   void Title(const report::ReportDocument& document) {
     Paragraph(Q(document.title), Style::Title, Dots(report::kTitleGap));
@@ -192,7 +223,7 @@ class Layout {
 
  private:
   Text Set(const QString& text, Style style, double width) const {
-    return std::make_shared<const SetText>(text, fonts_[static_cast<std::size_t>(style)], device_, width);
+    return std::make_shared<const SetText>(text, faces_[static_cast<std::size_t>(style)], device_, width);
   }
 
   void New_Page() {
@@ -290,7 +321,7 @@ class Layout {
 
  private:
   const QPaintDevice& device_;
-  const std::array<QFont, 8>& fonts_;
+  const std::array<SetFace, kStyles>& faces_;
   QRectF body_;
   double y_;
   Text bullet_;
@@ -308,12 +339,12 @@ class PdfPages {
   }
 
   void Draw() {
-    // Each face as the painter holds it (resolved against the device), which the texts are set in.
-    for (std::size_t style = 0; style < fonts_.size(); ++style) {
+    for (std::size_t style = 0; style < faces_.size(); ++style) {
       painter_.setFont(Font_Of(static_cast<Style>(style)));
-      fonts_[style] = painter_.font();
+      const QFontMetricsF metrics(painter_.font(), &writer_);
+      faces_[style] = {painter_.font(), metrics.leading(), metrics.height()};
     }
-    Layout layout(writer_, fonts_, body_);
+    Layout layout(writer_, faces_, body_);
     layout.Title(document_);
     for (const report::ReportSection& section : document_.sections) layout.Section(section);
     total_pages_ = layout.Pages();
@@ -356,7 +387,7 @@ class PdfPages {
       Draw_Graph(*piece.graph, piece.box.topLeft());
       return;
     }
-    painter_.setFont(fonts_[static_cast<std::size_t>(piece.style)]);
+    painter_.setFont(faces_[static_cast<std::size_t>(piece.style)].font);
     painter_.setPen(Ink_Of(piece.style));
     const double padding = piece.framed ? Dots(report::kCellPadding) : 0;
     piece.text->Draw(painter_, piece.box.adjusted(padding, padding, -padding, -padding));
@@ -381,18 +412,16 @@ class PdfPages {
   void Draw_Graph(const ReportGraph& graph, QPointF origin) {
     const auto at = [&](double x, double y) { return origin + QPointF(Dots(x), Dots(y)); };
     painter_.setRenderHint(QPainter::Antialiasing);
-    painter_.setFont(Face(report::kGraphCaptionPoints, true));
+    painter_.setFont(Face_Of(Style::GraphCaption).font);
     painter_.setPen(QColor(0x1f, 0x3f, 0x66));
     painter_.drawText(at(graph.column_x[0], report::kGraphCaptionBaseline), Q(graph.caption));
-    painter_.setFont(Face(report::kGraphTitlePoints, true));
+    painter_.setFont(Face_Of(Style::GraphTitle).font);
     painter_.setPen(QColor(0x20, 0x20, 0x20));
     for (std::size_t column = 0; column < graph.column_titles.size(); ++column) {
       painter_.drawText(at(graph.column_x[column], report::kGraphTitleBaseline), Q(graph.column_titles[column]));
     }
     for (const ReportGraph::Edge& edge : graph.edges) Draw_Edge(graph, edge, at);
-    const QFont label = Face(report::kGraphLabelPoints, false);
-    const QFontMetricsF metrics(label, &writer_);
-    painter_.setFont(label);
+    painter_.setFont(Face_Of(Style::GraphLabel).font);
     static const QColor kFill[] = {QColor(0xe0, 0xf0, 0xff), QColor(0xe8, 0xf6, 0xe0), QColor(0xff, 0xf3, 0xd6)};
     static const QColor kStroke[] = {QColor(0x3f, 0x74, 0xad), QColor(0x4f, 0x8a, 0x35), QColor(0xa8, 0x80, 0x1f)};
     for (const ReportGraph::Node& node : graph.nodes) {
@@ -405,11 +434,22 @@ class PdfPages {
       painter_.drawRoundedRect(box, Dots(3), Dots(3));
       painter_.setPen(QColor(0x20, 0x20, 0x20));
       const QRectF text_box = box.adjusted(Dots(report::kGraphLabelInset), 0, -Dots(2), 0);
-      painter_.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter,
-                        metrics.elidedText(Q(node.label), Qt::ElideRight, text_box.width()));
+      Label(Q(node.label), text_box.width()).Draw(painter_, text_box);
     }
     painter_.setBrush(Qt::NoBrush);
   }
+
+  // A label of the picture on one line, as the painter draws the text that elidedText()
+  // gives for `width`: the text itself where it fits, else cut with an ellipsis.
+  SetText Label(const QString& text, double width) const {
+    const SetFace& face = Face_Of(Style::GraphLabel);
+    SetText whole(text, face, writer_, width, Setting::Centred);
+    if (whole.Fits(width, text)) return whole;
+    const QString elided = QFontMetricsF(face.font, &writer_).elidedText(text, Qt::ElideRight, width);
+    return SetText(elided, face, writer_, width, Setting::Centred);
+  }
+
+  const SetFace& Face_Of(Style style) const { return faces_[static_cast<std::size_t>(style)]; }
 
   template <typename At>
   void Draw_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, const At& at) {
@@ -438,7 +478,7 @@ class PdfPages {
   const report::ReportDocument& document_;
   QRectF body_;
   int total_pages_ = 0;
-  std::array<QFont, 8> fonts_;  // by Style
+  std::array<SetFace, kStyles> faces_;  // by Style
 };
 
 }  // namespace

@@ -116,6 +116,33 @@ TEST(ReportPdf, ACharacterXmlCannotHoldIsShownAsTheReplacementCharacter) {
   EXPECT_NE(text.find("Hall\uFFFDup\uFFFD"), std::string::npos) << text;
 }
 
+// A label of the picture is drawn whole where it fits its box and cut with an ellipsis
+// where it does not, whatever the report reckoned beforehand.
+TEST(ReportPdf, APictureLabelIsWholeWhereItFitsAndCutWhereItDoesNot) {
+  if (!Have_Program("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  test::Test_Application();
+  test::TempWorkspace ws;
+  report::ReportGraph graph;
+  graph.caption = "Part 1 of 1";
+  graph.width = 500;
+  graph.height = 80;
+  graph.column_x = {0, 200, 400};
+  graph.nodes = {{report::ReportGraph::Column::Input, "R1 Hall", 0, 40, 120, 16},
+                 {report::ReportGraph::Column::Function, "F1 Lights of the whole north wing", 200, 40, 60, 16}};
+  graph.edges = {{0, 1, false}};
+  report::ReportDocument document{"Report", "Site", "2026-12-21", "Site", "Page %d of %d", {}};
+  document.sections.push_back({"Picture", {graph}, false});
+  const fs::path pdf = ws.Root() / "labels.pdf";
+  ASSERT_TRUE(Write_Report_Pdf(document, pdf));
+  const fs::path text_file = ws.Root() / "labels.txt";
+  ASSERT_EQ(std::system(("pdftotext '" + pdf.string() + "' '" + text_file.string() + "'").c_str()), 0);
+  const std::string text = test::Read_File(text_file);
+  EXPECT_NE(text.find("R1 Hall"), std::string::npos) << text;
+  EXPECT_NE(text.find("F1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\u2026"), std::string::npos) << text;
+  EXPECT_EQ(text.find("north wing"), std::string::npos) << text;
+}
+
 // pdftotext (poppler-utils) reads the PDF back as another program would.
 TEST_F(FullReportPdf, ReadsBackWithEveryDeviceRuleChecksumAndPageNumber) {
   if (!Have_Program("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
