@@ -71,6 +71,14 @@ with tempfile.TemporaryDirectory() as workspace:
     check("diff", [str(project), str(other)], 0)
     check("diff", [bank, str(project / "bin" / "bank_ESP32_1.bin")])
     check("history", [str(project)], 0)
+    # A recorded configuration update: history lists it, diff --last-update compares with it.
+    sent = [{"name": name, "size": size, "crc32": "00000000"}
+            for name, size in (("bank.bin", 10496), ("bank_ESP32_1.bin", 2048), ("bank_ESP32_2.bin", 8448))]
+    record = {"time": "2026-01-02T03:04:05Z", "address": "127.0.0.1", "option": 2, "read_back": True,
+              "exit_code": 0, "files": sent}
+    (other / "history.jsonl").write_text(json.dumps(record) + "\n")
+    check("history", [str(other)], 0)
+    check("diff", [str(other), "--last-update"], 1)  # what it compiles to now differs from what was sent
     check("describe-update", ["--workspace", str(workspace), "--project", "Hall", "--ip", "127.0.0.1"], 0)
     check("ping", ["127.0.0.1"])  # reachable, or no ICMP socket allowed here: a document either way
     check("export", [str(project), "--table", "rules", "-o", table], 0)
