@@ -98,17 +98,22 @@ Result<std::vector<Target>> Read_Targets(const fs::path& file) {
   using Targets = Result<std::vector<Target>>;
   const Result<std::string> bytes = dali::Read_Csv_File(file);
   if (!bytes) return Targets::Failed(bytes.message());
-  const text::DelimitedRead read = text::Read_Delimited(*bytes, ',');
+  // Read as an import reads a table, so that a file a spreadsheet saved (with a byte-order
+  // mark, or ";" between the fields) lists the same targets.
+  std::string decoded;
+  const text::DelimitedRecords read = dali::Read_Csv_Records(*bytes, decoded);
   if (read.problem) {
     return Targets::Failed(file.string() + ": " + dali::Csv_Problem_Message(*read.problem, Built_In_Strings()));
   }
   std::vector<Target> targets;
   std::set<std::string> hosts;
   const fs::path base = file.parent_path();
-  for (std::size_t i = 0; i < read.rows.size(); ++i) {
-    const int line = static_cast<int>(i) + 1;
-    if (Is_Skipped_Row(read.rows[i], i == 0)) continue;
-    Result<Target> target = Target_Of(read.rows[i], line, base);
+  for (std::size_t i = 0; i < read.records.size(); ++i) {
+    const text::DelimitedRecord& record = read.records[i];
+    const std::vector<std::string> row(record.fields.begin(), record.fields.end());
+    const int line = record.lines.front();
+    if (Is_Skipped_Row(row, i == 0)) continue;
+    Result<Target> target = Target_Of(row, line, base);
     if (!target) return Targets::Failed(file.string() + ": " + target.message());
     // Two updates of one converter at once would write over each other.
     if (!hosts.insert(target->host).second) {

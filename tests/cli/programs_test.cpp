@@ -137,6 +137,13 @@ TEST_F(ProgramsTest, ResultsAndFailuresAsJson) {
   std::ofstream(twice) << "# one converter\nPROJECTS/Hall,127.0.0.2,2,1\nPROJECTS/Hall,127.0.0.02,0,0\n";
   const fs::path short_row = ws_.Root() / "short_row.csv";
   std::ofstream(short_row) << "project,address,option,read-back\nPROJECTS/Hall,127.0.0.2,2\n";
+  // As a spreadsheet saves it: a byte-order mark before the header, CR LF, ";" in Italian and German.
+  const fs::path marked = ws_.Root() / "marked.csv";
+  std::ofstream(marked) << "\xEF\xBB\xBFproject,address,option,read-back\r\nPROJECTS/Hall,1.2.3,2,1\r\n";
+  const fs::path semicolons = ws_.Root() / "semicolons.csv";
+  std::ofstream(semicolons) << "\xEF\xBB\xBFproject;address;option;read-back\r\nPROJECTS/Hall;1.2.3;2;1\r\n";
+  const fs::path quoted_newline = ws_.Root() / "quoted_newline.csv";
+  std::ofstream(quoted_newline) << "\"PROJECTS/\nHall\",127.0.0.2,2,1\nPROJECTS/Hall,1.2.3,2,1\n";
 
   struct Failure {
     std::vector<std::string> args;
@@ -154,6 +161,9 @@ TEST_F(ProgramsTest, ResultsAndFailuresAsJson) {
       {{"update", "--targets", bad_address.string(), "--json"}, 2, "line 1: '1.2.3' is no dotted IPv4 address"},
       {{"update", "--targets", twice.string(), "--json"}, 2, "line 3: 127.0.0.2 is listed twice"},
       {{"update", "--targets", short_row.string(), "--json"}, 2, "line 2: expected 4 fields"},
+      {{"update", "--targets", marked.string(), "--json"}, 2, "line 2: '1.2.3' is no dotted IPv4 address"},
+      {{"update", "--targets", semicolons.string(), "--json"}, 2, "line 2: '1.2.3' is no dotted IPv4 address"},
+      {{"update", "--targets", quoted_newline.string(), "--json"}, 2, "line 3: '1.2.3' is no dotted IPv4 address"},
       {{"update", "--targets", (ws_.Root() / "none.csv").string(), "--json"}, 2, "none.csv"},
       {{"update", "--targets", twice.string(), "--ip", "127.0.0.2", "--json"}, 2, "is given per target"},
       {{"update", "--targets", twice.string(), "--jobs", "0", "--json"}, 2, "--jobs must be"},

@@ -148,8 +148,7 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
   };
   const std::vector<int> columns = File_Columns(result.table);
   std::string decoded;
-  const std::string_view text = Decode_Language_Bytes(bytes, decoded);
-  const text::DelimitedRecords parsed = text::Read_Delimited_Records(text, text::Detect_Separator(text));
+  const text::DelimitedRecords parsed = Read_Csv_Records(bytes, decoded);
   if (parsed.problem) return stop(Csv_Problem_Of(*parsed.problem));
   // Not even a header: nothing says the table is meant to be emptied.
   if (parsed.records.empty()) return stop({kEmptyFile, 1, 0});
@@ -167,6 +166,11 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
   }
   Keep_File_Rows(Table_Of(current, page), result.table);
   return result;
+}
+
+text::DelimitedRecords Read_Csv_Records(std::string_view bytes, std::string& storage) {
+  const std::string_view text = Decode_Language_Bytes(bytes, storage);
+  return text::Read_Delimited_Records(text, text::Detect_Separator(text));
 }
 
 Result<std::string> Read_Csv_File(const std::filesystem::path& path) { return Read_Regular_File(path, kMaxCsvBytes); }

@@ -72,6 +72,11 @@ struct CsvImport {
 CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables& current,
                          std::span<const UiStrings> header_languages);
 
+// The records of a CSV file's bytes, read as an import reads them: UTF-8 with or without its
+// byte-order mark, UTF-16 with one, anything else as Windows-1252 (Decode_Language_Bytes); the
+// separator as text::Detect_Separator finds it. The records point into `bytes` or `storage`.
+text::DelimitedRecords Read_Csv_Records(std::string_view bytes, std::string& storage);
+
 // The bytes of a CSV file to import: a regular file of at most kMaxCsvBytes.
 inline constexpr size_t kMaxCsvBytes = 4 * 1024 * 1024;
 Result<std::string> Read_Csv_File(const std::filesystem::path& path);
