@@ -292,7 +292,7 @@ const Command kImportCommand = {
     {.program = "quillmere-cli import",
      .positionals = {"PROJECT_DIR", "FILE"},
      .required_positionals = 2,
-     .description = "Replaces one table of the project with the rows of a CSV file (\",\" or \";\",\n"
+     .description = "Replaces one table of the project with the rows of a CSV file (\",\", \";\" or \"|\",\n"
                     "UTF-8 or Windows-1252, headers in any shipped language or none) and writes the\n"
                     "DALI file that holds it, replacing it whole, only when every cell of the file\n"
                     "reads; otherwise each problem is listed with its line and column and nothing is\n"

@@ -94,7 +94,7 @@ const Command kUpdateCommand = {
                     "folder (relative ones from FILE's folder), address, option and read-back, for example\n"
                     "  PROJECTS/Hall,192.0.2.10,2,1\n"
                     "(lines starting with # are skipped, and a first line whose first field is \"project\"\n"
-                    "is a header; an address may appear once; \",\" or \";\" and the encodings as import reads\n"
+                    "is a header; an address may appear once; separators and encodings as import reads\n"
                     "them). Each project is checked and compiled once,\n"
                     "then each target runs in a private copy of the workspace (its Ethernet_Update.exe\n"
                     "and MASTER) under the system's temporary folder; its reachability check and its\n"

@@ -95,6 +95,28 @@ TEST_F(TableCommands, OwnExportsImportWithoutLoss) {
             banks);
 }
 
+// Every separator export offers is one import reads: each table exported with it and
+// imported into a project without DALI files comes back whole.
+TEST_F(TableCommands, EveryDelimiterOfExportImportsBack) {
+  for (const char* table : kTables) {
+    const std::string comma = Export(table);
+    for (const char* delimiter : {",", ";", "|"}) {
+      const test::CliRun exported =
+          Cli({"export", project_.string(), "--table", table, "--language", "English", "--delimiter", delimiter});
+      ASSERT_EQ(exported.exit_code, 0) << exported.err;
+      const fs::path file = Csv_File("table.csv", exported.out);
+      fs::remove(project_ / "DALI_Access.xml");
+      fs::remove(project_ / "DALI2_Access.xml");
+      const test::CliRun imported = Cli({"import", project_.string(), "--table", table, file.string()});
+      EXPECT_NE(imported.exit_code, 1) << table << " " << delimiter << ": " << imported.err;
+      EXPECT_EQ(Export(table), comma) << table << " " << delimiter;
+      const dali::DaliTables tables = dali::test::Full_Tables(dali::test::Dali_Strings());
+      ASSERT_TRUE(dali::Write_Device_File(tables.devices, project_ / "DALI_Access.xml"));
+      ASSERT_TRUE(dali::Write_Dali2_File(tables.functions, tables.rules, project_ / "DALI2_Access.xml"));
+    }
+  }
+}
+
 // Export for a spreadsheet that splits on ";", and the same file imported from standard
 // input: the table comes back whole; standard input is held to the size bound of a file.
 TEST_F(TableCommands, SemicolonExportImportedFromStandardInput) {

@@ -154,6 +154,7 @@ DelimitedRead Read_Delimited(std::string_view text, char separator) {
 char Detect_Separator(std::string_view text) {
   int commas = 0;
   int semicolons = 0;
+  int bars = 0;
   bool quoted = false;
   for (char c : text) {
     if (c == '"') quoted = !quoted;
@@ -161,7 +162,9 @@ char Detect_Separator(std::string_view text) {
     if (c == '\r' || c == '\n') break;
     commas += c == ',';
     semicolons += c == ';';
+    bars += c == '|';
   }
+  if (bars > commas && bars > semicolons) return '|';
   return semicolons > commas ? ';' : ',';
 }
 

@@ -57,7 +57,8 @@ struct DelimitedRead {
 };
 DelimitedRead Read_Delimited(std::string_view text, char separator);
 
-// "," unless the first line holds more ";" than "," outside quotes.
+// The one of ",", ";" and "|" that the first line holds most of outside quotes; a tie
+// goes to "," before ";" before "|".
 char Detect_Separator(std::string_view text);
 
 }  // namespace qm::text

@@ -43,11 +43,22 @@ TEST(DelimitedText, WrittenTextReadsBackWithEitherSeparator) {
   EXPECT_EQ(Delimited_Text({{"a\tb", " c"}}, '\t'), "\"a\tb\"\t c\r\n");
 }
 
-TEST(DelimitedText, SeparatorIsTheOneTheFirstLineHoldsMoreOfOutsideQuotes) {
-  EXPECT_EQ(Detect_Separator("a;b;c\n1,2,3,4,5"), ';');
-  EXPECT_EQ(Detect_Separator("\"x;y;z\",b"), ',');
-  EXPECT_EQ(Detect_Separator("a,b;c"), ',');  // a tie keeps ","
-  EXPECT_EQ(Detect_Separator(""), ',');
+TEST(DelimitedText, SeparatorIsTheOneTheFirstLineHoldsMostOfOutsideQuotes) {
+  const struct {
+    const char* text;
+    char separator;
+  } cases[] = {
+      {"a;b;c\n1,2,3,4,5", ';'},
+      {"\"x;y;z\",b", ','},
+      {"a,b;c", ','},  // a tie keeps ","
+      {"", ','},
+      {"a|b|c\n1,2,3,4,5", '|'},
+      {"\"x|y|z\";b", ';'},
+      {"a;b|c", ';'},  // and ";" before "|"
+      {"a,b|c", ','},
+      {"a|b|c;d,e", '|'},
+  };
+  for (const auto& each : cases) EXPECT_EQ(Detect_Separator(each.text), each.separator) << each.text;
 }
 
 }  // namespace
