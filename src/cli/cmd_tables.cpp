@@ -198,6 +198,10 @@ int Import(const ParsedArgs& args, Output& out) {
   const fs::path file = args.positionals()[1];
   const dali::DaliPage page = Page_Named(args.Value_Or("--table", ""));
   const ProgramState state = Project_State(project_dir, "English");
+  // Read before the project is locked: a pipe that is slow to deliver holds up no other writer.
+  const Result<std::string> bytes =
+      file == "-" ? Read_Standard_Input(dali::kMaxCsvBytes) : dali::Read_Csv_File(file);
+  if (!bytes) return out.Fail(kNotWritten, bytes.message());
   // Held from the read of the tables to their write, so that imports of two tables at once keep both.
   ProjectLock lock;
   std::error_code ec;
@@ -218,9 +222,6 @@ int Import(const ParsedArgs& args, Output& out) {
     if (!lost.empty()) return out.Fail(kNotWritten, lost.front().message + "; nothing written");
   }
 
-  const Result<std::string> bytes =
-      file == "-" ? Read_Standard_Input(dali::kMaxCsvBytes) : dali::Read_Csv_File(file);
-  if (!bytes) return out.Fail(kNotWritten, bytes.message());
   const dali::CsvImport imported = dali::Read_Table_Csv(*bytes, page, tables, dali::Header_Languages(state.LanguageDir));
   if (!imported.Readable()) {
     Show_Csv_Problems(imported, file, state.Strings, out);

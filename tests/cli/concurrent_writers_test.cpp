@@ -2,9 +2,15 @@
 // ends with both changes made, or with one of them refused naming the other, never with a
 // change silently lost.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -150,6 +156,55 @@ TEST_F(ConcurrentWriters, ARulesImportAndAFunctionsImportAtOnceKeepBothTables) {
     ASSERT_EQ(mnemonic_of(0), expected[0]) << "pair " << pair << ": the rules";
     ASSERT_EQ(mnemonic_of(1), expected[1]) << "pair " << pair << ": the functions";
   }
+}
+
+// Whether process `pid` waits in a read of its standard input.
+bool Reads_Standard_Input(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string first_argument;
+  syscall >> number >> first_argument;
+  return number == SYS_read && first_argument == "0x0";
+}
+
+// An import whose CSV comes through a pipe that has not delivered it yet holds up no other
+// writer: a compile meanwhile writes the bank files, and the import then takes its table.
+TEST_F(ConcurrentWriters, AnImportWaitingForItsStandardInputLetsACompileWrite) {
+  if (!fs::exists("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall to see where the import waits";
+  const std::string csv = dali::Table_Csv(Small_Tables("piped"), dali::DaliPage::Rules, dali::test::Dali_Strings());
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const std::string program = QM_BIN_DIR "/quillmere-cli";
+  std::vector<std::string> args = {program, "import", project_.string(), "--table", "rules", "-"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_addclose(&actions, input[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t import = -1;
+  ASSERT_EQ(posix_spawn(&import, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input[0]);
+  int status = 0;
+  while (!Reads_Standard_Input(import)) {
+    ASSERT_EQ(::waitpid(import, &status, WNOHANG), 0) << "the import ended before it read its input";
+    std::this_thread::yield();
+  }
+
+  const test::CliRun compile = test::Run_Cli({"compile", project_.string(), "--no-check"}, ws_.Root() / "compile");
+  EXPECT_EQ(compile.exit_code, 0) << compile.err;
+
+  EXPECT_EQ(::write(input[1], csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+  ::close(input[1]);
+  ASSERT_EQ(::waitpid(import, &status, 0), import);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 1);
+  dali::DaliTables tables = Small_Tables("");
+  ASSERT_TRUE(dali::Read_Dali2_File(project_ / "DALI2_Access.xml", tables.functions, tables.rules));
+  EXPECT_EQ(tables.rules.Text(1, dali::kRuleMnemonic), "rule piped");
 }
 
 }  // namespace
