@@ -32,7 +32,12 @@ int Diff_Two(const std::string& a, const std::string& b, Output& out) {
   std::error_code ec;
   const bool a_is_folder = fs::is_directory(a, ec);
   const bool b_is_folder = fs::is_directory(b, ec);
-  if (a_is_folder != b_is_folder) return out.Fail(kError, "cannot compare a project folder with a file");
+  if (a_is_folder != b_is_folder) {
+    // A side that does not exist is the mistake to name, not the kinds of the two.
+    const std::string& other = a_is_folder ? b : a;
+    if (!fs::exists(other, ec)) return out.Fail(kError, image::Check_Project_Folder(other).message());
+    return out.Fail(kError, "cannot compare a project folder with a file");
+  }
   if (a_is_folder) {
     for (const std::string& project_dir : {a, b}) {
       if (Status project = image::Check_Project_Folder(project_dir); !project) return out.Fail(kError, project.message());

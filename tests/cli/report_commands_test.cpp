@@ -45,6 +45,30 @@ TEST_F(ReportCommands, DiffExitCodesTellEqualDifferentAndError) {
   }
 }
 
+// A side that does not exist is named as missing, whichever side it is and whatever the
+// other is; only a folder against a file is refused as such.
+TEST_F(ReportCommands, DiffNamesTheSideThatIsMissing) {
+  const fs::path a = copies_.Copy("a");
+  const std::string none = (copies_.Root() / "none").string();
+  const std::string bank = (a / "bin" / "bank.bin").string();
+  ASSERT_EQ(Cli({"compile", a.string(), "--no-check"}).exit_code, 0);
+  const struct {
+    std::vector<std::string> operands;
+    std::string error;
+  } cases[] = {
+      {{a.string(), none}, "no project folder " + none},
+      {{none, a.string()}, "no project folder " + none},
+      {{bank, none}, "Cannot read file " + none},
+      {{none, bank}, "Cannot read file " + none},
+      {{a.string(), bank}, "cannot compare a project folder with a file"},
+  };
+  for (const auto& each : cases) {
+    const CliRun run = Cli({"diff", each.operands[0], each.operands[1]});
+    EXPECT_EQ(run.exit_code, 2) << each.error;
+    EXPECT_NE(run.err.find(each.error), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(ReportCommands, DiffJsonReadsBackWithBothPartsAndTheChecksums) {
   const fs::path a = copies_.Copy("a");
   const fs::path b = copies_.Copy("b", {{"DALI2_Access.xml", "Val=\"128\"", "Val=\"100\""},
