@@ -18,6 +18,7 @@
 #include "core/base/number_text.h"
 #include "core/base/text.h"
 #include "core/platform/result.h"
+#include "core/update/device_address.h"
 #include "flash/udp_link.h"
 #include "sim/boot_loader.h"
 #include "sim/serve.h"
@@ -27,6 +28,7 @@ namespace {
 struct Options {
   std::string address = "127.0.0.1";
   std::uint16_t port = 2008;
+  sockaddr_in local{};  // address and port
   std::string flash;
   std::string esp32_flash;
   int drop_percent = 0;
@@ -39,7 +41,8 @@ const qm::cli::CommandSyntax& Sim_Syntax() {
       .description = "Plays the converter's boot loader on UDP: serves the flash protocol on ADDRESS:PORT and\n"
                      "keeps the main processor's and the ESP32's flash in two 8 MiB files (created filled\n"
                      "with 0xFF when missing). It runs until killed. Use loopback addresses only.",
-      .options = {{"--address", "A.B.C.D", "the address to listen on (default 127.0.0.1)"},
+      .options = {{"--address", "A.B.C.D", "the address to listen on (default 127.0.0.1), read as quillmere-cli\n"
+                   "reads one: blanks around the parts are dropped, 010 is 10"},
                   {"--flash", "FILE", "the main processor's flash", true},
                   {"--esp32-flash", "FILE", "the ESP32's flash", true},
                   {"--port", "N", "the UDP port (default 2008)"},
@@ -60,12 +63,18 @@ std::optional<long> Number(const std::string& text, long low, long high) {
 qm::Result<Options> Read_Options(const qm::cli::ParsedArgs& args) {
   using Failure = qm::Result<Options>;
   Options options;
-  options.address = args.Value_Or("--address", options.address);
   options.flash = args.Value_Or("--flash", "");
   options.esp32_flash = args.Value_Or("--esp32-flash", "");
   const auto port = Number(args.Value_Or("--port", "2008"), 1, 65535);
   if (!port) return Failure::Failed("--port must be 1 to 65535");
   options.port = static_cast<std::uint16_t>(*port);
+  // Read as every address of the command line is, before any flash file is made.
+  const std::string address = args.Value_Or("--address", options.address);
+  const auto numeric = qm::Numeric_Address(address);
+  if (numeric) options.address = qm::Join_Address(*numeric);
+  const auto local = numeric ? qm::flash::Ipv4_Endpoint(options.address, options.port) : std::nullopt;
+  if (!local) return Failure::Failed("'" + address + "' is no dotted IPv4 address");
+  options.local = *local;
   const auto percent = Number(args.Value_Or("--drop-percent", "0"), 0, 100);
   if (!percent) return Failure::Failed("--drop-percent must be 0 to 100");
   options.drop_percent = static_cast<int>(*percent);
@@ -95,13 +104,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const std::optional<sockaddr_in> local = qm::flash::Ipv4_Endpoint(options->address, options->port);
-  if (!local) {
-    std::fprintf(stderr, "converter-sim: '%s' is no dotted IPv4 address\n", options->address.c_str());
-    return 2;
-  }
   qm::flash::UdpSocket socket;
-  if (const qm::Status opened = socket.Open(*local); !opened) {
+  if (const qm::Status opened = socket.Open(options->local); !opened) {
     std::fprintf(stderr, "converter-sim: %s\n", opened.message().c_str());
     return 1;
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/converter_sim.h"
 #include "support/run_program.h"
 #include "support/temp_workspace.h"
 
@@ -82,6 +83,22 @@ TEST_F(ProgramsTest, EveryProgramAnswersHelpAndVersionWithZero) {
   EXPECT_EQ(Run("Ethernet_Update.exe", {"--bogus"}).exit_code, 1);
   EXPECT_EQ(Run("converter-sim", {"--flash", "f"}).exit_code, 2);
   EXPECT_EQ(Run("converter-sim", {"--flash", "f", "--esp32-flash", "g", "--port", "0"}).exit_code, 2);
+}
+
+// The simulator reads its address as quillmere-cli reads every address, and refuses a wrong
+// one before it makes a flash file.
+TEST_F(ProgramsTest, SimulatorReadsItsAddressAsTheCommandLineDoes) {
+  const std::string host = "127.77." + std::to_string(::getpid() % 250) + ".";
+  const auto simulator = test::Start_Simulator(scratch_.Root(), " " + host + "010 ", 0);
+  EXPECT_NE(simulator, nullptr) << "' " << host << "010 ' is " << host << "10";
+  const fs::path flash = scratch_.Root() / "refused.bin";
+  for (const char* wrong : {"1.2.3", "256.1.1.1", "0x7f.0.0.1", ""}) {
+    const test::ProgramRun run =
+        Run("converter-sim", {"--address", wrong, "--flash", flash.string(), "--esp32-flash", flash.string()});
+    EXPECT_EQ(run.exit_code, 2) << wrong;
+    EXPECT_THAT(run.err, HasSubstr("is no dotted IPv4 address")) << wrong;
+    EXPECT_FALSE(fs::exists(flash)) << wrong;
+  }
 }
 
 TEST_F(ProgramsTest, EveryCommandListsItsExitCodesAndRefusesAWrongLineAsJson) {
