@@ -460,6 +460,43 @@ TEST_F(MainWindowTest, ButtonsOpenTheirWindows) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// A project file that is a symbolic link out of the project is read by no window, as the
+// compiler reads none: its window would show the target's values and its OK would copy
+// them into the project in place of the link. The window says so and closes; the link
+// and its target stay as they were, whatever is clicked.
+TEST_F(MainWindowTest, ProjectFileLinkingOutOfTheProjectIsNotOpenedByItsWindow) {
+  struct Case {
+    const char* file;
+    QPushButton* const TFQuillmereFirmWare::*button;
+  };
+  const Case cases[] = {{"ParGen.xml", &TFQuillmereFirmWare::Btn_Prm_Gen},
+                        {"DALI_Access.xml", &TFQuillmereFirmWare::Btn_DALI_Access},
+                        {"DALI2_Access.xml", &TFQuillmereFirmWare::Btn_DALI_Access}};
+  TFQuillmereFirmWare& w = Start();
+  Create_Project_Through_Dialog("Alpha");
+  const fs::path outside = ui.workspace.Root() / "elsewhere.xml";
+  const std::string kept = "<Elsewhere><MTCPs_IP1>10</MTCPs_IP1></Elsewhere>";
+  test::Write_File(outside, kept);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path link = ui.state.ActiveProjectDir / c.file;
+    fs::create_symlink(outside, link);
+    ui.boxes.shown.clear();
+    // Should the window stay open, its OK is pressed as a user would.
+    WhenModal confirm([](QWidget& modal) {
+      if (auto* ok = modal.findChild<QPushButton*>("Btn_OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.*c.button, Qt::LeftButton);
+    ASSERT_EQ(ui.boxes.shown.size(), 1u);
+    EXPECT_EQ(ui.boxes.shown[0].kind, test::RecordingBoxes::Shown::Kind::Error);
+    EXPECT_NE(ui.boxes.shown[0].text.find(link.string() + " is a symbolic link that leads out of"), std::string::npos)
+        << ui.boxes.shown[0].text;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(test::Read_File(outside), kept);
+    fs::remove(link);
+  }
+}
+
 // Step 4 writes the bank files of a new project, even when the update dialog is then
 // closed without updating; nothing is sent and nothing is started.
 TEST_F(MainWindowTest, StepFourWritesBankFilesThenShowsUpdateDialog) {

@@ -4,6 +4,7 @@
 
 #include "core/base/build_identity.h"
 #include "core/base/number_text.h"
+#include "core/platform/safe_file.h"
 #include "core/platform/xml_document.h"
 
 namespace qm {
@@ -111,6 +112,7 @@ const char* ParGen_Element_Of(const ParGenValues& values, const void* field) {
 
 Result<ParGenFileRead> Read_ParGen_For_Window(const std::filesystem::path& path) {
   std::error_code ec;
+  if (Status inside = Check_Stays_Inside(path, path.parent_path()); !inside) return inside;
   if (!std::filesystem::exists(path, ec)) return ParGenFileRead();
   Result<xml::KeptDocument> doc = xml::Load_Kept_File(path);
   if (!doc) return doc.status();

@@ -67,7 +67,8 @@ struct ParGenFileRead {
 };
 
 // Reads the file for the window. A missing file gives every fallback. A file that is not
-// well-formed XML fails with the XML layer's text: no value is taken from it.
+// well-formed XML fails with the XML layer's text: no value is taken from it; so does a
+// symbolic link that leads out of the project folder (or nowhere), as for the compiler.
 Result<ParGenFileRead> Read_ParGen_For_Window(const std::filesystem::path& path);
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 
 #include "core/base/build_identity.h"
 #include "core/base/text.h"
+#include "core/platform/safe_file.h"
 #include "core/platform/xml_document.h"
 
 namespace qm::dali {
@@ -310,6 +311,7 @@ Dali2FileRows Dali2_File_Rows(const pugi::xml_document* doc) {
 
 Status Read_Device_File(const std::filesystem::path& path, Table& devices, xml::KeptDocument* kept) {
   if (kept) kept->reset();
+  if (Status inside = Check_Stays_Inside(path, path.parent_path()); !inside) return inside;
   if (!File_Exists(path)) return Status::Ok();
   Result<xml::KeptDocument> doc = xml::Load_Kept_File(path);
   if (!doc) return doc.status();
@@ -320,6 +322,7 @@ Status Read_Device_File(const std::filesystem::path& path, Table& devices, xml::
 
 Status Read_Dali2_File(const std::filesystem::path& path, Table& functions, Table& rules, xml::KeptDocument* kept) {
   if (kept) kept->reset();
+  if (Status inside = Check_Stays_Inside(path, path.parent_path()); !inside) return inside;
   if (!File_Exists(path)) return Status::Ok();
   Result<xml::KeptDocument> doc = xml::Load_Kept_File(path);
   if (!doc) return doc.status();

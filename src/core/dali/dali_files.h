@@ -89,8 +89,10 @@ Dali2FileRows Dali2_File_Rows(const pugi::xml_document* doc);
 
 // Load the file and read it as above. A missing file is not an error and changes
 // nothing; a file that cannot be parsed changes nothing and fails with the XML
-// layer's text. `kept`, when given, gets the loaded document (empty for a missing or
-// broken file), for the rewrite.
+// layer's text; so does a symbolic link that leads out of the project folder (or nowhere),
+// as for the compiler, whose target would be shown and copied into the project at the
+// next save. `kept`, when given, gets the loaded document (empty for a missing or broken
+// file), for the rewrite.
 Status Read_Device_File(const std::filesystem::path& path, Table& devices, xml::KeptDocument* kept = nullptr);
 Status Read_Dali2_File(const std::filesystem::path& path, Table& functions, Table& rules,
                        xml::KeptDocument* kept = nullptr);
