@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/dialog_buttons.h"
+#include "ui/keyboard_access.h"
 #include "ui/ui_text.h"
 
 namespace qm::ui {
@@ -52,6 +53,7 @@ HandoverDialog::HandoverDialog(const ProgramState& state, const report::Handover
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(Dialog_Button_Row(*Btn_OK, *Btn_Cancel));
+  Assign_Mnemonics(*this);
   E_Fields[report::kSite]->setFocus();
 }
 

@@ -33,6 +33,7 @@ namespace qm::ui {
 namespace {
 
 using test::Click_Cell;
+using test::Mnemonic_Of;
 using test::Pick_From_List;
 using test::Type_Into;
 using ::testing::ElementsAre;
@@ -549,16 +550,6 @@ TEST_F(DaliAccessWindowTest, EscapeThenEnterOrEscapeOnTheRealQuestionKeepsTheWin
     EXPECT_EQ(asking.ASG->Cell(dl::kRuleMnemonic, 1), "typed");
   }
   asking.Btn_CancelClick();
-}
-
-// The letter marked in a caption ("&&" is a shown "&"); a null QChar when none is.
-QChar Mnemonic_Of(const QString& text) {
-  for (qsizetype at = 0; at + 1 < text.size(); ++at) {
-    if (text[at] != '&') continue;
-    if (text[at + 1] != '&') return text[at + 1].toLower();
-    ++at;
-  }
-  return {};
 }
 
 // Every caption that takes a mnemonic: the buttons with text and the pages.

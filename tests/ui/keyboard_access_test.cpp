@@ -17,6 +17,7 @@
 #include "ui/about_dialog.h"
 #include "ui/boot_dialog.h"
 #include "ui/dali_access_window.h"
+#include "ui/handover_dialog.h"
 #include "ui/main_window.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
@@ -83,8 +84,9 @@ TEST_P(AccessibleNamesTest, EveryControlOfEveryWindowHasAName) {
   Follow_Language_In_Qt(language);
   main.Change_Language();
   TFAbout about(ui.context);
+  HandoverDialog handover(ui.state, report::HandoverFields{});
   std::vector<QWidget*> windows = {&main,       main.FNew_Project, main.FOpenConf,   main.FSoftOptions,
-                                   main.FBoot,  main.FParGen,      main.FDALI_Access, &about};
+                                   main.FBoot,  main.FParGen,      main.FDALI_Access, &about, &handover};
   std::vector<std::string> unnamed;
   for (QWidget* window : windows) {
     window->show();

@@ -15,6 +15,7 @@
 #include "core/app/settings.h"
 #include "core/app/startup.h"
 #include "core/app/version_check.h"
+#include "core/i18n/language_file.h"
 #include "core/report/handover_fields.h"
 #include "support/full_project.h"
 #include "support/scoped_locale.h"
@@ -230,6 +231,59 @@ TEST_F(MainWindowTest, ReportAsksTheHandoverDetailsAndKeepsThemInTheProject) {
   ASSERT_TRUE(kept.ok()) << kept.message();
   EXPECT_EQ(kept->values[report::kSite], "Hall 7");
   EXPECT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
+}
+
+// The handover details from the keyboard alone: each button has an Alt letter of its own
+// in every shipped language; Cancel's letter writes nothing, Write Report's writes the report.
+TEST_F(MainWindowTest, HandoverDetailsAreAnsweredByTheAltLettersOfTheirButtons) {
+  TFQuillmereFirmWare& w = Start();
+  Create_Project_Through_Dialog("Alpha");
+  const fs::path html = ui.workspace.Root() / "alpha.html";
+  int asked = 0;
+  w.Choose_Report_File = [&](const std::string&) {
+    ++asked;
+    return html.string();
+  };
+  struct Case {
+    const char* language;
+    QPushButton* HandoverDialog::*button;
+    int files_asked;
+  };
+  const Case cases[] = {{"English", &HandoverDialog::Btn_Cancel, 0},
+                        {"English", &HandoverDialog::Btn_OK, 1},
+                        {"Italiano", &HandoverDialog::Btn_Cancel, 1},
+                        {"Italiano", &HandoverDialog::Btn_OK, 2},
+                        {"Deutsch", &HandoverDialog::Btn_OK, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + (c.files_asked == asked ? "cancel" : "write"));
+    Init_Lang_Table(ui.state.Strings);
+    if (std::string(c.language) != "English") {
+      const fs::path file = fs::path(QM_BIN_DIR) / "LANGUAGE" / (std::string(c.language) + ".lng");
+      ASSERT_TRUE(Read_Lang_File(ui.state.Strings, file));
+    }
+    bool pressed = false;
+    WhenModal press([&](QWidget& modal) {
+      auto& details = dynamic_cast<HandoverDialog&>(modal);
+      const QChar ok = test::Mnemonic_Of(details.Btn_OK->text());
+      const QChar cancel = test::Mnemonic_Of(details.Btn_Cancel->text());
+      EXPECT_FALSE(ok.isNull()) << details.Btn_OK->text().toStdString();
+      EXPECT_FALSE(cancel.isNull()) << details.Btn_Cancel->text().toStdString();
+      EXPECT_NE(ok, cancel);
+      const QChar letter = test::Mnemonic_Of((details.*c.button)->text());
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&details));
+      if (letter >= 'a' && letter <= 'z' && QApplication::focusWidget()) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(Qt::Key_A + (letter.unicode() - 'a')),
+                        Qt::AltModifier);
+        pressed = true;
+      }
+      // A mnemonic shows its click for a moment before the button acts.
+      if (!QTest::qWaitFor([&] { return !details.isVisible(); })) details.reject();
+    });
+    w.Btn_Report->click();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(asked, c.files_asked);
+  }
+  EXPECT_TRUE(fs::is_regular_file(html));
 }
 
 // The numbers of the picture, one by one: what its attributes hold besides words.

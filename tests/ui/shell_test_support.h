@@ -47,6 +47,16 @@ class WhenModal {
   QWidget* seen_ = nullptr;
 };
 
+// The letter marked in a caption ("&&" is a shown "&"); a null QChar when none is.
+inline QChar Mnemonic_Of(const QString& text) {
+  for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+    if (text[at] != '&') continue;
+    if (text[at + 1] != '&') return text[at + 1].toLower();
+    ++at;
+  }
+  return {};
+}
+
 inline void Write_File(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
