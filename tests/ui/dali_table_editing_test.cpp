@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -369,6 +370,33 @@ std::vector<int> Shown_Rows(const GridTable& grid) {
     if (!grid.isRowHidden(row - 1)) rows.push_back(row);
   }
   return rows;
+}
+
+// A quick filter chosen with the keyboard shows the box of its number; a screen reader
+// names that box by the filter it belongs to, in the language shown.
+TEST_F(DaliTableEditingTest, TheNumberOfAQuickFilterIsNamedByItsFilter) {
+  Show_Page(window->TS_Set_Access);
+  TableFilterBar& bar = *window->Filter_Bars[1];
+  const auto name_of = [](QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+  };
+  for (const char* language : {"", "Italiano"}) {
+    SCOPED_TRACE(language);
+    if (*language) {
+      ASSERT_TRUE(Read_Lang_File(ui.state.Strings,
+                                 std::filesystem::path(QM_BIN_DIR) / "LANGUAGE" / (std::string(language) + ".lng")));
+      window->Set_Lang();
+    }
+    bar.Quick->setCurrentIndex(0);
+    bar.Quick->setFocus();
+    for (const QString& choice : {bar.Quick->itemText(1), bar.Quick->itemText(2)}) {
+      QTest::keyClick(bar.Quick, Qt::Key_Down);
+      ASSERT_EQ(bar.Quick->currentText().toStdString(), choice.toStdString());
+      ASSERT_TRUE(bar.Number->isVisible());
+      EXPECT_EQ(name_of(bar.Number).toStdString(), choice.toStdString());
+    }
+  }
 }
 
 TEST_F(DaliTableEditingTest, TheFilterKeepsRealRowsAndAnEditLandsInTheRowShown) {

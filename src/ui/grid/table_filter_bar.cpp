@@ -51,6 +51,7 @@ void TableFilterBar::Set_Texts(const UiStrings& strings) {
   Search->setPlaceholderText(Text_Of(strings, kSearchText));
   Quick->setItemText(0, Text_Of(strings, kAllRowsText));
   for (size_t i = 0; i < choices_.size(); ++i) Quick->setItemText(static_cast<int>(i) + 1, Text_Of(strings, choices_[i].text));
+  Name_Number();
   Apply();
 }
 
@@ -100,7 +101,13 @@ void TableFilterBar::Quick_Changed() {
   const QSignalBlocker number(Number);
   Number->setRange(0, highest);
   Number->setVisible(highest > 0);
+  Name_Number();
   Filter_Changed();
+}
+
+// The number box has no label of its own: a screen reader names it by its quick filter.
+void TableFilterBar::Name_Number() {
+  Number->setAccessibleName(Quick->currentIndex() > 0 ? Quick->currentText() : QString());
 }
 
 void TableFilterBar::Apply() {

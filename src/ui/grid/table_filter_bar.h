@@ -52,6 +52,7 @@ class TableFilterBar final : public QWidget {
  private:
   dali::RowFilter Filter() const;
   void Quick_Changed();
+  void Name_Number();
   void Filter_Changed();
   void Go_To_First_Shown();
 
