@@ -362,6 +362,9 @@ void TFBoot::Btn_UpdateClick() {
     DeviceUpdateOutcome unusable_address;
     unusable_address.kind = DeviceUpdateOutcome::Kind::CheckFailed;
     Show_Outcome(unusable_address);
+    // The address is typed again from its first box.
+    E_IP[0]->setFocus(Qt::OtherFocusReason);
+    E_IP[0]->selectAll();
     return;
   }
   busy_ = true;

@@ -47,6 +47,9 @@ void TFNew_Project::Btn_OKClick() {
   // The name is used exactly as typed: core refuses what cannot be a folder name.
   if (const auto refusal = Create_Project(context_.State, E_New_Proj->text().toStdString())) {
     context_.Boxes.Error(context_.State.Strings.Text(*refusal));
+    // The name refused is typed again.
+    E_New_Proj->setFocus(Qt::OtherFocusReason);
+    E_New_Proj->selectAll();
     return;
   }
   accept();

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QShowEvent>
+#include <string_view>
+#include <utility>
 
 #include "core/comm/par_gen_check.h"
 #include "core/platform/project_lock.h"
@@ -380,9 +382,42 @@ void TFParGen::FormShow() {
 }
 
 bool TFParGen::Controllo_Dati() {
-  const std::optional<int> failure = qm::Controllo_Dati(Values());
-  if (failure) context_.Boxes.Error(context_.State.Strings.Text(*failure));
-  return !failure;
+  const ParGenValues values = Values();
+  const std::optional<ParGenProblem> failure = First_ParGen_Error(values);
+  if (!failure) return true;
+  context_.Boxes.Error(context_.State.Strings.Text(failure->text_index));
+  if (QWidget* control = Control_Of(values, failure->element)) Show_Control(*control);
+  return false;
+}
+
+// The control that shows `element` of `values` (read from this window); nullptr for none.
+QWidget* TFParGen::Control_Of(const ParGenValues& values, const char* element) const {
+  std::vector<std::pair<const void*, QWidget*>> controls = {
+      {&values.serial_line, CB_Serial_Serial},  {&values.baud_rate, CB_Serial_Baud},
+      {&values.parity, CB_Serial_Parity},       {&values.id_board, E_Serial_ID_Board},
+      {&values.console_port, E_DALI_Console_Port}};
+  for (size_t i = 0; i < 4; ++i) {
+    controls.insert(controls.end(),
+                    {{&values.ip[i], E_IP[i]}, {&values.subnet[i], E_SM[i]}, {&values.gateway[i], E_GAT[i]}});
+  }
+  for (const auto& [field, control] : controls) {
+    const char* name = ParGen_Element_Of(values, field);
+    if (name && element && std::string_view(name) == element) return control;
+  }
+  return nullptr;
+}
+
+// After a refusal the keyboard is on the value refused, its group unfolded and its text
+// selected, so that it is typed again at once.
+void TFParGen::Show_Control(QWidget& control) {
+  for (Group& group : groups_) {
+    if (group.box->isAncestorOf(&control) && !*group.expanded) {
+      Show_Expanded(group, true);
+      Move_GroupBoxs();
+    }
+  }
+  control.setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(&control)) edit->selectAll();
 }
 
 void TFParGen::Btn_OKClick() {

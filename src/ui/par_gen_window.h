@@ -122,6 +122,8 @@ class TFParGen : public FirstShowDialog {
   void Collapse_Expand_Creation();
   void Show_Expanded(Group& group, bool expanded);
   Group* Group_Of(QToolButton* button);
+  QWidget* Control_Of(const ParGenValues& values, const char* element) const;
+  void Show_Control(QWidget& control);
   int Place_Group(Group& group, int top);
   std::array<QLineEdit*, 12> Octet_Chain() const;
   void KeyPress_Dot(QLineEdit* edit);

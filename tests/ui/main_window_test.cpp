@@ -27,7 +27,9 @@
 #include "ui/keyboard_access.h"
 #include "ui/new_project_dialog.h"
 #include "ui/open_conf_dialog.h"
+#include "ui/message_box_test_support.h"
 #include "ui/par_gen_window.h"
+#include "ui/qt_message_boxes.h"
 #include "ui/shell_test_support.h"
 #include "ui/soft_options_dialog.h"
 #include "core/platform/termination_requests.h"
@@ -549,6 +551,101 @@ TEST_F(MainWindowTest, ProjectFileLinkingOutOfTheProjectIsNotOpenedByItsWindow) 
     EXPECT_EQ(test::Read_File(outside), kept);
     fs::remove(link);
   }
+}
+
+// The engineer's walk through the steps with the real message boxes: a value that a window
+// refuses has the keyboard once the message is answered, its text selected (its group
+// unfolded), so that what is typed next replaces it. Before, the keyboard stayed on the
+// button pressed.
+TEST_F(MainWindowTest, ARefusedValueHasTheKeyboardOnceTheRealMessageIsAnswered) {
+  QtMessageBoxes boxes;
+  AppContext context{ui.state, boxes, ui.browser, ui.http, ui.echo, ui.launcher, ui.clock};
+  fs::create_directories(ui.workspace.Root() / "PROJECTS" / "Alpha" / "bin");
+  test::Write_File(Settings_File(),
+                   "<Conf_Settings><lastproj><projectname>Alpha</projectname></lastproj></Conf_Settings>");
+  TFQuillmereFirmWare w(context);
+  w.show();
+  ASSERT_TRUE(ui.state.Has_Active_Project());
+  const auto select_and_type = [](QLineEdit* edit, const QString& text) {
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  };
+  struct Case {
+    const char* what;
+    QPushButton* const TFQuillmereFirmWare::*step;
+    std::function<void(QDialog&)> refuse;  // types a value and presses the button that refuses it
+    std::function<QLineEdit*(QDialog&)> refused;
+    QString refused_text;
+  };
+  const Case cases[] = {
+      {"new project name", &TFQuillmereFirmWare::Btn_New,
+       [&](QDialog& d) {
+         auto& dialog = dynamic_cast<TFNew_Project&>(d);
+         select_and_type(dialog.E_New_Proj, "../Escape");
+         QTest::mouseClick(dialog.Btn_OK, Qt::LeftButton);
+       },
+       [](QDialog& d) { return dynamic_cast<TFNew_Project&>(d).E_New_Proj; }, "../Escape"},
+      {"Set Communication address in a folded group", &TFQuillmereFirmWare::Btn_Prm_Gen,
+       [&](QDialog& d) {
+         auto& window = dynamic_cast<TFParGen&>(d);
+         select_and_type(window.E_IP[1], "300");
+         QTest::mouseClick(window.Btn_Modbus_TCP_Slave_Collapse, Qt::LeftButton);
+         ASSERT_FALSE(window.E_IP[1]->isVisible());
+         QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
+       },
+       [](QDialog& d) { return dynamic_cast<TFParGen&>(d).E_IP[1]; }, "300"},
+      {"Set Communication ID board", &TFQuillmereFirmWare::Btn_Prm_Gen,
+       [&](QDialog& d) {
+         auto& window = dynamic_cast<TFParGen&>(d);
+         select_and_type(window.E_Serial_ID_Board, "0");
+         QTest::mouseClick(window.Btn_OK, Qt::LeftButton);
+       },
+       [](QDialog& d) { return dynamic_cast<TFParGen&>(d).E_Serial_ID_Board; }, "0"},
+      // A loopback address missing its last part: nothing is sent.
+      {"update address", &TFQuillmereFirmWare::Btn_CreateBin,
+       [&](QDialog& d) {
+         const QString parts[] = {"127", "0", "0", ""};
+         for (int i = 0; i < 4; ++i) {
+           auto* box = d.findChild<QLineEdit*>("E_IP" + QString::number(i + 1));
+           box->setFocus(Qt::TabFocusReason);
+           box->selectAll();
+           if (parts[i].isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+           QTest::keyClicks(box, parts[i]);
+         }
+         QTest::mouseClick(d.findChild<QPushButton*>("Btn_Update"), Qt::LeftButton);
+       },
+       [](QDialog& d) { return d.findChild<QLineEdit*>("E_IP1"); }, "127"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool walked = false;
+    WhenModal walk([&](QWidget& modal) {
+      auto& dialog = static_cast<QDialog&>(modal);
+      {
+        test::EnterOnNextMessage enter;
+        c.refuse(dialog);
+        EXPECT_FALSE(enter.Text().empty()) << "a message";
+      }
+      // The window system gives the keyboard back to the window under the box, and the
+      // window to the widget it last focused.
+      QLineEdit* refused = c.refused(dialog);
+      const QWidget* focused = dialog.focusWidget();
+      EXPECT_EQ(focused, refused) << (focused ? focused->objectName().toStdString() : "no widget");
+      dialog.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+      EXPECT_TRUE(refused->isVisible());
+      EXPECT_EQ(refused->selectedText(), c.refused_text);
+      if (QApplication::focusWidget() == refused) QTest::keyClicks(refused, "1");
+      EXPECT_EQ(refused->text(), "1");
+      walked = true;
+      dialog.done(QDialog::Rejected);
+    });
+    QTest::mouseClick(w.*c.step, Qt::LeftButton);
+    EXPECT_TRUE(walked);
+  }
+  EXPECT_TRUE(ui.echo.hosts.empty());
+  EXPECT_TRUE(ui.launcher.started.empty());
 }
 
 // Step 4 writes the bank files of a new project, even when the update dialog is then

@@ -120,11 +120,17 @@ std::vector<ParGenProblem> Check_ParGen_Values(const ParGenValues& values) {
   return problems;
 }
 
-std::optional<int> Controllo_Dati(const ParGenValues& values) {
+std::optional<ParGenProblem> First_ParGen_Error(const ParGenValues& values) {
   const std::vector<ParGenProblem> problems = Check_ParGen_Values(values);
   const auto error = std::find_if(problems.begin(), problems.end(),
                                   [](const ParGenProblem& p) { return p.severity == Severity::Error; });
   if (error == problems.end()) return std::nullopt;
+  return *error;
+}
+
+std::optional<int> Controllo_Dati(const ParGenValues& values) {
+  const std::optional<ParGenProblem> error = First_ParGen_Error(values);
+  if (!error) return std::nullopt;
   return error->text_index;
 }
 

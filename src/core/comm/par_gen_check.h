@@ -26,8 +26,10 @@ struct ParGenProblem {
 // network or broadcast address, a gateway in use outside the converter's subnet.
 std::vector<ParGenProblem> Check_ParGen_Values(const ParGenValues& values);
 
-// The window's OK: the UI text of the first error of Check_ParGen_Values, or
-// nothing when there is none.
+// The first error of Check_ParGen_Values, or nothing when there is none.
+std::optional<ParGenProblem> First_ParGen_Error(const ParGenValues& values);
+
+// The window's OK: the UI text of First_ParGen_Error, or nothing when there is none.
 std::optional<int> Controllo_Dati(const ParGenValues& values);
 
 }  // namespace qm
