@@ -153,10 +153,15 @@ void TFDALI_Access::Set_Editing_Texts() {
   Btn_Redo->setToolTip(actions_.redo->text());
 }
 
+// The save dialog gives a name typed without an extension ".csv" itself, so that the file
+// it asks about before replacing one is the file written.
 QString TFDALI_Access::Choose_Csv_File_With_Dialog(bool save, const QString& suggested) {
   const QString filter = Ui_Text(context_.State, kCsvFilesText);
-  if (save) return QFileDialog::getSaveFileName(this, QString(), suggested, filter);
-  return QFileDialog::getOpenFileName(this, QString(), suggested, filter);
+  if (!save) return QFileDialog::getOpenFileName(this, QString(), suggested, filter);
+  QFileDialog dialog(this, QString(), suggested, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("csv");
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 // "<project> rules.csv" in the project folder, the table named as the command line names it.

@@ -24,6 +24,7 @@
 #include "support/ui_context.h"
 #include "ui/dali_access_window.h"
 #include "ui/grid_test_support.h"
+#include "ui/message_box_test_support.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/shell_test_support.h"
 
@@ -361,6 +362,33 @@ TEST_F(DaliTableEditingTest, ExportAndImportSuggestTheProjectFolderAndExportAdds
   EXPECT_EQ(asked[1].second.toStdString(), ui.state.ActiveProjectDir.string());
   EXPECT_TRUE(std::filesystem::is_regular_file(typed.string() + ".csv"));
   EXPECT_FALSE(std::filesystem::exists(typed));
+}
+
+// The real save dialog: a name typed without ".csv" names the file NAME.csv, and the dialog
+// asks before replacing that file, No preset: Enter keeps it as it was. Before, the dialog
+// asked about NAME, which was free, and the export then replaced NAME.csv unasked.
+TEST_F(DaliTableEditingTest, ExportAsksBeforeReplacingTheCsvFileOfANameTypedWithoutIt) {
+  Show_Page(window->TS_Set_Access);
+  const std::filesystem::path kept = ui.state.ActiveProjectDir / "kept.csv";
+  test::Write_File(kept, "mine\n");
+  std::string question;
+  bool typed = false;
+  test::WhenModal save([&](QWidget& modal) {
+    if (auto* name = modal.findChild<QLineEdit*>("fileNameEdit")) {
+      typed = true;
+      test::EnterOnNextMessage enter;
+      name->setFocus();
+      name->selectAll();
+      QTest::keyClicks(name, "kept");
+      QTest::keyClick(name, Qt::Key_Return);
+      question = enter.Text();
+    }
+    if (modal.isVisible()) static_cast<QDialog&>(modal).reject();
+  });
+  window->Btn_Export->click();
+  EXPECT_TRUE(typed);
+  EXPECT_NE(question.find("kept.csv"), std::string::npos) << question;
+  EXPECT_EQ(test::Read_File(kept), "mine\n");
 }
 
 // The rows shown, by their own numbers.
