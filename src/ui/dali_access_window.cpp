@@ -128,7 +128,9 @@ void TFDALI_Access::FormCreate() {
   LV_Problems->setObjectName("LV_Problems");
   LV_Problems->setMaximumHeight(120);
   LV_Problems->hide();
-  connect(LV_Problems, &QTreeWidget::itemDoubleClicked, this, &TFDALI_Access::Go_To_Problem);
+  // Enter on a problem goes to its cell as a double-click does (each style activates an item
+  // by its own click).
+  connect(LV_Problems, &QTreeWidget::itemActivated, this, &TFDALI_Access::Go_To_Problem);
   problems_due_ = new QTimer(this);
   problems_due_->setSingleShot(true);
   problems_due_->setInterval(0);

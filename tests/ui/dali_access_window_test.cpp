@@ -1058,7 +1058,7 @@ TEST_F(DaliAccessWindowTest, InsertIsRefusedWhileTheLastRowHoldsAnything) {
 }
 
 // The panel lists every problem of the two tables as the cells change, hides while
-// there is none, and a double-click on a problem goes to its cell.
+// there is none, and a double-click on a problem, or Enter, goes to its cell.
 TEST_F(DaliAccessWindowTest, ProblemsPanelFollowsTheCellsAndLeadsToThem) {
   Open();
   EXPECT_FALSE(window->LV_Problems->isVisible());
@@ -1080,10 +1080,25 @@ TEST_F(DaliAccessWindowTest, ProblemsPanelFollowsTheCellsAndLeadsToThem) {
 
   Show_Page(window->TS_Select_Device);
   QTreeWidgetItem* position = window->LV_Problems->topLevelItem(1);
-  emit window->LV_Problems->itemDoubleClicked(position, 0);
+  const QRect place = window->LV_Problems->visualItemRect(position);
+  // A view takes a double-click on the item it was pressed on.
+  QTest::mouseClick(window->LV_Problems->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+  QTest::mouseDClick(window->LV_Problems->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
   EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Set_Access);
   EXPECT_EQ(window->ASG->Current_Col(), dl::kRulePosition);
   EXPECT_EQ(window->ASG->Current_Row(), 1);
+
+  // From the keyboard alone: the list, the first problem, Enter; the table takes the keys.
+  Show_Page(window->TS_Functions);
+  window->LV_Problems->setFocus(Qt::TabFocusReason);
+  window->LV_Problems->setCurrentItem(nullptr);
+  QTest::keyClick(window->LV_Problems, Qt::Key_Down);
+  ASSERT_EQ(window->LV_Problems->currentItem(), window->LV_Problems->topLevelItem(0));
+  QTest::keyClick(window->LV_Problems, Qt::Key_Return);
+  EXPECT_EQ(window->PC_DALI->currentWidget(), window->TS_Set_Access);
+  EXPECT_EQ(window->ASG->Current_Col(), dl::kRuleChNumber);
+  EXPECT_EQ(window->ASG->Current_Row(), 1);
+  EXPECT_EQ(window->focusWidget(), window->ASG);
 
   window->ASG->Set_Cell(dl::kRuleChNumber, 1, "5");
   window->ASG->Set_Cell(dl::kRulePosition, 1, "10");
