@@ -153,6 +153,12 @@ QLabel* Make_Grey_Line(QWidget* parent, const char* name) {
   return label;
 }
 
+// A project whose folder has gone since it was opened is no valid project either.
+bool Active_Project_Present(const ProgramState& state) {
+  std::error_code ec;
+  return state.Has_Active_Project() && std::filesystem::is_directory(state.ActiveProjectDir, ec);
+}
+
 }  // namespace
 
 TFQuillmereFirmWare::TFQuillmereFirmWare(AppContext& context, QWidget* parent)
@@ -374,7 +380,7 @@ void TFQuillmereFirmWare::Btn_Click(QAbstractButton* button) {
     FAbout->exec();
   } else if (button == Btn_Opz) {
     Show_Options();
-  } else if (!context_.State.Has_Active_Project()) {
+  } else if (!Active_Project_Present(context_.State)) {
     context_.Boxes.Error(context_.State.Strings.Text(18));
   } else if (button == Btn_Prm_Gen) {
     FParGen->exec();

@@ -470,19 +470,37 @@ TEST_F(MainWindowTest, OpeningFromEmptyListLeavesNoProjectActive) {
 }
 
 // Without an active project Steps 2 to 4 show UI text 18 and nothing else.
-TEST_F(MainWindowTest, StepsTwoToFourRefuseWithoutProject) {
-  TFQuillmereFirmWare& w = Start();
-  for (QAbstractButton* step :
-       std::initializer_list<QAbstractButton*>{w.Btn_Prm_Gen, w.Btn_DALI_Access, w.Btn_CreateBin}) {
+// Each of Steps 2 to 4 and the report, clicked, shows "Error! Project not Valid" alone.
+void Expect_Steps_Refused(TFQuillmereFirmWare& w, test::UiTestContext& ui) {
+  for (QAbstractButton* step : std::initializer_list<QAbstractButton*>{w.Btn_Prm_Gen, w.Btn_DALI_Access,
+                                                                       w.Btn_CreateBin, w.Btn_Report}) {
     SCOPED_TRACE(step->objectName().toStdString());
     ui.boxes.shown.clear();
-    EXPECT_EQ(Click_And_Dismiss(step), nullptr);
+    WhenModal dismiss([](QWidget& modal) { static_cast<QDialog&>(modal).done(QDialog::Rejected); });
+    QTest::mouseClick(step, Qt::LeftButton);
+    EXPECT_EQ(dismiss.Seen(), nullptr);
     ASSERT_EQ(ui.boxes.shown.size(), 1u);
     EXPECT_EQ(ui.boxes.shown[0].kind, test::RecordingBoxes::Shown::Kind::Error);
     EXPECT_EQ(ui.boxes.shown[0].text, "Error! Project not Valid");
   }
   EXPECT_TRUE(ui.launcher.started.empty());
   EXPECT_TRUE(ui.echo.hosts.empty());
+}
+
+TEST_F(MainWindowTest, StepsTwoToFourRefuseWithoutProject) { Expect_Steps_Refused(Start(), ui); }
+
+// A project folder deleted while the project is open is no project: before, Set Communication
+// and DALI Access opened on empty values and only OK failed (English words in every
+// language), Step 4 compiled nothing with a message of its own. The name stays, so that
+// restoring the folder makes the project usable again.
+TEST_F(MainWindowTest, StepsRefuseAProjectWhoseFolderWasDeletedWhileOpen) {
+  TFQuillmereFirmWare& w = Start();
+  Create_Project_Through_Dialog("Alpha");
+  fs::remove_all(ui.state.ActiveProjectDir);
+  Expect_Steps_Refused(w, ui);
+  EXPECT_EQ(w.L_Name_Conf_L2->text().toStdString(), "Alpha");
+  fs::create_directories(ui.state.ActiveProjectDir / "bin");
+  EXPECT_EQ(Click_And_Dismiss(w.Btn_Prm_Gen), w.FParGen);
 }
 
 // A stored project whose folder is gone leaves no project active; its name is kept
