@@ -252,6 +252,8 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
       L_L[slot]->hide();
     }
   }
+  // The language names are buttons as well: each page's names take letters of their own.
+  Assign_Mnemonics(*this);
 }
 
 void TFSoftOptions::Show_Page_Texts() {

@@ -67,7 +67,7 @@ class SoftOptionsTest : public ::testing::Test {
   std::vector<std::string> Shown_Names() const {
     std::vector<std::string> names;
     for (QToolButton* name : dialog.L_L) {
-      if (!name->isHidden()) names.push_back(name->text().toStdString());
+      if (!name->isHidden()) names.push_back(Shown_Text(name->text()).toStdString());
     }
     return names;
   }
@@ -126,6 +126,32 @@ TEST_F(SoftOptionsTest, PagesSwitchByKeysAndEveryCaptionHasItsOwnLetter) {
     ASSERT_GE(at, 0) << caption.toStdString();
     EXPECT_TRUE(letters.insert(caption[at + 1].toLower()).second) << caption.toStdString();
   }
+}
+
+// The language names are buttons too: each has an Alt letter of its own, and Alt with the
+// letter of "Italiano" asks about the change as a click does. Before, the names were set
+// after the letters had been given and had none.
+TEST_F(SoftOptionsTest, EveryLanguageNameHasItsOwnLetterAndAltChoosesIt) {
+  Add_Language("Deutsch");
+  Add_Language("Italiano", kItaliano);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  std::set<QChar> letters;
+  for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+    if (button->text().isEmpty() || qobject_cast<QTabBar*>(button->parentWidget())) continue;
+    const QChar letter = test::Mnemonic_Of(button->text());
+    EXPECT_FALSE(letter.isNull()) << button->text().toStdString();
+    EXPECT_TRUE(letters.insert(letter).second) << "used twice: " << button->text().toStdString();
+  }
+  EXPECT_EQ(Shown_Text(dialog.L_L[1]->text()).toStdString(), "Italiano");
+  const QChar italiano = test::Mnemonic_Of(dialog.L_L[1]->text());
+  ASSERT_TRUE(italiano >= 'a' && italiano <= 'z') << dialog.L_L[1]->text().toStdString();
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(Qt::Key_A + (italiano.unicode() - 'a')),
+                  Qt::AltModifier);
+  // A mnemonic shows its click for a moment before the button acts.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.boxes.shown.empty(); }));
+  EXPECT_EQ(ui.boxes.Last_Text(), "Do you want to change the Language from English to Italiano?");
 }
 
 TEST_F(SoftOptionsTest, NoLanguageFilesShowPageOneOfNone) {
