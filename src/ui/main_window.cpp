@@ -433,7 +433,7 @@ void TFQuillmereFirmWare::Save_Report() {
   const Result<report::ReportDocument> document =
       report::Report_Of_Project(state.ActiveProjectDir, state.Strings, date, &fields);
   Status saved = document.status();
-  if (document && path.ends_with(".pdf")) {
+  if (document && QString::fromStdString(path).endsWith(".pdf", Qt::CaseInsensitive)) {
     saved = Write_Report_Pdf(*document, path);
   } else if (document) {
     saved = Write_File_Atomically(path, report::Render_Html(*document));
@@ -441,11 +441,18 @@ void TFQuillmereFirmWare::Save_Report() {
   if (!saved) context_.Boxes.Error(state.Strings[kReportNotSavedText] + "\n" + saved.message());
 }
 
+// A name typed without an extension takes the one of the kind chosen in the dialog, so
+// that the file it asks about before replacing one is the file written, of that kind.
 std::string TFQuillmereFirmWare::Ask_Report_File(const std::string& suggested) {
   const ProgramState& state = context_.State;
-  const QString filters = Ui_Text(state, kHtmlFilterText) + ";;" + Ui_Text(state, kPdfFilterText);
-  return QFileDialog::getSaveFileName(this, Ui_Text(state, kReportButtonText), QString::fromStdString(suggested), filters)
-      .toStdString();
+  const QString pdf = Ui_Text(state, kPdfFilterText);
+  QFileDialog dialog(this, Ui_Text(state, kReportButtonText), QString::fromStdString(suggested));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({Ui_Text(state, kHtmlFilterText), pdf});
+  dialog.setDefaultSuffix("html");
+  connect(&dialog, &QFileDialog::filterSelected, &dialog,
+          [&dialog, &pdf](const QString& filter) { dialog.setDefaultSuffix(filter == pdf ? "pdf" : "html"); });
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0).toStdString() : std::string();
 }
 
 void TFQuillmereFirmWare::L_VelkorClick() { context_.Web_Browser.Open_Url(Home_Page_Address(context_.State)); }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <charconv>
 #include <csignal>
 #include <filesystem>
@@ -286,6 +290,44 @@ TEST_F(MainWindowTest, HandoverDetailsAreAnsweredByTheAltLettersOfTheirButtons) 
     EXPECT_EQ(asked, c.files_asked);
   }
   EXPECT_TRUE(fs::is_regular_file(html));
+}
+
+// The real save dialog of the report: a name typed without an extension takes the kind
+// chosen, so "site" with the PDF kind is site.pdf holding a PDF. Before, it was a file
+// "site" holding HTML.
+TEST_F(MainWindowTest, AReportNameTypedWithoutExtensionTakesTheKindChosen) {
+  TFQuillmereFirmWare& w = Start();
+  Create_Project_Through_Dialog("Alpha");
+  bool typed = false;
+  QTimer file_dialog;
+  file_dialog.setInterval(5);
+  QObject::connect(&file_dialog, &QTimer::timeout, &file_dialog, [&] {
+    if (auto* details = qobject_cast<HandoverDialog*>(QApplication::activeModalWidget())) {
+      details->Btn_OK->click();
+      return;
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    file_dialog.stop();
+    auto* kinds = dialog->findChild<QComboBox*>("fileTypeCombo");
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (kinds && name) {
+      typed = true;
+      kinds->setFocus();
+      QTest::keyClick(kinds, Qt::Key_Down);
+      name->setFocus();
+      name->selectAll();
+      QTest::keyClicks(name, "site");  // in the project folder, where the dialog opens
+      QTest::keyClick(name, Qt::Key_Return);
+    }
+    if (dialog->isVisible()) dialog->reject();
+  });
+  file_dialog.start();
+  QTest::mouseClick(w.Btn_Report, Qt::LeftButton);
+  EXPECT_TRUE(typed);
+  EXPECT_FALSE(fs::exists(ui.state.ActiveProjectDir / "site"));
+  EXPECT_EQ(test::Read_File(ui.state.ActiveProjectDir / "site.pdf").substr(0, 5), "%PDF-");
+  EXPECT_TRUE(ui.boxes.shown.empty()) << ui.boxes.Last_Text();
 }
 
 // The numbers of the picture, one by one: what its attributes hold besides words.
