@@ -184,10 +184,53 @@ bool Xml_Can_Hold(char32_t code_point) {
   return code_point != 0xFFFE && code_point != 0xFFFF && code_point <= 0x10FFFF;
 }
 
+namespace {
+
+// Whether a word of eight bytes holds a byte below 0x20 or from 0x80 on.
+bool Holds_Control_Or_Non_Ascii(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+  return ((((word - kOnes * 0x20) & ~word) | word) & kHighBits) != 0;
+}
+
+// How many bytes from the start are surely ASCII from 0x20 on (DEL too): every byte when
+// all are, else at least those before the first word of eight that holds another. A
+// short text is looked at in one or two overlapping loads rather than byte by byte: the
+// cells of a project are mostly a few letters or digits.
+std::size_t Plain_Ascii_Prefix(std::string_view text) {
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  if (size < 4) {
+    std::size_t at = 0;
+    while (at < size && static_cast<unsigned char>(bytes[at]) >= 0x20 && static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+    }
+    return at;
+  }
+  std::uint64_t word = 0;
+  if (size < 8) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + size - sizeof last, sizeof last);
+    word = std::uint64_t{first} << 32 | last;
+    return Holds_Control_Or_Non_Ascii(word) ? 0 : size;
+  }
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::memcpy(&word, bytes + at, sizeof word);
+    if (Holds_Control_Or_Non_Ascii(word)) return at;
+  }
+  if (at == size) return size;
+  std::memcpy(&word, bytes + size - sizeof word, sizeof word);  // the last eight, overlapping
+  return Holds_Control_Or_Non_Ascii(word) ? at : size;
+}
+
+}  // namespace
+
 std::optional<char32_t> First_Unheld_Character(std::string_view text) {
   // Printable ASCII, nearly every byte of a project, needs no decoding: the text is
-  // passed over eight bytes at a time while it lasts, the rest a byte at a time.
-  std::size_t pos = Printable_Ascii_Run(text, 0);
+  // passed over in words of eight bytes while it lasts, the rest a byte at a time.
+  std::size_t pos = Plain_Ascii_Prefix(text);
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte >= 0x20 && byte < 0x80) {

@@ -245,5 +245,28 @@ TEST(XmlCharacters, TheFirstCharacterAProjectFileCannotHoldIsFound) {
   EXPECT_TRUE(Xml_Can_Hold(0xFFFD));
 }
 
+// Texts are looked at in words of eight bytes, a short one in two overlapping words of
+// four: whatever the length and wherever the character stands, it is found, and a held
+// one (tab, DEL, a letter of two bytes) is not taken for one the files cannot hold.
+TEST(XmlCharacters, ACharacterIsFoundWhereverItStandsInATextOfAnyLength) {
+  struct Case {
+    std::string character;
+    std::optional<char32_t> unheld;
+  };
+  const Case cases[] = {
+      {"\x07", U'\x07'}, {"\x1F", U'\x1F'}, {std::string(1, '\0'), U'\0'}, {"\xC3", kRawByte + 0xC3},
+      {"\xFF", kRawByte + 0xFF}, {"\t", std::nullopt}, {"\x7F", std::nullopt}, {"\xC3\xBC", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t length = c.character.size(); length <= 24; ++length) {
+      for (std::size_t at = 0; at + c.character.size() <= length; ++at) {
+        std::string text(length, 'a');
+        text.replace(at, c.character.size(), c.character);
+        EXPECT_EQ(First_Unheld_Character(text), c.unheld) << Printable(text);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm::text
