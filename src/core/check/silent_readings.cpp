@@ -51,13 +51,12 @@ std::string Held(const std::optional<std::string_view>& text, const UiStrings& s
   return text ? Quoted(*text) : strings[kMissing];
 }
 
-// The value of the first attribute `name` where it lies in the document, as a lookup by
-// name finds it; nothing when it is missing.
-std::optional<std::string_view> Attribute_View(pugi::xml_node element, std::string_view name) {
-  for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-    if (text::Same_Text(attribute.name(), name)) return attribute.value();
-  }
-  return std::nullopt;
+// The value of the first attribute `name` where it lies in the document; nothing when it
+// is missing. The parser's own look-up walks the attributes without a call for each.
+std::optional<std::string_view> Attribute_View(pugi::xml_node element, const char* name) {
+  const pugi::xml_attribute attribute = element.attribute(name);
+  if (!attribute) return std::nullopt;
+  return attribute.value();
 }
 
 std::string Check_Word(bool checked, const UiStrings& strings) { return strings[checked ? kChecked : kNotChecked]; }
