@@ -48,11 +48,6 @@ std::uint64_t WholeNumber::Low_Bits(int width) const {
   return low_bits & ((std::uint64_t{1} << width) - 1);
 }
 
-std::optional<std::int64_t> WholeNumber::Value() const {
-  if (!fits_64_bits) return std::nullopt;
-  return static_cast<std::int64_t>(low_bits);
-}
-
 std::optional<WholeNumber> Read_Whole_Number(std::string_view text) {
   WholeNumber number;
   bool minus = false;
@@ -88,12 +83,6 @@ std::optional<WholeNumber> Read_Whole_Number(std::string_view text) {
   number.fits_64_bits = small && (number.negative || magnitude < kMaxMagnitude);
   number.low_bits = number.negative ? ~magnitude + 1 : magnitude;
   return number;
-}
-
-std::optional<std::int64_t> Whole_Number(std::string_view text) {
-  const std::optional<WholeNumber> number = Read_Whole_Number(text);
-  if (!number) return std::nullopt;
-  return number->Value();
 }
 
 bool Whole_Number_Between(std::string_view text, std::int64_t low, std::int64_t high) {
@@ -227,7 +216,7 @@ std::size_t Plain_Ascii_Prefix(std::string_view text) {
 
 }  // namespace
 
-std::optional<char32_t> First_Unheld_Character(std::string_view text) {
+char32_t First_Unheld_Code(std::string_view text) {
   // Printable ASCII, nearly every byte of a project, needs no decoding: the text is
   // passed over in words of eight bytes while it lasts, the rest a byte at a time.
   std::size_t pos = Plain_Ascii_Prefix(text);
@@ -240,7 +229,7 @@ std::optional<char32_t> First_Unheld_Character(std::string_view text) {
     const char32_t character = Next_Code_Point(text, pos);
     if (!Xml_Can_Hold(character)) return character;
   }
-  return std::nullopt;
+  return kEveryCharacterHeld;
 }
 
 std::string Character_Name(char32_t character) {

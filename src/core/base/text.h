@@ -54,10 +54,21 @@ char32_t Next_Code_Point(std::string_view text, std::size_t& pos);
 // controls are held (XML 1.0 allows them).
 bool Xml_Can_Hold(char32_t code_point);
 
+// Small optionals are built where they are used: returned from a function that is not
+// inlined, GCC builds one in memory a part at a time and loads it back whole, and the load
+// waits for the stores (a stall of a dozen cycles or more on every call of a hot check).
+// The functions below that return one are inline over a plain result.
+
 // The first character of UTF-8 `text` that a project file cannot hold: a code point
 // that XML 1.0 cannot hold, or a byte that starts no well-formed sequence (as
 // Next_Code_Point gives it); nothing when every character can be held.
-std::optional<char32_t> First_Unheld_Character(std::string_view text);
+inline constexpr char32_t kEveryCharacterHeld = 0xFFFFFFFF;
+char32_t First_Unheld_Code(std::string_view text);  // kEveryCharacterHeld for nothing
+inline std::optional<char32_t> First_Unheld_Character(std::string_view text) {
+  const char32_t unheld = First_Unheld_Code(text);
+  if (unheld == kEveryCharacterHeld) return std::nullopt;
+  return unheld;
+}
 
 // A character as First_Unheld_Character gives it, named for a message: "U+0007",
 // "U+FFFE", or "0xED" for a byte alone.
@@ -79,14 +90,21 @@ struct WholeNumber {
   // The low `width` bits (1 to 64) of the number: what a field of that width keeps.
   std::uint64_t Low_Bits(int width) const;
   // The number itself; nothing beyond the signed 64-bit range.
-  std::optional<std::int64_t> Value() const;
+  std::optional<std::int64_t> Value() const {
+    if (!fits_64_bits) return std::nullopt;
+    return static_cast<std::int64_t>(low_bits);
+  }
 };
 
 // Nothing when the text is not a whole number.
 std::optional<WholeNumber> Read_Whole_Number(std::string_view text);
 
 // The number itself; nothing for any other text and for a number beyond 64 bits.
-std::optional<std::int64_t> Whole_Number(std::string_view text);
+inline std::optional<std::int64_t> Whole_Number(std::string_view text) {
+  const std::optional<WholeNumber> number = Read_Whole_Number(text);
+  if (!number) return std::nullopt;
+  return number->Value();
+}
 
 // Whether the text is a whole number from `low` to `high`.
 bool Whole_Number_Between(std::string_view text, std::int64_t low, std::int64_t high);

@@ -37,9 +37,10 @@ std::optional<std::string_view> Text_After(std::string_view text, std::string_vi
 static_assert(kConditionTable[1].text == "When Equal to Value" && kConditionTable[4].text == "AND Logic with Value" &&
               kConditionTable[7].text == "NAND Logic with Value");
 
-// The position of the row of `rows` whose text `text_of` gives that `cell` names.
+// The position of the row of `rows` whose text `text_of` gives that `cell` names;
+// rows.size() when it names none.
 template <typename Row, typename TextOf>
-std::optional<std::size_t> Find_Row(std::span<const Row> rows, std::string_view cell, TextOf text_of) {
+std::size_t Find_Row(std::span<const Row> rows, std::string_view cell, TextOf text_of) {
   const std::string_view text = text::Trim(cell);
   // The window writes the items exactly, so the exact match is tried first.
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -48,19 +49,17 @@ std::optional<std::size_t> Find_Row(std::span<const Row> rows, std::string_view 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (text::Equal_Ignoring_Case(text_of(rows[i]), text)) return i;
   }
-  return std::nullopt;
+  return rows.size();
 }
 
 }  // namespace
 
-std::optional<std::size_t> Find_Item(std::span<const std::string_view> items, std::string_view cell) {
+std::size_t Item_Position(std::span<const std::string_view> items, std::string_view cell) {
   return Find_Row(items, cell, [](std::string_view item) { return item; });
 }
 
-std::optional<std::uint16_t> Find_Code(std::span<const TextCode> table, std::string_view cell) {
-  const std::optional<std::size_t> row = Find_Row(table, cell, [](const TextCode& entry) { return entry.text; });
-  if (!row) return std::nullopt;
-  return table[*row].code;
+std::size_t Code_Row(std::span<const TextCode> table, std::string_view cell) {
+  return Find_Row(table, cell, [](const TextCode& entry) { return entry.text; });
 }
 
 std::optional<std::string_view> Text_Of(std::span<const TextCode> table, std::uint16_t code) {
@@ -89,12 +88,6 @@ std::uint8_t Dev_Sen_Code(std::string_view cell) {
 std::span<const TextCode> Type_Table(std::uint8_t dev_sen_code) {
   if (dev_sen_code == kSensorCode) return kSensorTypeTable;
   return kDeviceTypeTable;
-}
-
-std::optional<std::uint8_t> Type_Code(std::uint8_t dev_sen_code, std::string_view cell) {
-  const std::optional<std::uint16_t> code = Find_Code(Type_Table(dev_sen_code), cell);
-  if (!code) return std::nullopt;
-  return static_cast<std::uint8_t>(*code);
 }
 
 const EventItem* Find_Event(std::string_view cell) {
@@ -212,11 +205,6 @@ std::string Channel_Name(std::uint8_t code) {
   if (code < kBroadcastChannel) return std::string(kGroupPrefix) + text::Whole_Text(code - kChannelCount + 1);
   if (code == kBroadcastChannel) return std::string(kBroadcastName);
   return "code " + text::Whole_Text(code);
-}
-
-std::optional<std::int64_t> Function_Rule_Number(std::string_view cell) {
-  const std::string_view text = text::Trim(cell);
-  return text::Whole_Number(text::Trim(text.substr(0, text.find(' '))));
 }
 
 }  // namespace qm::dali

@@ -30,14 +30,27 @@ constexpr std::array<std::string_view, N> Texts_Of(const std::array<Row, N>& tab
   return texts;
 }
 
+// The look-ups below that give an optional are inline over a plain result, so that the
+// optional is built where it is used (see text.h).
+
 // The position of the item of `items` that `cell` names, as a list reads a text: the
 // cell trimmed, the item spelled exactly first, else one that differs in letter case
 // only. Nothing when it names none of them.
-std::optional<std::size_t> Find_Item(std::span<const std::string_view> items, std::string_view cell);
+std::size_t Item_Position(std::span<const std::string_view> items, std::string_view cell);  // items.size() for none
+inline std::optional<std::size_t> Find_Item(std::span<const std::string_view> items, std::string_view cell) {
+  const std::size_t position = Item_Position(items, cell);
+  if (position == items.size()) return std::nullopt;
+  return position;
+}
 
 // The code of `cell` in `table`: its texts read as list items (Find_Item). Nothing when
 // it is none of the table's texts.
-std::optional<std::uint16_t> Find_Code(std::span<const TextCode> table, std::string_view cell);
+std::size_t Code_Row(std::span<const TextCode> table, std::string_view cell);  // table.size() for none
+inline std::optional<std::uint16_t> Find_Code(std::span<const TextCode> table, std::string_view cell) {
+  const std::size_t row = Code_Row(table, cell);
+  if (row == table.size()) return std::nullopt;
+  return table[row].code;
+}
 // The first text of `table` with that code; nothing when none has it.
 std::optional<std::string_view> Text_Of(std::span<const TextCode> table, std::uint16_t code);
 
@@ -94,7 +107,11 @@ inline constexpr auto kDeviceTypes = Texts_Of(kDeviceTypeTable);
 std::span<const TextCode> Type_Table(std::uint8_t dev_sen_code);
 // The type code of a Type cell for the object `dev_sen_code`; nothing when the cell
 // (trimmed, letter case ignored) is none of that object's types.
-std::optional<std::uint8_t> Type_Code(std::uint8_t dev_sen_code, std::string_view cell);
+inline std::optional<std::uint8_t> Type_Code(std::uint8_t dev_sen_code, std::string_view cell) {
+  const std::optional<std::uint16_t> code = Find_Code(Type_Table(dev_sen_code), cell);
+  if (!code) return std::nullopt;
+  return static_cast<std::uint8_t>(*code);
+}
 
 inline constexpr std::string_view kTwoBytes = "2";
 inline constexpr std::array<std::string_view, 2> kNumBytesItems{"1", kTwoBytes};
@@ -198,6 +215,9 @@ std::uint8_t Brightness_Code(std::string_view cell);
 inline constexpr std::string_view kNoFunctionChoice = "0 - None";
 // The number of a Function cell: the trimmed text up to its first blank, trimmed, as
 // a whole number; nothing when it is not one.
-std::optional<std::int64_t> Function_Rule_Number(std::string_view cell);
+inline std::optional<std::int64_t> Function_Rule_Number(std::string_view cell) {
+  const std::string_view text = text::Trim(cell);
+  return text::Whole_Number(text::Trim(text.substr(0, text.find(' '))));
+}
 
 }  // namespace qm::dali
