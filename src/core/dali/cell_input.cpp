@@ -22,7 +22,7 @@ std::span<const std::string_view> List_Items(const Table& table, int row, CellLi
 
 // "n" alone becomes choice n; "n - mnemonic" stands as typed, as long as n names a
 // function row or none.
-std::optional<std::string> Function_Choice(std::string_view text, std::span<const std::string> choices) {
+std::optional<std::string_view> Function_Choice(std::string_view text, std::span<const std::string> choices) {
   const std::string_view trimmed = text::Trim(text);
   const size_t blank = trimmed.find(' ');
   const auto number = Function_Rule_Number(trimmed);
@@ -35,22 +35,29 @@ std::optional<std::string> Function_Choice(std::string_view text, std::span<cons
   // An empty mnemonic leaves "n -" once the blanks at the end are trimmed.
   const std::string_view rest = trimmed.substr(blank);
   if (rest != " -" && !rest.starts_with(" - ")) return std::nullopt;
-  return std::string(text);
+  return text;
 }
 
-std::optional<std::string> List_Text(const Table& table, int row, const ColumnDef& def, std::string_view text,
-                                     std::span<const std::string> function_choices) {
-  if (text::Trim(text).empty()) return std::string();
+std::optional<std::string_view> List_Text(const Table& table, int row, const ColumnDef& def, std::string_view text,
+                                          std::span<const std::string> function_choices) {
+  if (text::Trim(text).empty()) return std::string_view();
   if (def.list == CellList::FunctionChoices) return Function_Choice(text, function_choices);
-  if (const auto item = Matching_Item(List_Items(table, row, def.list), text)) return std::string(*item);
-  if (def.editor == CellEditor::PickListOrText) return std::string(text);
+  if (const auto item = Matching_Item(List_Items(table, row, def.list), text)) return item;
+  if (def.editor == CellEditor::PickListOrText) return text;
   return std::nullopt;
 }
 
-std::optional<Cell> Cell_Of_Column(const Table& table, int row, int column, std::string_view text,
-                                   std::span<const std::string> function_choices) {
+// What the cell holds once it takes `text`: its text (a view of `text`, of a list item,
+// of a function choice or of the cell's own text) and its check state.
+struct CellValue {
+  std::string_view text;
+  bool checked;
+};
+
+std::optional<CellValue> Value_Of_Column(const Table& table, int row, int column, std::string_view text,
+                                         std::span<const std::string> function_choices) {
   const ColumnDef& def = table.Columns()[static_cast<size_t>(column)];
-  Cell cell = table.At(row, column);
+  const Cell& cell = table.At(row, column);
   if (cell.read_only) return std::nullopt;
   switch (def.editor) {
     case CellEditor::RowNumber:
@@ -60,23 +67,17 @@ std::optional<Cell> Cell_Of_Column(const Table& table, int row, int column, std:
     case CellEditor::TextCheckBox: {
       const auto ticked = Check_Box_Value(text);
       if (!ticked) return std::nullopt;
-      if (def.editor == CellEditor::CheckBox) {
-        cell.checked = *ticked;
-      } else {
-        cell.text = *ticked ? kYes : kNo;
-      }
-      return cell;
+      if (def.editor == CellEditor::CheckBox) return CellValue{cell.text, *ticked};
+      return CellValue{*ticked ? kYes : kNo, cell.checked};
     }
     case CellEditor::PickList:
     case CellEditor::PickListOrText: {
-      auto list_text = List_Text(table, row, def, text, function_choices);
+      const auto list_text = List_Text(table, row, def, text, function_choices);
       if (!list_text) return std::nullopt;
-      cell.text = std::move(*list_text);
-      return cell;
+      return CellValue{*list_text, cell.checked};
     }
     case CellEditor::Text:
-      cell.text = text;
-      return cell;
+      return CellValue{text, cell.checked};
   }
   return std::nullopt;
 }
@@ -93,11 +94,14 @@ std::optional<bool> Check_Box_Value(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<Cell> Cell_From_Text(const Table& table, int row, int column, std::string_view text,
-                                   std::span<const std::string> function_choices) {
-  std::optional<Cell> cell = Cell_Of_Column(table, row, column, text, function_choices);
-  if (cell && text::First_Unheld_Character(cell->text)) return std::nullopt;
-  return cell;
+bool Take_Cell_Text(Table& table, int row, int column, std::string_view text,
+                    std::span<const std::string> function_choices) {
+  const std::optional<CellValue> value = Value_Of_Column(table, row, column, text, function_choices);
+  if (!value || text::First_Unheld_Character(value->text)) return false;
+  Cell& cell = table.At(row, column);
+  cell.text.assign(value->text);  // in place, in the room the cell's text already has
+  cell.checked = value->checked;
+  return true;
 }
 
 std::string Cell_Text_Out(const Table& table, int row, int column) {

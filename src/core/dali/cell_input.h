@@ -18,10 +18,10 @@ namespace qm::dali {
 // both ends ignored; nothing for any other text.
 std::optional<bool> Check_Box_Value(std::string_view text);
 
-// The cell that `text` becomes in (`row`, `column`) of `table`; nothing when the column
-// cannot take it. Check-box columns take the texts above; a list takes one of its
-// items (letter case and the blanks at both ends ignored, stored as the item is
-// spelled) or nothing at all; a list that also takes typed text takes any text, an
+// Takes `text` into the cell (`row`, `column`) of `table` in place; false, the cell left
+// as it is, when the column cannot take it. Check-box columns take the texts above; a
+// list takes one of its items (letter case and the blanks at both ends ignored, stored
+// as the item is spelled) or nothing at all; a list that also takes typed text takes any text, an
 // item being stored as it is spelled; text columns take any text unchanged. The Type
 // list is the one of the row's Dev/Sen cell. The rule table's Function column takes
 // one of `function_choices`, or a whole number from 0 to the function table's size
@@ -29,8 +29,8 @@ std::optional<bool> Check_Box_Value(std::string_view text);
 // stands, as a rule keeps an old mnemonic). Row-number, read-only columns and
 // read-only cells take nothing, and no column takes a text that would leave the cell
 // holding a character the project files cannot hold (text::First_Unheld_Character).
-std::optional<Cell> Cell_From_Text(const Table& table, int row, int column, std::string_view text,
-                                   std::span<const std::string> function_choices);
+bool Take_Cell_Text(Table& table, int row, int column, std::string_view text,
+                    std::span<const std::string> function_choices);
 
 // The text of a cell as it goes out (clipboard, CSV): "Y"/"N" for a check box,
 // the cell text otherwise.

@@ -33,8 +33,10 @@ std::vector<int> File_Columns(const Table& table) {
   return columns;
 }
 
+// The rule and function tables' reset sets every state of every cell, so their empty rows
+// start from a new table; the device table keeps its names, so it is copied.
 Table Empty_Rows_Like(const Table& table, DaliPage page) {
-  Table empty = table;
+  Table empty = page == DaliPage::Devices ? table : Table(table.Columns(), table.Row_Count());
   Reset_Rows(page, empty);
   return empty;
 }
@@ -79,9 +81,7 @@ void Read_Row(const text::DelimitedRecord& record, int row, const std::vector<in
     const ColumnDef& def = table.Columns()[static_cast<size_t>(column)];
     if (def.editor == CellEditor::ReadOnlyText) continue;
     if (def.editor != CellEditor::Text && text::Trim(text).empty()) continue;
-    if (auto cell = Cell_From_Text(table, row, column, text, choices)) {
-      table.At(row, column) = std::move(*cell);
-    } else {
+    if (!Take_Cell_Text(table, row, column, text, choices)) {
       const int field = static_cast<int>(i) + 1;
       if (const auto unheld = text::First_Unheld_Character(text)) {
         result.problems.push_back({kCharacterNotHeld, record.lines[i], field, row, def.header, unheld});

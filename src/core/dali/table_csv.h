@@ -23,7 +23,7 @@ namespace qm::dali {
 // Import takes "," or ";" (whichever the first line holds more of outside quotes),
 // UTF-8 with or without a byte-order mark or else Windows-1252, a first line of the
 // headers in any of the languages given or none, and then the rows from row 1. Each
-// cell goes through the column's editor rules (Cell_From_Text); an empty cell keeps
+// cell goes through the column's editor rules (Take_Cell_Text); an empty cell keeps
 // the value of an empty row, and the device names are taken from the table, whatever
 // the file says. Rows the file does not reach are empty.
 

@@ -89,9 +89,7 @@ BlockPaste Paste_Block(Table& table, std::span<const int> rows, int column, cons
   for (size_t r = 0; r < block.size(); ++r) {
     for (size_t c = 0; c < block[r].size(); ++c) {
       const CellAt at{rows[r], column + static_cast<int>(c)};
-      if (auto cell = Cell_From_Text(table, at.row, at.column, block[r][c], function_choices)) {
-        table.At(at.row, at.column) = std::move(*cell);
-      } else {
+      if (!Take_Cell_Text(table, at.row, at.column, block[r][c], function_choices)) {
         result.refused.push_back({at.row, at.column, text::First_Unheld_Character(block[r][c])});
       }
     }
@@ -114,9 +112,7 @@ std::vector<CellAt> Fill_Down(Table& table, int column, std::span<const int> row
     const int row = rows[step];
     if (!table.Has_Row(row)) continue;
     const std::string text = start ? text::Whole_Text(*start + static_cast<std::int64_t>(step)) : source;
-    if (auto cell = Cell_From_Text(table, row, column, text, function_choices)) {
-      table.At(row, column) = std::move(*cell);
-    } else {
+    if (!Take_Cell_Text(table, row, column, text, function_choices)) {
       refused.push_back({row, column, text::First_Unheld_Character(text)});
     }
   }
@@ -130,7 +126,7 @@ void Clear_Cells(Table& table, std::span<const int> rows, int first_column, int 
       const CellEditor editor = table.Columns()[static_cast<size_t>(column)].editor;
       const bool box = editor == CellEditor::CheckBox || editor == CellEditor::TextCheckBox;
       const std::string_view empty = box ? std::string_view(kNo) : std::string_view();
-      if (auto cell = Cell_From_Text(table, row, column, empty, {})) table.At(row, column) = std::move(*cell);
+      Take_Cell_Text(table, row, column, empty, {});
     }
   }
 }

@@ -15,7 +15,7 @@ namespace qm::dali {
 
 // Spreadsheet-style editing of the window's tables: a block of cells pasted at a
 // cell, fill down, and the row filters above each table. Every cell that changes
-// goes through the column's editor rules (Cell_From_Text).
+// goes through the column's editor rules (Take_Cell_Text).
 
 // A cell refused by an edit, and the first character of the refused text that the
 // project files cannot hold (none when the column refused the text for what it says).

@@ -23,12 +23,18 @@ TEST_P(CellInputTest, TakesWhatTheColumnsEditorTakes) {
   DaliTables tables = test::Full_Tables(test::Dali_Strings());
   Table& table = Table_Of(tables, c.page);
   if (c.page == DaliPage::Rules) table.Set_Text(3, kRuleDevSen, std::string(c.dev_sen));
-  const auto cell = Cell_From_Text(table, 3, c.column, c.text, tables.SelFunct);
-  ASSERT_EQ(cell.has_value(), c.stored.has_value()) << c.text;
-  if (!cell) return;
-  EXPECT_EQ(cell->text, *c.stored);
+  const Cell before = table.At(3, c.column);
+  const bool taken = Take_Cell_Text(table, 3, c.column, c.text, tables.SelFunct);
+  ASSERT_EQ(taken, c.stored.has_value()) << c.text;
+  const Cell& cell = table.At(3, c.column);
+  if (!taken) {
+    EXPECT_EQ(cell.text, before.text) << "a refused text leaves the cell as it was";
+    EXPECT_EQ(cell.checked, before.checked);
+    return;
+  }
+  EXPECT_EQ(cell.text, *c.stored);
   if (table.Is_Check_Box(c.column)) {
-    EXPECT_EQ(cell->checked, c.checked);
+    EXPECT_EQ(cell.checked, c.checked);
   }
 }
 
@@ -77,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CellInput, ReadOnlyCellTakesNothingAndCheckBoxesGoOutAsYesNo) {
   DaliTables tables = test::Full_Tables(test::Dali_Strings());
   tables.rules.At(4, kRuleMnemonic).read_only = true;
-  EXPECT_FALSE(Cell_From_Text(tables.rules, 4, kRuleMnemonic, "x", tables.SelFunct));
+  EXPECT_FALSE(Take_Cell_Text(tables.rules, 4, kRuleMnemonic, "x", tables.SelFunct));
   tables.rules.At(4, kRuleEnable).checked = false;
   EXPECT_EQ(Cell_Text_Out(tables.rules, 4, kRuleEnable), "N");
   EXPECT_EQ(Cell_Text_Out(tables.rules, 4, kRuleDevSen), "Sensor");
