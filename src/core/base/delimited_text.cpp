@@ -33,19 +33,36 @@ class DelimitedParser {
  public:
   DelimitedParser(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
-  DelimitedRecords Parse() {
-    DelimitedRecords result;
-    while (pos_ < text_.size()) {
-      DelimitedRecord record;
-      if (auto problem = Read_Record(record, result.unquoted)) {
-        result.problem = problem;
-        return result;
+  // Blank lines at the end are no rows: a blank record is handed on only once a record
+  // follows it, or a problem does.
+  std::optional<DelimitedProblem> Parse(std::deque<std::string>& unquoted,
+                                        const std::function<void(DelimitedRecord&)>& take) {
+    DelimitedRecord record;
+    std::vector<int> blank_lines;
+    const auto hand_on_blanks = [&] {
+      DelimitedRecord blank;
+      for (const int line : blank_lines) {
+        blank.fields.assign(1, std::string_view());
+        blank.lines.assign(1, line);
+        take(blank);
       }
-      result.records.push_back(std::move(record));
+      blank_lines.clear();
+    };
+    while (pos_ < text_.size()) {
+      record.fields.clear();
+      record.lines.clear();
+      if (auto problem = Read_Record(record, unquoted)) {
+        hand_on_blanks();
+        return problem;
+      }
+      if (Is_Blank_Record(record)) {
+        blank_lines.push_back(record.lines.front());
+        continue;
+      }
+      hand_on_blanks();
+      take(record);
     }
-    // Blank lines at the end are no rows.
-    while (!result.records.empty() && Is_Blank_Record(result.records.back())) result.records.pop_back();
-    return result;
+    return std::nullopt;
   }
 
  private:
@@ -139,7 +156,17 @@ std::string Delimited_Text(const TextBlock& rows, char separator) {
 }
 
 DelimitedRecords Read_Delimited_Records(std::string_view text, char separator) {
-  return DelimitedParser(text, separator).Parse();
+  DelimitedRecords result;
+  result.problem = For_Each_Delimited_Record(text, separator, result.unquoted, [&](DelimitedRecord& record) {
+    result.records.push_back(std::move(record));
+  });
+  return result;
+}
+
+std::optional<DelimitedProblem> For_Each_Delimited_Record(std::string_view text, char separator,
+                                                          std::deque<std::string>& unquoted,
+                                                          const std::function<void(DelimitedRecord&)>& take) {
+  return DelimitedParser(text, separator).Parse(unquoted, take);
 }
 
 DelimitedRead Read_Delimited(std::string_view text, char separator) {

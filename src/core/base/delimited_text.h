@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +50,14 @@ struct DelimitedRecords {
   std::optional<DelimitedProblem> problem;
 };
 DelimitedRecords Read_Delimited_Records(std::string_view text, char separator);
+
+// The same records handed to `take` one at a time, in one record whose room is kept from
+// one to the next (`take` may move its fields out), then the problem that stopped the
+// reading, if any; a doubled quote's field is held in `unquoted`. A reader that looks at
+// one record at a time needs no room for all of them.
+std::optional<DelimitedProblem> For_Each_Delimited_Record(std::string_view text, char separator,
+                                                          std::deque<std::string>& unquoted,
+                                                          const std::function<void(DelimitedRecord&)>& take);
 
 // The rows of a text (UTF-8); a malformed text gives its problem and no rows.
 struct DelimitedRead {

@@ -1,6 +1,7 @@
 #include "core/dali/table_csv.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 #include "core/base/text.h"
@@ -92,6 +93,16 @@ void Read_Row(const text::DelimitedRecord& record, int row, const std::vector<in
   }
 }
 
+// A CSV file's bytes as an import reads them (see Read_Csv_Records) and their separator.
+struct CsvText {
+  std::string_view text;
+  char separator;
+};
+CsvText Csv_Text_Of(std::string_view bytes, std::string& storage) {
+  const std::string_view text = Decode_Language_Bytes(bytes, storage);
+  return {text, text::Detect_Separator(text)};
+}
+
 }  // namespace
 
 int Exported_Rows(const DaliTables& tables, DaliPage page) {
@@ -148,29 +159,41 @@ CsvImport Read_Table_Csv(std::string_view bytes, DaliPage page, const DaliTables
   };
   const std::vector<int> columns = File_Columns(result.table);
   std::string decoded;
-  const text::DelimitedRecords parsed = Read_Csv_Records(bytes, decoded);
-  if (parsed.problem) return stop(Csv_Problem_Of(*parsed.problem));
+  const CsvText csv = Csv_Text_Of(bytes, decoded);
+  // The records are taken one at a time. A malformed record anywhere is the one problem,
+  // before any of the rows': after a row that stops the reading the rest is only parsed.
+  std::deque<std::string> unquoted;
+  std::optional<CsvProblem> stopping_row;
+  int records = 0;
+  bool header = false;
+  const std::optional<text::DelimitedProblem> malformed = text::For_Each_Delimited_Record(
+      csv.text, csv.separator, unquoted, [&](const text::DelimitedRecord& record) {
+        if (stopping_row) return;
+        if (records++ == 0 && Is_Header(record, result.table, columns, header_languages)) {
+          header = true;
+          return;
+        }
+        const int row = header ? records - 1 : records;
+        if (Has_Extra_Text(record, columns.size())) {
+          stopping_row = CsvProblem{kTooManyFields, record.lines.front(), static_cast<int>(columns.size())};
+        } else if (!result.table.Has_Row(row)) {
+          stopping_row = CsvProblem{kTooManyRows, record.lines.front(), result.table.Row_Count()};
+        } else {
+          Read_Row(record, row, columns, current.SelFunct, result);
+          result.rows_read = row;
+        }
+      });
+  if (malformed) return stop(Csv_Problem_Of(*malformed));
   // Not even a header: nothing says the table is meant to be emptied.
-  if (parsed.records.empty()) return stop({kEmptyFile, 1, 0});
-  size_t first = 0;
-  if (!parsed.records.empty() && Is_Header(parsed.records.front(), result.table, columns, header_languages)) first = 1;
-  for (size_t index = first; index < parsed.records.size(); ++index) {
-    const text::DelimitedRecord& record = parsed.records[index];
-    const int row = static_cast<int>(index - first) + 1;
-    if (Has_Extra_Text(record, columns.size())) {
-      return stop({kTooManyFields, record.lines.front(), static_cast<int>(columns.size())});
-    }
-    if (!result.table.Has_Row(row)) return stop({kTooManyRows, record.lines.front(), result.table.Row_Count()});
-    Read_Row(record, row, columns, current.SelFunct, result);
-    result.rows_read = row;
-  }
+  if (records == 0) return stop({kEmptyFile, 1, 0});
+  if (stopping_row) return stop(*stopping_row);
   Keep_File_Rows(Table_Of(current, page), result.table);
   return result;
 }
 
 text::DelimitedRecords Read_Csv_Records(std::string_view bytes, std::string& storage) {
-  const std::string_view text = Decode_Language_Bytes(bytes, storage);
-  return text::Read_Delimited_Records(text, text::Detect_Separator(text));
+  const CsvText csv = Csv_Text_Of(bytes, storage);
+  return text::Read_Delimited_Records(csv.text, csv.separator);
 }
 
 Result<std::string> Read_Csv_File(const std::filesystem::path& path) { return Read_Regular_File(path, kMaxCsvBytes); }

@@ -15,6 +15,44 @@ TEST(DelimitedText, QuotedFieldsKeepSeparatorsQuotesAndLineBreaksAndNameTheirLin
   EXPECT_EQ(read.records[2].lines, std::vector<int>{4});
 }
 
+// A blank line counts as a record only when a record or a problem follows it. Read one at a
+// time, in one record whose room is kept, the records are the same as read all at once.
+TEST(DelimitedText, BlankLinesCountOnlyBeforeARecordOrAProblem) {
+  struct Case {
+    const char* text;
+    std::vector<std::vector<std::string>> records;
+    std::vector<int> first_lines;
+    bool problem;
+  };
+  const Case cases[] = {
+      {"a\n\n\r\nb\n\n", {{"a"}, {""}, {""}, {"b"}}, {1, 2, 3, 4}, false},
+      {"\n\r\n\r", {}, {}, false},
+      {"\"\"\nb,c\r\n\"\"\r\n", {{""}, {"b", "c"}}, {1, 2}, false},
+      {"a\n\n\"open", {{"a"}, {""}}, {1, 2}, true},
+      {"a,\"x\"\"y\"\n\nb,\"\"\"\"\n", {{"a", "x\"y"}, {""}, {"b", "\""}}, {1, 2, 3}, false},
+  };
+  for (const Case& c : cases) {
+    const DelimitedRecords all = Read_Delimited_Records(c.text, ',');
+    std::vector<std::vector<std::string>> at_once;
+    std::vector<int> lines;
+    for (const DelimitedRecord& record : all.records) {
+      at_once.emplace_back(record.fields.begin(), record.fields.end());
+      lines.push_back(record.lines.front());
+    }
+    EXPECT_EQ(at_once, c.records) << c.text;
+    EXPECT_EQ(lines, c.first_lines) << c.text;
+    EXPECT_EQ(all.problem.has_value(), c.problem) << c.text;
+
+    std::deque<std::string> unquoted;
+    std::vector<std::vector<std::string>> one_at_a_time;
+    const auto problem = For_Each_Delimited_Record(c.text, ',', unquoted, [&](const DelimitedRecord& record) {
+      one_at_a_time.emplace_back(record.fields.begin(), record.fields.end());
+    });
+    EXPECT_EQ(one_at_a_time, c.records) << c.text;
+    EXPECT_EQ(problem.has_value(), c.problem) << c.text;
+  }
+}
+
 TEST(DelimitedText, MalformedTextsGiveTheirFirstProblemAndNoRows) {
   struct Case {
     const char* text;

@@ -117,12 +117,17 @@ struct MalformedCase {
 TEST_F(TableCsvTest, MalformedFilesAreRefusedWithLineAndColumn) {
   std::string too_many_rows = "Dim Up\n";
   for (int row = 0; row < kFunctionRowCount; ++row) too_many_rows += "Toggle\n";
+  const std::string too_many_then_malformed = too_many_rows + "x\"y,\"\"z\n";
   const MalformedCase cases[] = {
       {"Dim Up,x\nToggle,\"No\nCondition\n", DaliPage::Functions,
        {"Line 2, column 2: a quoted field is not closed"}},
       {"\"Dim Up\"x,No Condition\n", DaliPage::Functions, {"Line 1, column 1: text after the closing quote"}},
       {"N,Device\nY,Device,,,,,,,,,,,extra\n", DaliPage::Rules, {"Line 2: more fields than the table's 12 columns"}},
       {too_many_rows.c_str(), DaliPage::Functions, {"Line 251: the table has only 250 rows"}},
+      // A malformed record further on is the one problem, whatever the rows before it say.
+      {"N,Device\nY,Device,,,,,,,,,,,extra\n\"open\n", DaliPage::Rules,
+       {"Line 3, column 1: a quoted field is not closed"}},
+      {too_many_then_malformed.c_str(), DaliPage::Functions, {"Line 252, column 2: text after the closing quote"}},
       // Not even a header: an empty file never empties a table.
       {"", DaliPage::Rules, {"The file is empty: it holds neither a header nor a row"}},
       {"\xEF\xBB\xBF\r\n\r\n", DaliPage::Functions, {"The file is empty: it holds neither a header nor a row"}},
