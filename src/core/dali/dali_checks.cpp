@@ -98,6 +98,13 @@ void Check_Rule_Row(const TickedRule& rule, int function_count, const UiStrings&
   if (!Between(cells.position, 0, kMaxPosition)) fail(2535, kRulePosition, {row, kMaxPosition});
 }
 
+// Whether a column's cells hold a text of their own: the row numbers are the table's, and a
+// check box is saved as its state.
+bool Holds_Saved_Text(const TableCells& table, int column) {
+  const CellEditor editor = table.Columns()[static_cast<size_t>(column)].editor;
+  return editor != CellEditor::RowNumber && editor != CellEditor::CheckBox;
+}
+
 // Cells that an old file left holding a character the project files cannot hold (pugixml
 // reads "&#7;"): no save can write them. The window's OK names them as errors, the
 // project check as warnings, since the compiler reads them all the same.
@@ -110,6 +117,7 @@ void Check_Unheld_Characters(const DaliCells& tables, const UiStrings& strings, 
                                                         : tables.functions;
     for (int row = 1; row <= table.Row_Count(); ++row) {
       for (int column = 0; column < table.Column_Count(); ++column) {
+        if (!Holds_Saved_Text(table, column)) continue;
         const std::optional<char32_t> unheld = text::First_Unheld_Character(table.Text(row, column));
         if (!unheld) continue;
         CheckFailure problem = Make_Problem(strings, text_index, page, row, column, {row}, severity);

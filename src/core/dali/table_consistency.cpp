@@ -169,11 +169,12 @@ struct DataBytes {
   int count = 0;
 };
 
-DataBytes Data_Of(const TableCells& rules, int row) {
-  const std::optional<std::int64_t> position = text::Whole_Number(text::Trim(rules.Text(row, kRulePosition)));
+DataBytes Data_Of(const TableCells& rules, const TickedRule& rule) {
+  // A Position that the window's check read as a number has no blanks to trim.
+  const std::optional<std::int64_t> position =
+      rule.cells.position ? rule.cells.position : text::Whole_Number(text::Trim(rules.Text(rule.row, kRulePosition)));
   if (!position || *position < 0 || *position > kMaxPosition) return {};  // the window's check reports it
-  const bool two = Dev_Sen_Code(rules.Text(row, kRuleDevSen)) == kSensorCode &&
-                   Is_Two_Bytes(rules.Text(row, kRuleNumBytes));
+  const bool two = rule.cells.dev_sen == kSensorCode && Is_Two_Bytes(rules.Text(rule.row, kRuleNumBytes));
   return {static_cast<int>(*position), two ? 2 : 1};
 }
 
@@ -182,7 +183,7 @@ void Check_Data_Overlaps(const TableCells& rules, const std::vector<TickedRule>&
                          CheckProblems& problems) {
   std::vector<int> owner(static_cast<size_t>(kMaxPosition) + 2, 0);
   for (const TickedRule& rule : ticked) {
-    const DataBytes data = Data_Of(rules, rule.row);
+    const DataBytes data = Data_Of(rules, rule);
     int other = 0;
     for (int byte = data.first; byte < data.first + data.count; ++byte) {
       int& first_row = owner[static_cast<size_t>(byte)];
