@@ -188,6 +188,7 @@ RuleReading Read_Rule_Cells(const TableCells& rules, int row) {
 std::vector<TickedRule> Read_Ticked_Rules(const TableCells& rules) {
   std::vector<TickedRule> ticked;
   const int count = Rows_In_Use(rules, kRuleDevSen);
+  ticked.reserve(static_cast<size_t>(count));
   for (int row = 1; row <= count; ++row) {
     if (rules.Checked(row, kRuleEnable)) ticked.push_back({row, Read_Rule_Cells(rules, row)});
   }
