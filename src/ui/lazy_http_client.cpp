@@ -7,9 +7,13 @@ namespace qm::ui {
 LazyHttpClient::LazyHttpClient(std::filesystem::path module) : module_(std::move(module)) {}
 
 std::optional<std::string> LazyHttpClient::Get(const std::string& url) {
-  if (!tried_) Load();
-  if (!client_) return std::nullopt;
+  if (!Available()) return std::nullopt;
   return client_->Get(url);
+}
+
+bool LazyHttpClient::Available() {
+  if (!tried_) Load();
+  return client_ != nullptr;
 }
 
 void LazyHttpClient::Load() {

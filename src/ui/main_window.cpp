@@ -359,7 +359,7 @@ void TFQuillmereFirmWare::Arm_Timer_Update() {
 
 void TFQuillmereFirmWare::Timer_UpdateTimer() {
   Timer_Update->stop();
-  if (Check_Version(context_.State, context_.Http)) {
+  if (Check_Version(context_.State, context_.Http) == VersionCheck::NewerVersion) {
     Text_Update_Notice();
     LL_Update->show();
   } else {

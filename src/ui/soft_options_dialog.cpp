@@ -219,7 +219,7 @@ void TFSoftOptions::FormShow() {
   language_in_use_ = state.LanguageName;
   Create_Lang_List();
   Update_CheckBox();
-  newer_version_.reset();
+  version_check_.reset();
   LL_Check_Update->hide();
   PC_Options->setCurrentWidget(TS_Language);
   CB_En_Con->setChecked(state.EnableInternet);
@@ -312,21 +312,22 @@ void TFSoftOptions::Update_CheckBox() {
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {
-  newer_version_ = Check_Version(context_.State, context_.Http);
+  version_check_ = Check_Version(context_.State, context_.Http);
   Show_Check_Result();
   LL_Check_Update->show();
 }
 
 void TFSoftOptions::Show_Check_Result() {
   const ProgramState& state = context_.State;
-  if (!newer_version_.has_value()) return;
-  if (*newer_version_) {
+  if (!version_check_.has_value()) return;
+  const QString text = Ui_Text(state, Version_Check_Text(*version_check_));
+  if (*version_check_ == VersionCheck::NewerVersion) {
     const QString target = QString::fromStdString(Download_Page_Address(state));
     LL_Check_Update->setTextFormat(Qt::RichText);
-    LL_Check_Update->setText(Link_Html(target, Ui_Text(state, 314)));
+    LL_Check_Update->setText(Link_Html(target, text));
   } else {
     LL_Check_Update->setTextFormat(Qt::PlainText);
-    LL_Check_Update->setText(Ui_Text(state, 315));
+    LL_Check_Update->setText(text);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/version_check.h"
 #include "ui/app_context.h"
 #include "ui/first_show_dialog.h"
 #include "ui/title_area.h"
@@ -101,7 +102,7 @@ class TFSoftOptions : public FirstShowDialog {
   std::vector<std::string> sl_languages_;
   int show_page_ = 1;
   std::string language_in_use_;
-  std::optional<bool> newer_version_;  // result of the check at once, until the next showing
+  std::optional<VersionCheck> version_check_;  // result of the check at once, until the next showing
 };
 
 }  // namespace qm::ui

@@ -22,14 +22,17 @@ class RecordingBrowser final : public Browser {
   std::vector<std::string> opened;
 };
 
-// Answers with the body set by the test, or fails when none is set.
+// Answers with the body set by the test, or fails when none is set; `available` false stands
+// for a program without a web client.
 class FakeHttpClient final : public HttpClient {
  public:
   std::optional<std::string> Get(const std::string& url) override {
     requests.push_back(url);
     return body;
   }
+  bool Available() override { return available; }
   std::optional<std::string> body;
+  bool available = true;
   std::vector<std::string> requests;
 };
 

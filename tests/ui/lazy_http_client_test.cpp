@@ -62,16 +62,18 @@ TEST(LazyHttpClient, LoadsTheModuleOnFirstRequest) {
   OneShotServer server("VER. 1.106");
   LazyHttpClient http(kModule);
   EXPECT_EQ(http.Get(server.Url("/home/download/GetversionSW.asp?nomesw=RX40516")), "VER. 1.106");
+  EXPECT_TRUE(http.Available());
 }
 
-// Without its module the client fails every request quietly, as a server that does
-// not answer would; a relative path is never looked up.
+// Without its module the client is unavailable and fails every request; a relative path is
+// never looked up.
 TEST(LazyHttpClient, WithoutItsModuleEveryRequestFails) {
   for (const std::filesystem::path& module :
        {std::filesystem::path(QM_BIN_DIR) / "missing_http.so", std::filesystem::path("quillmere_http.so")}) {
     SCOPED_TRACE(module.string());
     OneShotServer server("VER. 1.106");
     LazyHttpClient http(module);
+    EXPECT_FALSE(http.Available());
     EXPECT_EQ(http.Get(server.Url("/")), std::nullopt);
     EXPECT_EQ(http.Get(server.Url("/")), std::nullopt);
   }

@@ -378,6 +378,33 @@ TEST_F(SoftOptionsTest, CheckAtOnceShowsALinkToTheDownloadPageOrNoUpdate) {
   EXPECT_EQ(dialog.PC_Options->currentWidget(), dialog.TS_Language);
 }
 
+// Without a web server to ask or a web client to ask with, a check at once says that it could
+// not check, never "No Update Available", and sends nothing.
+TEST_F(SoftOptionsTest, ACheckThatCannotBeMadeSaysSoInsteadOfNoUpdate) {
+  ui.state.EnableInternet = true;
+  ui.state.EnableUpdate = true;
+  ui.http.body = "VER. 9.999";
+  const struct {
+    const char* web_server;
+    bool web_client;
+    int text;
+  } cases[] = {{"http://127.0.0.1", false, 3950}, {"", true, 3951}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ui.state.MakerWebServer = c.web_server;
+    ui.http.available = c.web_client;
+    dialog.show();
+    dialog.PC_Options->setCurrentWidget(dialog.TS_Con_Options);
+    QTest::mouseClick(dialog.Btn_Check_Update, Qt::LeftButton);
+    EXPECT_TRUE(dialog.LL_Check_Update->isVisible());
+    EXPECT_EQ(dialog.LL_Check_Update->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.LL_Check_Update->text().toStdString(), ui.state.Strings.Text(c.text));
+    EXPECT_EQ(dialog.LL_Check_Update->text().toStdString().rfind("Could not check for updates: ", 0), 0u);
+    dialog.hide();
+  }
+  EXPECT_TRUE(ui.http.requests.empty());
+}
+
 TEST_F(SoftOptionsTest, SetLangAppliesEveryTextOfTheTable) {
   for (int index = 300; index <= 321; ++index) ui.state.Strings.Set(index, "T" + std::to_string(index));
   dialog.show();

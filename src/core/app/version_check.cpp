@@ -36,6 +36,15 @@ std::string On_Maker_Web_Server(const ProgramState& state, const std::string& pa
   return state.MakerWebServer + path;
 }
 
+bool Announces_Newer_Version(const std::string& answer_text) {
+  const std::string answer = Trim(answer_text);
+  const std::string upper = Upper_Ascii(answer);
+  if (upper.empty() || upper == "VER. 0.000") return false;
+  const int local = Conv_Version(kSoftwareVersion);
+  const int remote = Conv_Version(answer);
+  return local != -1 && remote != -1 && remote > local;
+}
+
 }  // namespace
 
 int Conv_Version(const std::string& Ver_str) {
@@ -46,16 +55,23 @@ int Conv_Version(const std::string& Ver_str) {
   return Parse_Signed_Decimal({number[0], number[2], number[3], number[4]});
 }
 
-bool Check_Version(const ProgramState& state, HttpClient& http) {
+VersionCheck Check_Version(const ProgramState& state, HttpClient& http) {
   const std::string url =
       On_Maker_Web_Server(state, "/home/download/GetversionSW.asp?nomesw=" + std::string(kSoftwareCode));
-  if (url.empty()) return false;
-  const std::string answer = Trim(http.Get(url).value_or(std::string()));
-  const std::string upper = Upper_Ascii(answer);
-  if (upper.empty() || upper == "VER. 0.000") return false;
-  const int local = Conv_Version(kSoftwareVersion);
-  const int remote = Conv_Version(answer);
-  return local != -1 && remote != -1 && remote > local;
+  if (url.empty()) return VersionCheck::NoWebServer;
+  if (!http.Available()) return VersionCheck::NoWebClient;
+  return Announces_Newer_Version(http.Get(url).value_or(std::string())) ? VersionCheck::NewerVersion
+                                                                        : VersionCheck::NoNewerVersion;
+}
+
+int Version_Check_Text(VersionCheck result) {
+  switch (result) {
+    case VersionCheck::NewerVersion: return 314;
+    case VersionCheck::NoWebServer: return 3951;
+    case VersionCheck::NoWebClient: return 3950;
+    case VersionCheck::NoNewerVersion: break;
+  }
+  return 315;
 }
 
 std::string Home_Page_Address(const ProgramState& state) {

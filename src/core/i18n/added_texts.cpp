@@ -262,6 +262,10 @@ const std::vector<BuiltinText> kAddedTexts = {
     // 3900-3949: robustness
     {3900, "Error!! Something stands before the root element (an XML declaration or a comment): no value of the file is read, each would take its default. Remove what stands before the root element"},
     {3901, "Error!! The file holds no DALI2_Access element at its top level: none of its rules and functions is read"},
+
+    // 3950-3969: the version check
+    {3950, "Could not check for updates: this program has no web client (its module quillmere_http is missing)"},
+    {3951, "Could not check for updates: no web server is set for this program"},
 };
 
 }  // namespace
