@@ -3,11 +3,14 @@
 // converter simulator on loopback.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -352,6 +355,42 @@ TEST(PingCommand, ExitCodeTellsReachableFromAddressErrors) {
   const int loopback = ping("127.0.0.1");
   if (loopback == 2) GTEST_SKIP() << "this system permits no ICMP socket for this user";
   EXPECT_EQ(loopback, 0);
+}
+
+// Whether `pid`, a child of this process, still runs (not yet ended, nor a zombie).
+bool Still_Running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// The helpers that start programs leave them nothing of their own to inherit: a program left
+// running (a Wine server lingers after its last program) must not hold a pipe of the helper.
+// Each case fails only by waiting for the long-running program to end first.
+TEST(StartedPrograms, AProgramLeftRunningHoldsNoPipeOfTheHelpers) {
+  test::TempWorkspace workspace;
+  const fs::path pid_file = workspace.Root() / "left_running.pid";
+  // The scenario's result comes back while the program it started still runs.
+  const std::optional<std::string> faults = test::Run_In_Child([] { return true; }, [&]() -> std::string {
+    const Child left_running = Spawn({"/bin/sleep", "60"}, false);
+    if (left_running.pid <= 0) return "sleep did not start";
+    std::ofstream(pid_file) << left_running.pid;
+    return "";
+  });
+  ASSERT_EQ(faults, std::optional<std::string>(""));
+  pid_t scenario_program = -1;
+  std::ifstream(pid_file) >> scenario_program;
+  ASSERT_GT(scenario_program, 0);
+  EXPECT_EQ(::kill(scenario_program, 0), 0) << "the result waited for the program the scenario left running";
+  ::kill(scenario_program, SIGKILL);
+
+  // A program whose output is no longer read ends at its next write, although a program started
+  // after it still runs.
+  const Child writer = Spawn({"/usr/bin/yes"}, true);
+  const Child later = Spawn({"/bin/sleep", "60"}, false);
+  ASSERT_GT(writer.pid, 0);
+  ASSERT_GT(later.pid, 0);
+  ::close(writer.output);
+  Wait_For(writer);
+  EXPECT_TRUE(Still_Running(later.pid)) << "the writer went on until the later program ended";
+  ::kill(later.pid, SIGKILL);
+  Wait_For(later);
 }
 
 }  // namespace

@@ -62,9 +62,10 @@ inline Child Spawn(const std::vector<std::string>& args, bool capture_output, bo
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   int pipe_fds[2] = {-1, -1};
-  if (capture_output && ::pipe(pipe_fds) == 0) {
+  // Close-on-exec: the program gets the write end only as its standard output, and programs
+  // started later do not inherit the read end.
+  if (capture_output && ::pipe2(pipe_fds, O_CLOEXEC) == 0) {
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   }
   if (discard_errors) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   Child child;

@@ -54,12 +54,14 @@ constexpr int kNotPermitted = 77;
 
 // Runs `scenario` in a child process once `enter` has put it into namespaces of its own.
 // Nothing when `enter` fails (the system does not permit them; the caller then skips);
-// otherwise what the scenario returned ("" for no fault).
+// otherwise what the scenario returned ("" for no fault). The pipe that carries the result is
+// close-on-exec: a program the scenario starts and leaves running (a Wine server lingers after
+// its last program) would otherwise hold its write end and keep the result from ending.
 inline std::optional<std::string> Run_In_Child(const std::function<bool()>& enter,
                                                const std::function<std::string()>& scenario) {
   using namespace network_namespace_detail;
   int result_pipe[2];
-  if (::pipe(result_pipe) != 0) return "no pipe";
+  if (::pipe2(result_pipe, O_CLOEXEC) != 0) return "no pipe";
   const pid_t child = ::fork();
   if (child < 0) return "no fork";
   if (child == 0) {
