@@ -17,7 +17,6 @@
 #include "core/report/report_document.h"
 #include "core/report/report_html.h"
 #include "core/update/update_history.h"
-#include "support/posix_only.h"
 #include "support/full_project.h"
 #include "support/scoped_locale.h"
 #include "support/temp_workspace.h"
@@ -79,7 +78,6 @@ std::map<std::string, std::string> All_Outputs(const fs::path& a, const fs::path
 }
 
 TEST(OutputsInEveryLocale, AreByteForByteThoseOfTheCLocale) {
-  QM_POSIX_ONLY("the POSIX names of the locales");
   test::TempWorkspace workspace;
   const fs::path a = workspace.Root() / "A";
   const fs::path b = workspace.Root() / "B";
@@ -87,7 +85,7 @@ TEST(OutputsInEveryLocale, AreByteForByteThoseOfTheCLocale) {
   ASSERT_TRUE(Write_Project(b, "2.5e3"));
   std::map<std::string, std::string> reference;
   {
-    test::ScopedLocale c_locale("C.UTF-8");
+    test::ScopedLocale c_locale(test::kPlainLocale);
     ASSERT_TRUE(c_locale.Active());
     reference = All_Outputs(a, b);
   }
