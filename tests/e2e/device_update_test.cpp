@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "core/update/update_history.h"
 #include "support/converter_sim.h"
+#include "support/file_bytes.h"
 #include "core/update/updater_launch.h"
 #include "support/network_namespace.h"
 #include "support/temp_workspace.h"
@@ -210,6 +212,87 @@ TEST_F(DeviceUpdateTest, TheWindowsSimulatorUnderWineTakesEveryFileAtItsAddress)
   for (const auto& u : updaters) {
     SCOPED_TRACE(u.what);
     Expect_Everything_Written(workspace.Root() / u.what);
+  }
+}
+
+// The processes of Wine programs in the prefix `prefix` whose command line names `program`.
+std::vector<pid_t> Wine_Programs(const fs::path& prefix, const std::string& program) {
+  std::vector<pid_t> found;
+  const std::string in_prefix = "WINEPREFIX=" + prefix.string();
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string environment = test::Read_File(entry.path() / "environ");
+    std::replace(environment.begin(), environment.end(), '\0', '\n');
+    if (("\n" + environment).find("\n" + in_prefix + "\n") == std::string::npos) continue;
+    if (test::Read_File(entry.path() / "cmdline").find(program) != std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// Ctrl+C reaches the Windows quillmere-cli.exe alone (Wine turns SIGINT into the console's
+// Ctrl+C) while its Windows updater runs, for one converter and for a batch: the update stops,
+// and the updater and the program it started end with it through the job they run in, although
+// Ctrl+C never reached them. The updater is a Windows program of the cross build's tests that
+// runs until it is ended.
+TEST_F(DeviceUpdateTest, CtrlCToTheWindowsCommandLineEndsTheWindowsUpdaterAndWhatItStarted) {
+  const fs::path windows_cli = test::Windows_Bin_Dir() / "quillmere-cli.exe";
+  const fs::path long_running = test::Windows_Bin_Dir().parent_path() / "tests" / "long_running_updater.exe";
+  if (!fs::exists(windows_cli) || !fs::exists(long_running)) {
+    GTEST_SKIP() << "no Windows build with its tests in " << test::Windows_Bin_Dir().parent_path();
+  }
+  const auto wine = test::Test_Wine(workspace.Root());
+  if (!wine) GTEST_SKIP() << "no Wine installed";
+  const fs::path prefix = workspace.Root() / "wine-prefix";
+  fs::copy_file(long_running, workspace.Root() / "Ethernet_Update.exe", fs::copy_options::overwrite_existing);
+  const fs::path targets = workspace.Root() / "targets.csv";
+  std::ofstream(targets) << "project,address,option,read-back\nPROJECTS/Hall,127.0.0.1,0,1\nPROJECTS/Hall,127.0.0.2,0,1\n";
+  // One converter's update ends by the system's handling of Ctrl+C, whose exit code Wine does not
+  // hand on; a batch stops itself and says how far it came.
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::optional<int> exit_code;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"one converter", {"update", project.string(), "--ip", "127.0.0.1", "--no-check"}, std::nullopt, {}},
+      {"a batch",
+       {"update", "--targets", targets.string(), "--jobs", "1", "--no-check"},
+       13,
+       {"127.0.0.1: stopped by Ctrl+C", "127.0.0.2: not started, stopped by Ctrl+C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> command = {wine->string(), windows_cli.string()};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    command.insert(command.end(), {"--workspace", workspace.Root().string()});
+    const Child started = Spawn(command, true, true);
+    // The updater and the program it started.
+    std::vector<pid_t> updaters;
+    for (int i = 0; i < 600 && updaters.size() < 2 && ::waitpid(started.pid, nullptr, WNOHANG) == 0; ++i) {
+      ::usleep(100'000);
+      updaters = Wine_Programs(prefix, kUpdaterFileName);
+    }
+    const std::vector<pid_t> cli = Wine_Programs(prefix, "quillmere-cli.exe");
+    if (updaters.size() < 2 || cli.size() != 1) {
+      for (pid_t pid : updaters) ::kill(pid, SIGKILL);
+      GTEST_SKIP() << "no updater was started (no ICMP echo under Wine here?): " << test::Output_And_Exit(started).first;
+    }
+    ::kill(cli[0], SIGINT);
+    bool updaters_ended = false;
+    for (int i = 0; i < 300 && !updaters_ended; ++i) {
+      ::usleep(100'000);
+      updaters_ended = std::none_of(updaters.begin(), updaters.end(), [](pid_t pid) { return ::kill(pid, 0) == 0; });
+    }
+    for (pid_t pid : updaters) ::kill(pid, SIGKILL);
+    const auto [said, exit_code] = test::Output_And_Exit(started);
+    EXPECT_TRUE(updaters_ended) << "the updater or the program it started went on after Ctrl+C";
+    EXPECT_EQ(said.find("Update done"), std::string::npos) << said;
+    if (c.exit_code) {
+      EXPECT_EQ(exit_code, *c.exit_code) << said;
+    }
+    for (const std::string& line : c.said) EXPECT_NE(said.find(line), std::string::npos) << said;
   }
 }
 
