@@ -143,6 +143,8 @@ QWidget* TFSoftOptions::Lay_Out_Connection_Tab() {
   check_row->addStretch();
 
   LL_Check_Update->setOpenExternalLinks(false);
+  // A check that could not be made says why in a sentence, which wraps in the tab's width.
+  LL_Check_Update->setWordWrap(true);
   LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 
   TS_Con_Options->setObjectName("TS_Con_Options");

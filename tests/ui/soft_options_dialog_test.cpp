@@ -395,8 +395,13 @@ TEST_F(SoftOptionsTest, ACheckThatCannotBeMadeSaysSoInsteadOfNoUpdate) {
     ui.http.available = c.web_client;
     dialog.show();
     dialog.PC_Options->setCurrentWidget(dialog.TS_Con_Options);
+    const int width = dialog.width();
     QTest::mouseClick(dialog.Btn_Check_Update, Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_TRUE(dialog.LL_Check_Update->isVisible());
+    EXPECT_EQ(dialog.width(), width) << "the sentence wraps instead of widening the dialog";
+    QLabel& result = *dialog.LL_Check_Update;
+    EXPECT_GE(result.height(), result.heightForWidth(result.width())) << "every line of it is shown";
     EXPECT_EQ(dialog.LL_Check_Update->textFormat(), Qt::PlainText);
     EXPECT_EQ(dialog.LL_Check_Update->text().toStdString(), ui.state.Strings.Text(c.text));
     EXPECT_EQ(dialog.LL_Check_Update->text().toStdString().rfind("Could not check for updates: ", 0), 0u);
