@@ -30,7 +30,9 @@ struct Outcome {
 // `silence_limit` is given up, and so is a request sent `max_tries` times. At most
 // `max_window` requests are outstanding, fewer when the device says it takes fewer.
 struct RetryRules {
-  std::chrono::microseconds min_wait{5000};  // a converter on a LAN answers well within this
+  // A floor over the timer's and the scheduler's jitter only: a lost reply on a link that
+  // answers in a fraction of a millisecond is resent after 1 ms, not after many round trips.
+  std::chrono::microseconds min_wait{1000};
   std::chrono::microseconds first_wait{50000};
   std::chrono::microseconds max_wait{1000000};
   std::chrono::milliseconds silence_limit{5000};
