@@ -29,19 +29,20 @@ bool Is_Known_Type(std::uint8_t type) {
 
 }  // namespace
 
+void Encode_Into(std::vector<std::uint8_t>& out, const Packet& header, std::span<const std::uint8_t> data) {
+  out.assign({kMagic0, kMagic1, header.type, static_cast<std::uint8_t>(header.target),
+              static_cast<std::uint8_t>(header.status), header.window});
+  out.reserve(kHeaderSize + data.size());
+  Put_Le(out, header.sequence, 4);
+  Put_Le(out, header.address, 4);
+  Put_Le(out, header.length, 2);
+  Put_Le(out, header.session, 8);
+  out.insert(out.end(), data.begin(), data.end());
+}
+
 std::vector<std::uint8_t> Encode(const Packet& packet) {
-  std::vector<std::uint8_t> out = {kMagic0,
-                                   kMagic1,
-                                   packet.type,
-                                   static_cast<std::uint8_t>(packet.target),
-                                   static_cast<std::uint8_t>(packet.status),
-                                   packet.window};
-  out.reserve(kHeaderSize + packet.data.size());
-  Put_Le(out, packet.sequence, 4);
-  Put_Le(out, packet.address, 4);
-  Put_Le(out, packet.length, 2);
-  Put_Le(out, packet.session, 8);
-  out.insert(out.end(), packet.data.begin(), packet.data.end());
+  std::vector<std::uint8_t> out;
+  Encode_Into(out, packet, packet.data);
   return out;
 }
 

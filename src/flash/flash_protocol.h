@@ -53,6 +53,10 @@ struct Packet {
 
 std::vector<std::uint8_t> Encode(const Packet& packet);
 
+// The datagram of `header` carrying `data` instead of the header's own data, written over
+// what `out` held: a sender that keeps its data elsewhere encodes each send into one buffer.
+void Encode_Into(std::vector<std::uint8_t>& out, const Packet& header, std::span<const std::uint8_t> data);
+
 // Nothing for a datagram that is not a well-formed packet: wrong magic, unknown type,
 // target or status, or data that does not match the length as the rules above say.
 std::optional<Packet> Decode(std::span<const std::uint8_t> datagram);

@@ -28,7 +28,7 @@ std::string Hex(std::uint32_t value) {
   return "0x" + text;
 }
 
-flash::Packet Request(flash::Type type, flash::Target target, std::uint32_t address, std::uint16_t length) {
+flash::Packet Header(flash::Type type, flash::Target target, std::uint32_t address, std::uint16_t length) {
   flash::Packet request;
   request.type = static_cast<std::uint8_t>(type);
   request.target = target;
@@ -48,8 +48,8 @@ Outcome Refusal(const flash::Packet& request, const flash::Packet& reply) {
 }  // namespace
 
 struct FlashClient::Pending {
-  flash::Packet request;
-  std::vector<std::uint8_t> bytes;
+  flash::Packet request;                 // its header; the data stays where the caller keeps it
+  std::span<const std::uint8_t> data{};  // what a write carries
   Clock::time_point sent{};
   Clock::time_point deadline{};
   int tries = 0;
@@ -71,7 +71,8 @@ bool FlashClient::Send(Pending& pending, Clock::time_point now) {
   // limit: on a link that loses much, the tries within it keep a request's own chance high.
   const Clock::duration spacing = std::max<Clock::duration>(wait_, rules_.silence_limit / kTriesWithinSilence);
   pending.deadline = now + std::min({wait_ * (1 << pending.back_off), spacing, Clock::duration(rules_.max_wait)});
-  socket_.Send_To(device_, pending.bytes);  // a failed send is one more lost datagram
+  flash::Encode_Into(datagram_, pending.request, pending.data);
+  socket_.Send_To(device_, datagram_);  // a failed send is one more lost datagram
   return true;
 }
 
@@ -100,14 +101,14 @@ std::optional<std::size_t> FlashClient::Waiting_Request(const flash::UdpSocket::
   return index;
 }
 
-Outcome FlashClient::Exchange_All(std::vector<flash::Packet> requests, const ReplyCheck& check) {
+Outcome FlashClient::Exchange_All(const std::vector<Request>& requests, const ReplyCheck& check) {
   std::vector<Pending> pending(requests.size());
   const std::uint32_t first_sequence = next_sequence_;
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    requests[i].sequence = next_sequence_++;
-    requests[i].session = session_;
-    pending[i].bytes = flash::Encode(requests[i]);
-    pending[i].request = std::move(requests[i]);
+    pending[i].request = requests[i].header;
+    pending[i].request.sequence = next_sequence_++;
+    pending[i].request.session = session_;
+    pending[i].data = requests[i].data;
   }
   const Outcome silent{Outcome::Kind::NoAnswer, "the device does not answer"};
   const Clock::time_point began = Clock::now();
@@ -159,9 +160,8 @@ Outcome FlashClient::Exchange_All(std::vector<flash::Packet> requests, const Rep
 }
 
 Outcome FlashClient::Exchange(flash::Packet request, flash::Packet& reply) {
-  std::vector<flash::Packet> requests;
-  requests.push_back(std::move(request));
-  return Exchange_All(std::move(requests), [&](const flash::Packet& sent, const flash::Packet& answer) {
+  std::vector<Request> requests{{std::move(request)}};
+  return Exchange_All(requests, [&](const flash::Packet& sent, const flash::Packet& answer) {
     reply = answer;
     return reply.status == flash::Result::Done ? Outcome{} : Refusal(sent, reply);
   });
@@ -169,25 +169,23 @@ Outcome FlashClient::Exchange(flash::Packet request, flash::Packet& reply) {
 
 Outcome FlashClient::Enter_Boot_Loader(flash::Target target) {
   flash::Packet reply;
-  Outcome outcome = Exchange(Request(flash::Type::EnterBootLoader, target, 0, 0), reply);
+  Outcome outcome = Exchange(Header(flash::Type::EnterBootLoader, target, 0, 0), reply);
   if (outcome.ok()) window_ = std::clamp<std::size_t>(reply.window, 1, static_cast<std::size_t>(rules_.max_window));
   return outcome;
 }
 
 Outcome FlashClient::Write(flash::Target target, std::uint32_t address, std::span<const std::uint8_t> bytes,
                            const ChunkProgress& progress) {
-  std::vector<flash::Packet> requests;
+  std::vector<Request> requests;
   requests.reserve(bytes.size() / flash::kMaxChunk + 1);
   for (std::size_t offset = 0; offset < bytes.size(); offset += flash::kMaxChunk) {
     const std::size_t size = std::min<std::size_t>(flash::kMaxChunk, bytes.size() - offset);
-    flash::Packet request = Request(flash::Type::Write, target, address + static_cast<std::uint32_t>(offset),
-                                    static_cast<std::uint16_t>(size));
-    const auto chunk = bytes.subspan(offset, size);
-    request.data.assign(chunk.begin(), chunk.end());
-    requests.push_back(std::move(request));
+    requests.push_back({Header(flash::Type::Write, target, address + static_cast<std::uint32_t>(offset),
+                               static_cast<std::uint16_t>(size)),
+                        bytes.subspan(offset, size)});
   }
   std::size_t done = 0;
-  return Exchange_All(std::move(requests), [&](const flash::Packet& request, const flash::Packet& reply) {
+  return Exchange_All(requests, [&](const flash::Packet& request, const flash::Packet& reply) {
     if (reply.status != flash::Result::Done) return Refusal(request, reply);
     done += request.length;
     progress(done);
@@ -198,12 +196,12 @@ Outcome FlashClient::Write(flash::Target target, std::uint32_t address, std::spa
 Outcome FlashClient::Read(flash::Target target, std::uint32_t address, std::size_t size,
                           std::vector<std::uint8_t>& bytes) {
   bytes.assign(size, 0);
-  std::vector<flash::Packet> requests;
+  std::vector<Request> requests;
   for (std::size_t offset = 0; offset < size; offset += flash::kMaxChunk) {
     const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(flash::kMaxChunk, size - offset));
-    requests.push_back(Request(flash::Type::Read, target, address + static_cast<std::uint32_t>(offset), length));
+    requests.push_back({Header(flash::Type::Read, target, address + static_cast<std::uint32_t>(offset), length)});
   }
-  return Exchange_All(std::move(requests), [&](const flash::Packet& request, const flash::Packet& reply) {
+  return Exchange_All(requests, [&](const flash::Packet& request, const flash::Packet& reply) {
     if (reply.status != flash::Result::Done) return Refusal(request, reply);
     if (reply.data.size() != request.length) return Outcome{Outcome::Kind::Refused, "the device sent a short read"};
     std::copy(reply.data.begin(), reply.data.end(), bytes.begin() + (request.address - address));
@@ -213,7 +211,7 @@ Outcome FlashClient::Read(flash::Target target, std::uint32_t address, std::size
 
 Outcome FlashClient::Go_To_Application(flash::Target target) {
   flash::Packet reply;
-  return Exchange(Request(flash::Type::GoToApplication, target, 0, 0), reply);
+  return Exchange(Header(flash::Type::GoToApplication, target, 0, 0), reply);
 }
 
 Outcome Run_Operation(FlashClient& client, const FlashOperation& operation, const Progress& progress) {

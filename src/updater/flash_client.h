@@ -60,11 +60,16 @@ class FlashClient {
  private:
   using Clock = flash::UdpSocket::Clock;
   struct Pending;
+  // A request to send and, for a write, the bytes it carries (kept by the caller until the exchange ends).
+  struct Request {
+    flash::Packet header;
+    std::span<const std::uint8_t> data{};
+  };
   // What a reply means to its request: Done to go on, anything else ends the transfer.
   using ReplyCheck = std::function<Outcome(const flash::Packet& request, const flash::Packet& reply)>;
 
   // Sends every request, at most `window_` at a time, until each has its reply.
-  Outcome Exchange_All(std::vector<flash::Packet> requests, const ReplyCheck& check);
+  Outcome Exchange_All(const std::vector<Request>& requests, const ReplyCheck& check);
   Outcome Exchange(flash::Packet request, flash::Packet& reply);
   bool Send(Pending& pending, Clock::time_point now);
   std::optional<std::size_t> Waiting_Request(const flash::UdpSocket::Datagram& datagram,
@@ -83,6 +88,7 @@ class FlashClient {
   Clock::duration smoothed_ = Clock::duration::zero();
   Clock::duration variation_ = Clock::duration::zero();
   Clock::time_point last_reply_{};
+  std::vector<std::uint8_t> datagram_;  // each send is encoded into it
 };
 
 // Progress of one operation: bytes done of the whole, and whether it is the read-back.
