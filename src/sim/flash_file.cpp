@@ -41,15 +41,18 @@ bool In_Flash(std::uint32_t address, std::size_t size) { return address <= kFlas
 bool FlashFile::Write(std::uint32_t address, std::span<const std::uint8_t> bytes) {
   if (!In_Flash(address, bytes.size())) return false;
   file_.clear();  // a failed step before must not fail this one
-  file_.seekp(address);
+  if (written_up_to_ != address) file_.seekp(address);
   file_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file_.flush());
+  const bool written = static_cast<bool>(file_.flush());
+  written_up_to_ = written ? std::optional(address + static_cast<std::uint32_t>(bytes.size())) : std::nullopt;
+  return written;
 }
 
 std::optional<std::vector<std::uint8_t>> FlashFile::Read(std::uint32_t address, std::size_t size) {
   if (!In_Flash(address, size)) return std::nullopt;
   std::vector<std::uint8_t> bytes(size);
   file_.clear();
+  written_up_to_.reset();
   file_.seekg(address);
   if (!file_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return std::nullopt;
   return bytes;

@@ -32,6 +32,9 @@ class FlashFile {
 
  private:
   std::fstream file_;
+  // Where the last write left the file, so that a write right after it is not preceded by a
+  // seek (a system call per chunk); nothing after a read or a failure.
+  std::optional<std::uint32_t> written_up_to_;
 };
 
 // True when [address, address + size) lies inside the flash.
