@@ -231,6 +231,15 @@ std::vector<pid_t> Wine_Programs(const fs::path& prefix, const std::string& prog
   return found;
 }
 
+// Whether the process `pid` still runs: it exists and has not ended (an ended one waits as a
+// zombie until its parent, or whoever took it over, collects it).
+bool Still_Running(pid_t pid) {
+  const std::string stat = test::Read_File("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(") ");
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] != 'Z' &&
+         stat[name_end + 2] != 'X';
+}
+
 // Ctrl+C reaches the Windows quillmere-cli.exe alone (Wine turns SIGINT into the console's
 // Ctrl+C) while its Windows updater runs, for one converter and for a batch: the update stops,
 // and the updater and the program it started end with it through the job they run in, although
@@ -283,7 +292,7 @@ TEST_F(DeviceUpdateTest, CtrlCToTheWindowsCommandLineEndsTheWindowsUpdaterAndWha
     bool updaters_ended = false;
     for (int i = 0; i < 300 && !updaters_ended; ++i) {
       ::usleep(100'000);
-      updaters_ended = std::none_of(updaters.begin(), updaters.end(), [](pid_t pid) { return ::kill(pid, 0) == 0; });
+      updaters_ended = std::none_of(updaters.begin(), updaters.end(), Still_Running);
     }
     for (pid_t pid : updaters) ::kill(pid, SIGKILL);
     const auto [said, exit_code] = test::Output_And_Exit(started);
@@ -440,9 +449,6 @@ TEST(PingCommand, ExitCodeTellsReachableFromAddressErrors) {
   EXPECT_EQ(loopback, 0);
 }
 
-// Whether `pid`, a child of this process, still runs (not yet ended, nor a zombie).
-bool Still_Running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
-
 // The helpers that start programs leave them nothing of their own to inherit: a program left
 // running (a Wine server lingers after its last program) must not hold a pipe of the helper.
 // Each case fails only by waiting for the long-running program to end first.
@@ -460,7 +466,7 @@ TEST(StartedPrograms, AProgramLeftRunningHoldsNoPipeOfTheHelpers) {
   pid_t scenario_program = -1;
   std::ifstream(pid_file) >> scenario_program;
   ASSERT_GT(scenario_program, 0);
-  EXPECT_EQ(::kill(scenario_program, 0), 0) << "the result waited for the program the scenario left running";
+  EXPECT_TRUE(Still_Running(scenario_program)) << "the result waited for the program the scenario left running";
   ::kill(scenario_program, SIGKILL);
 
   // A program whose output is no longer read ends at its next write, although a program started
