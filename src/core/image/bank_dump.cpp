@@ -254,16 +254,16 @@ struct SameAsOther {
 // The entry as an object of its values; with `theirs`, the other file's entry of the
 // same key, only the key and the values that it does not hold alike.
 DumpNode Entry_Object(const EntryValues& mine, const EntryValues* theirs) {
-  const auto kept = [&](std::size_t i) {
-    return mine[i].form != Form::None && (theirs == nullptr || i == 0 || !mine[i].Same_As((*theirs)[i]));
-  };
+  std::array<std::size_t, 15> kept;  // the places of the values kept; a rule lists the most, 15
   std::size_t count = 0;
-  for (std::size_t i = 0; i < mine.size(); ++i) count += kept(i) ? 1 : 0;
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    if (mine[i].form != Form::None && (theirs == nullptr || i == 0 || !mine[i].Same_As((*theirs)[i]))) {
+      kept.at(count++) = i;
+    }
+  }
   DumpNode entry = DumpNode::Object();
   entry.Reserve(count);
-  for (std::size_t i = 0; i < mine.size(); ++i) {
-    if (kept(i)) entry.Add(std::string(mine[i].name), Node_Of(mine[i]));
-  }
+  for (std::size_t k = 0; k < count; ++k) entry.Add(std::string(mine[kept[k]].name), Node_Of(mine[kept[k]]));
   return entry;
 }
 

@@ -1,7 +1,6 @@
 #include "core/report/project_diff.h"
 
 #include <algorithm>
-#include <map>
 
 #include "core/base/number_text.h"
 #include "core/image/bank_dump.h"
@@ -75,17 +74,33 @@ bool Keyed(const DumpNode& array) {
 
 void Diff_Nodes(const DumpNode& a, const DumpNode& b, const PathPart& path, std::vector<Difference>& out);
 
+using KeyedItem = std::pair<std::uint64_t, const DumpNode*>;
+
+// The items of a keyed array ordered by key, its decimal number, so that the report
+// follows the tables; of items with one key the last stands for them all.
+std::vector<KeyedItem> By_Key(const DumpNode& array) {
+  std::vector<KeyedItem> items;
+  items.reserve(array.items().size());
+  for (const DumpNode& item : array.items()) items.emplace_back(std::stoull(*Item_Key(item)), &item);
+  std::stable_sort(items.begin(), items.end(), [](const KeyedItem& x, const KeyedItem& y) { return x.first < y.first; });
+  const auto last_of_each = std::unique(items.rbegin(), items.rend(),
+                                        [](const KeyedItem& x, const KeyedItem& y) { return x.first == y.first; });
+  items.erase(items.begin(), last_of_each.base());
+  return items;
+}
+
 void Diff_Keyed_Arrays(const DumpNode& a, const DumpNode& b, const PathPart& path, std::vector<Difference>& out) {
-  // Keys are decimal numbers; ordered by value so that the report follows the tables.
-  std::map<std::uint64_t, std::pair<const DumpNode*, const DumpNode*>> by_key;
-  for (const DumpNode& item : a.items()) by_key[std::stoull(*Item_Key(item))].first = &item;
-  for (const DumpNode& item : b.items()) by_key[std::stoull(*Item_Key(item))].second = &item;
-  for (const auto& [key, sides] : by_key) {
-    const PathPart item_path{&path, {}, {}, key};
-    if (sides.first && sides.second) {
-      Diff_Nodes(*sides.first, *sides.second, item_path, out);
+  const std::vector<KeyedItem> first = By_Key(a), second = By_Key(b);
+  for (auto i = first.begin(), j = second.begin(); i != first.end() || j != second.end();) {
+    const bool from_first = j == second.end() || (i != first.end() && i->first <= j->first);
+    const bool from_second = i == first.end() || (j != second.end() && j->first <= i->first);
+    const PathPart item_path{&path, {}, {}, from_first ? i->first : j->first};
+    const DumpNode* mine = from_first ? (i++)->second : nullptr;
+    const DumpNode* theirs = from_second ? (j++)->second : nullptr;
+    if (mine && theirs) {
+      Diff_Nodes(*mine, *theirs, item_path, out);
     } else {
-      Report(out, item_path, Inline_Of(sides.first), Inline_Of(sides.second));
+      Report(out, item_path, Inline_Of(mine), Inline_Of(theirs));
     }
   }
 }

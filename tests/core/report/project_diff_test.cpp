@@ -150,6 +150,30 @@ TEST_F(BankFileDiff, FilesOfOtherKindsAreRefused) {
   EXPECT_TRUE(same->Equal());
 }
 
+json::DumpNode Entries(std::initializer_list<std::pair<std::uint64_t, std::uint64_t>> keys_and_values) {
+  json::DumpNode entries = json::DumpNode::Array();
+  for (const auto& [key, value] : keys_and_values) {
+    json::DumpNode entry = json::DumpNode::Object();
+    entry.Add("entry", json::DumpNode::Number(key)).Add("v", json::DumpNode::Number(value));
+    entries.Push(std::move(entry));
+  }
+  return entries;
+}
+
+// Items that name their entry are matched by it in the order of the numbers, whatever
+// order either side lists them in; of two items with one key the later one counts.
+TEST(TreeDiff, ItemsAreMatchedByTheirKeyInTheOrderOfTheKeys) {
+  json::DumpNode a = json::DumpNode::Object(), b = json::DumpNode::Object();
+  a.Add("t", Entries({{3, 1}, {1, 1}}));
+  b.Add("t", Entries({{1, 2}, {2, 5}, {1, 3}}));
+  std::vector<Difference> found;
+  Diff_Trees(a, b, "", found);
+  const std::vector<Difference> expected{{"t[1].v", "1", "3"},
+                                         {"t[2]", std::nullopt, "entry: 2, v: 5"},
+                                         {"t[3]", "entry: 3, v: 1", std::nullopt}};
+  EXPECT_EQ(found, expected);
+}
+
 // The comparison decodes only the parts of two bank files that differ, and of an entry
 // both hold with other bytes only the values that differ; whatever changes, it finds
 // what a comparison of the whole decoded files finds.
