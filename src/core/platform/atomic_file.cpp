@@ -273,11 +273,13 @@ Status Carry_Other_Entries(const fs::path& folder, const fs::path& copy, std::sp
   if (ec) return System_Failure(folder, ec.value());
   for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (Is_Set_Member(set, name)) continue;
+    // A folder in the place of one of the set's files is refused too: the old set's copy
+    // could not be cleared of it.
     if (fs::is_directory(fs::symlink_status(it->path(), ec))) {
       return Status::Failed("Cannot write the files of " + folder.string() + ": it holds the folder " + name +
                             ", which a new set of its files cannot carry; move it elsewhere");
     }
+    if (Is_Set_Member(set, name)) continue;
     if (::link(it->path().c_str(), (copy / name).c_str()) != 0) {
       return Status::Failed("Cannot write the files of " + folder.string() + ": " + name +
                             " cannot be carried into the new set: " + std::strerror(errno));

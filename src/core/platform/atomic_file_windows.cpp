@@ -216,11 +216,13 @@ Status Carry_Other_Entries(const fs::path& folder, const fs::path& copy, std::sp
   if (ec) return Status::Failed("Cannot write file " + folder.string() + ": " + ec.message());
   for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (Is_Set_Member(set, name)) continue;
+    // A folder in the place of one of the set's files is refused too: the old set's copy
+    // could not be cleared of it.
     if (Is_Folder(it->path())) {
       return Status::Failed("Cannot write the files of " + folder.string() + ": it holds the folder " + name +
                             ", which a new set of its files cannot carry; move it elsewhere");
     }
+    if (Is_Set_Member(set, name)) continue;
     if (!::CreateHardLinkW((copy / name).c_str(), it->path().c_str(), nullptr)) {
       return Status::Failed("Cannot write the files of " + folder.string() + ": " + name +
                             " cannot be carried into the new set: " + windows::Error_Text(::GetLastError()));

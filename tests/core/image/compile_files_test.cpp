@@ -223,6 +223,20 @@ TEST_F(CompileFilesTest, AFolderInsideBinIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(Project_Entries(), (std::set<std::string>{"ParGen.xml", "bin"}));
 }
 
+// A folder where a bank file belongs is refused as any folder in bin is: it stays with what
+// it holds, and no copy of bin is left beside it.
+TEST_F(CompileFilesTest, AFolderInThePlaceOfABankFileIsRefusedAndStays) {
+  fs::create_directory(project / "bin" / kBankFileName);
+  std::ofstream(project / "bin" / kBankFileName / "notes.txt") << "the user's own";
+  for (int write = 0; write < 2; ++write) {
+    const auto refused = Write_Bank_Files(project, Images_Of('n'));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_THAT(refused.message(), HasSubstr(std::string("the folder ") + kBankFileName));
+    EXPECT_EQ(test::Read_File(project / "bin" / kBankFileName / "notes.txt"), "the user's own");
+    EXPECT_EQ(Project_Entries(), (std::set<std::string>{"ParGen.xml", "bin"})) << "write " << write;
+  }
+}
+
 #ifndef _WIN32
 // Writes of the set from 'o' to 'n' and back, each killed at a random moment within its
 // usual length; every set read after a kill is whole, and the next write clears the rest.
