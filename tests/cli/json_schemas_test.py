@@ -67,7 +67,11 @@ with tempfile.TemporaryDirectory() as workspace:
     check("compile", [str(project), "--no-check"], 0)
     check("compile", [str(other), "--no-check"], 0)
     check("dump", [bank], 0)
+    check("dump", [str(project / "bin" / "bank_ESP32_1.bin")], 0)
     check("dump", [str(project / "bin" / "bank_ESP32_2.bin")], 0)
+    damaged = workspace / "damaged_bank.bin"
+    damaged.write_bytes(b"\x5a" * 10496)
+    check("dump", [str(damaged)], 1)  # a checksum mismatch: the content all the same
     check("diff", [str(project), str(other)], 0)
     check("diff", [bank, str(project / "bin" / "bank_ESP32_1.bin")])
     check("history", [str(project)], 0)
