@@ -51,18 +51,6 @@ bool Row_Is_Empty(const Table& table, const Table& empty, int row) {
   return true;
 }
 
-bool Is_Header(const text::DelimitedRecord& record, const Table& table, const std::vector<int>& columns,
-               std::span<const UiStrings> languages) {
-  if (record.fields.size() != columns.size()) return false;
-  return std::any_of(languages.begin(), languages.end(), [&](const UiStrings& strings) {
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const int header = table.Columns()[static_cast<size_t>(columns[i])].header;
-      if (!text::Equal_Ignoring_Case(text::Trim(record.fields[i]), text::Trim(strings[header]))) return false;
-    }
-    return true;
-  });
-}
-
 // Extra fields at the end are tolerated while they are empty, as some programs
 // close every line with a separator.
 bool Has_Extra_Text(const text::DelimitedRecord& record, size_t columns) {
@@ -70,6 +58,18 @@ bool Has_Extra_Text(const text::DelimitedRecord& record, size_t columns) {
     if (!record.fields[i].empty()) return true;
   }
   return false;
+}
+
+bool Is_Header(const text::DelimitedRecord& record, const Table& table, const std::vector<int>& columns,
+               std::span<const UiStrings> languages) {
+  if (record.fields.size() < columns.size() || Has_Extra_Text(record, columns.size())) return false;
+  return std::any_of(languages.begin(), languages.end(), [&](const UiStrings& strings) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const int header = table.Columns()[static_cast<size_t>(columns[i])].header;
+      if (!text::Equal_Ignoring_Case(text::Trim(record.fields[i]), text::Trim(strings[header]))) return false;
+    }
+    return true;
+  });
 }
 
 void Read_Row(const text::DelimitedRecord& record, int row, const std::vector<int>& columns,

@@ -157,5 +157,23 @@ TEST_F(TableCsvTest, EmptyExtraFieldsAtTheEndAreNoColumns) {
   EXPECT_EQ(imported.table.Text(1, kDevMinMax), "Y");
 }
 
+// A spreadsheet that closes every line with separators closes the header line too: it is
+// still the header (the rows' empty extra fields are no columns either), and the rows after
+// it read as they were written.
+TEST_F(TableCsvTest, AHeaderClosedBySeparatorsIsTheHeader) {
+  for (DaliPage page : kPages) {
+    for (char separator : {',', ';'}) {
+      std::string csv = Table_Csv(tables_, page, strings_, separator);
+      csv.insert(csv.find("\r\n"), 2, separator);
+      const CsvImport imported = Import(csv, page);
+      ASSERT_TRUE(imported.Readable()) << separator << " " << Messages(imported).front();
+      EXPECT_EQ(imported.rows_read, Table_Of(tables_, page).Row_Count()) << separator;
+      DaliTables again = tables_;
+      Table_Of(again, page) = imported.table;
+      EXPECT_TRUE(Differences(tables_, again).Empty()) << separator;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm::dali
