@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -28,8 +30,51 @@ using testing::HasSubstr;
 
 constexpr std::chrono::milliseconds kShortWait{100};
 
-#ifndef _WIN32
-// A child process that takes the project's lock, says so through a pipe, and holds it until killed.
+// A program that takes the project's lock, says so through a pipe, and holds it until killed.
+#ifdef _WIN32
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& project) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE ready_read = nullptr;
+    HANDLE ready_write = nullptr;
+    if (!::CreatePipe(&ready_read, &ready_write, &inherited, 0)) return;
+    ::SetHandleInformation(ready_read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = ready_write;
+    std::wstring line = L"\"" + fs::path(QM_PROJECT_LOCK_HOLDER).wstring() + L"\" \"" + project.wstring() + L"\"";
+    PROCESS_INFORMATION started{};
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+      ::CloseHandle(started.hThread);
+      process_ = started.hProcess;
+      pid_ = started.dwProcessId;
+    }
+    ::CloseHandle(ready_write);
+    char answer = 'n';
+    DWORD heard = 0;
+    if (process_ != nullptr) ::ReadFile(ready_read, &answer, 1, &heard, nullptr);
+    ::CloseHandle(ready_read);
+    locked_ = heard == 1 && answer == 'y';
+  }
+  ~LockHolder() { End(); }
+  void End() {
+    if (process_ == nullptr) return;
+    ::TerminateProcess(process_, 1);
+    ::WaitForSingleObject(process_, INFINITE);
+    ::CloseHandle(process_);
+    process_ = nullptr;
+  }
+  unsigned long pid() const { return pid_; }
+  bool locked() const { return locked_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  unsigned long pid_ = 0;
+  bool locked_ = false;
+};
+#else
 class LockHolder {
  public:
   explicit LockHolder(const fs::path& project) {
@@ -65,8 +110,6 @@ class LockHolder {
 #endif
 
 TEST(ProjectLock, ASecondWriterWaitsThenFailsNamingTheFirst) {
-  QM_POSIX_ONLY("fork and SIGKILL");
-#ifndef _WIN32
   test::TempWorkspace workspace;
   LockHolder holder(workspace.Root());
   ASSERT_TRUE(holder.locked());
@@ -83,7 +126,6 @@ TEST(ProjectLock, ASecondWriterWaitsThenFailsNamingTheFirst) {
   const Result<ProjectLock> taken = Lock_Project(workspace.Root(), "quillmere-cli compile", kShortWait);
   ASSERT_TRUE(taken.ok()) << taken.message();
   EXPECT_TRUE(taken->Held());
-#endif
 }
 
 TEST(ProjectLock, ReleasingLetsTheNextWriterIn) {
