@@ -27,9 +27,7 @@ int Describe_Update(const ParsedArgs& args, Output& out) {
   // The updater is handed full paths, as the program forms them from its own folder.
   std::error_code ec;
   const std::filesystem::path workspace = std::filesystem::absolute(args.Value_Or("--workspace", ""), ec);
-  if (ec || !std::filesystem::is_directory(workspace, ec)) {
-    return out.Fail(kFailed, "no such workspace folder: " + text::Path_Text(workspace));
-  }
+  if (const Status folder = Check_Workspace_Folder(workspace); ec || !folder) return out.Fail(kFailed, folder.message());
   const std::filesystem::path project_dir = Workspace_Folders(workspace).projects / project;
   if (!std::filesystem::is_directory(project_dir, ec)) {
     return out.Fail(kFailed, "no such project: " + text::Path_Text(project_dir));

@@ -57,6 +57,10 @@ int Update_One(const ParsedArgs& args, const fs::path& workspace, Output& out) {
 
 int Update(const ParsedArgs& args, Output& out) {
   const fs::path workspace = args.Has("--workspace") ? fs::path(args.Value_Or("--workspace", "")) : Executable_Folder();
+  // Before anything is compiled or sent: a mistyped folder is the caller's mistake.
+  if (const Status folder = Check_Workspace_Folder(workspace); !folder) {
+    return out.Fail(kUpdateWrongArguments, folder.message());
+  }
   if (!args.Has("--targets")) {
     if (args.Has("--jobs")) return out.Fail(kUpdateWrongArguments, "--jobs goes with --targets (see --help)");
     return Update_One(args, workspace, out);
@@ -115,7 +119,7 @@ const Command kUpdateCommand = {
                  Json_Option()},
      .exit_codes = {{kUpdateDone, "the updater ended with 0"},
                     {kUpdateOutputFailed, "the output cannot be written"},
-                    {kUpdateWrongArguments, "wrong arguments or address"},
+                    {kUpdateWrongArguments, "wrong arguments or address, or no such workspace folder"},
                     {kUpdateCompileFailed, "the project does not compile"},
                     {kUpdateBankFilesFailed, "the bank files cannot be written"},
                     {kUpdateDeviceNotFound, "the device does not answer"},

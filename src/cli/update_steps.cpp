@@ -5,6 +5,7 @@
 #include "cli/check_gate.h"
 #include "cli/device_check.h"
 #include "core/app/workspace.h"
+#include "core/base/path_text.h"
 #include "core/image/compile.h"
 #include "core/update/updater_launch.h"
 
@@ -39,6 +40,12 @@ int Exit_Code_Of(const DeviceUpdateOutcome& outcome) {
 Result<std::array<std::string, 4>> Address_Argument(const std::string& text) {
   if (auto address = Numeric_Address(text)) return *address;
   return Result<std::array<std::string, 4>>::Failed("'" + text + "' is no dotted IPv4 address");
+}
+
+Status Check_Workspace_Folder(const std::filesystem::path& workspace) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(workspace, ec)) return Status::Ok();
+  return Status::Failed("no such workspace folder: " + text::Path_Text(std::filesystem::absolute(workspace, ec)));
 }
 
 std::optional<UpdateEnd> Prepare_Project(const std::filesystem::path& project_dir, bool check, const char* command,

@@ -41,6 +41,10 @@ struct UpdateEnd {
 // 10, never octal) and the result is the plain decimal form. The failure names the text.
 Result<std::array<std::string, 4>> Address_Argument(const std::string& text);
 
+// The workspace a command is given (--workspace): fails with "no such workspace folder: PATH"
+// (PATH made absolute) when it is no folder.
+Status Check_Workspace_Folder(const std::filesystem::path& workspace);
+
 // The project check (unless `check` is false), the compile and the bank files of a
 // project before its update; nothing when the update may go on. The check's problems go
 // to stderr and, given `out`, into its document; without `out` (a batch, whose lines mix

@@ -159,6 +159,8 @@ TEST_F(ProgramsTest, ResultsAndFailuresAsJson) {
   std::ofstream(marked) << "\xEF\xBB\xBFproject,address,option,read-back\r\nPROJECTS/Hall,1.2.3,2,1\r\n";
   const fs::path semicolons = ws_.Root() / "semicolons.csv";
   std::ofstream(semicolons) << "\xEF\xBB\xBFproject;address;option;read-back\r\nPROJECTS/Hall;1.2.3;2;1\r\n";
+  const fs::path one_target = ws_.Root() / "one_target.csv";
+  std::ofstream(one_target) << "PROJECTS/Hall,127.0.0.2,2,1\n";
   const fs::path quoted_newline = ws_.Root() / "quoted_newline.csv";
   std::ofstream(quoted_newline) << "\"PROJECTS/\nHall\",127.0.0.2,2,1\nPROJECTS/Hall,1.2.3,2,1\n";
 
@@ -186,6 +188,11 @@ TEST_F(ProgramsTest, ResultsAndFailuresAsJson) {
       {{"update", "--targets", twice.string(), "--jobs", "0", "--json"}, 2, "--jobs must be"},
       {{"update", project.string(), "--jobs", "2", "--json"}, 2, "--jobs goes with --targets"},
       {{"update", "--json"}, 2, "expected PROJECT_DIR or --targets"},
+      // A mistyped workspace is refused before the project is compiled or the address is tried.
+      {{"update", project.string(), "--ip", "127.0.0.1", "--workspace", (ws_.Root() / "none").string(), "--json"}, 2,
+       "no such workspace folder"},
+      {{"update", "--targets", one_target.string(), "--workspace", (ws_.Root() / "none").string(), "--json"}, 2,
+       "no such workspace folder"},
       {{"check", (ws_.Root() / "none").string(), "--json"}, 3, "no project folder"},
   };
   for (const Failure& failure : failures) {
