@@ -1,6 +1,7 @@
 #include "command_line/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "core/base/build_identity.h"
@@ -18,11 +19,17 @@ bool Asks_For(const Args& args, std::initializer_list<std::string_view> names) {
   return false;
 }
 
+// A choice without a letter or digit (",", ";") is quoted, so that it reads apart from the
+// commas that join the list.
 std::string Choices_Text(const std::vector<std::string>& choices) {
+  const auto is_word = [](const std::string& choice) {
+    return std::any_of(choice.begin(), choice.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  };
   std::string text;
   for (std::size_t i = 0; i < choices.size(); ++i) {
     if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
-    text += choices[i];
+    text += is_word(choices[i]) ? choices[i] : "\"" + choices[i] + "\"";
   }
   return text;
 }

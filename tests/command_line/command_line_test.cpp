@@ -66,6 +66,21 @@ TEST(CommandLine, RefusesAWrongCommandLineWithOneReason) {
   }
 }
 
+// Choices of punctuation alone are quoted, so that "," reads as a choice and not as the list's comma.
+TEST(CommandLine, ARefusedChoiceListsTheChoicesSoTheyReadApart) {
+  const CommandSyntax syntax = {.program = "tool",
+                                .options = {{"--delimiter", "C", "the separator", false, {",", ";", "|"}},
+                                            {"--table", "TABLE", "the table", false, {"rules", "a-b"}}}};
+  const struct {
+    Args args;
+    const char* reason;
+  } cases[] = {
+      {{"--delimiter", "x"}, "--delimiter must be \",\", \";\" or \"|\""},
+      {{"--table", "x"}, "--table must be rules or a-b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parse_Command_Line(syntax, c.args).error, c.reason);
+}
+
 TEST(CommandLine, HelpAndVersionWinOverAnythingWrongButNotAfterTheEndOfOptions) {
   EXPECT_EQ(Parse_Command_Line(Sample_Syntax(), {"--bogus", "--help"}).kind, Kind::Help);
   EXPECT_EQ(Parse_Command_Line(Sample_Syntax(), {"-h"}).kind, Kind::Help);
