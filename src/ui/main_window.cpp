@@ -230,7 +230,7 @@ void TFQuillmereFirmWare::Lay_Out() {
   LL_Update->setGeometry(kClientWidth / 2, 50, kClientWidth / 2 - 10, 22);
   LL_Update->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LL_Update->setTextFormat(Qt::RichText);
-  LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   LL_Update->setOpenExternalLinks(false);
   LL_Update->hide();
   LL_Update->raise();

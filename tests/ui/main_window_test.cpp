@@ -733,6 +733,28 @@ TEST_F(MainWindowTest, MakerLinksOpenTheirAddresses) {
   EXPECT_EQ(ui.browser.opened.back(), "http://127.0.0.1:8080/Home/download/download.asp#RH40516");
 }
 
+// The notice of a newer version from the keyboard alone: Tab reaches the notice and its link,
+// Enter opens the download page. Before, only the mouse could follow it.
+TEST_F(MainWindowTest, TheNewVersionNoticeIsFollowedByTabAndEnter) {
+  TFQuillmereFirmWare& w = Start();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ui.http.body = "VER. 1.106";
+  w.Timer_UpdateTimer();
+  QApplication::processEvents();
+  ASSERT_TRUE(w.LL_Update->isVisible());
+  for (int press = 0; press < 20 && QApplication::focusWidget() != w.LL_Update; ++press) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), w.LL_Update);
+  // The next Tab puts the keyboard on the notice's link, as in any label with links.
+  QTest::keyClick(w.LL_Update, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), w.LL_Update);
+  QTest::keyClick(w.LL_Update, Qt::Key_Return);
+  ASSERT_EQ(ui.browser.opened.size(), 1u);
+  EXPECT_EQ(ui.browser.opened[0], "http://127.0.0.1:8080/Home/download/download.asp#RH40516");
+}
+
 TEST_F(MainWindowTest, TimerStaysOffUnlessBothOptionsAreSet) {
   struct Case {
     const char* internet;
