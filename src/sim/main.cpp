@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -65,6 +66,11 @@ qm::Result<Options> Read_Options(const qm::cli::ParsedArgs& args) {
   Options options;
   options.flash = args.Value_Or("--flash", "");
   options.esp32_flash = args.Value_Or("--esp32-flash", "");
+  // One file for both would let each processor's writes overwrite the other's.
+  std::error_code ec;
+  if (std::filesystem::weakly_canonical(options.flash, ec) == std::filesystem::weakly_canonical(options.esp32_flash, ec)) {
+    return Failure::Failed("--flash and --esp32-flash name one file");
+  }
   const auto port = Number(args.Value_Or("--port", "2008"), 1, 65535);
   if (!port) return Failure::Failed("--port must be 1 to 65535");
   options.port = static_cast<std::uint16_t>(*port);

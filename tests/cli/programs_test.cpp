@@ -92,12 +92,28 @@ TEST_F(ProgramsTest, SimulatorReadsItsAddressAsTheCommandLineDoes) {
   const auto simulator = test::Start_Simulator(scratch_.Root(), " " + host + "010 ", 0);
   EXPECT_NE(simulator, nullptr) << "' " << host << "010 ' is " << host << "10";
   const fs::path flash = scratch_.Root() / "refused.bin";
+  const fs::path esp32_flash = scratch_.Root() / "refused_esp32.bin";
   for (const char* wrong : {"1.2.3", "256.1.1.1", "0x7f.0.0.1", ""}) {
     const test::ProgramRun run =
-        Run("converter-sim", {"--address", wrong, "--flash", flash.string(), "--esp32-flash", flash.string()});
+        Run("converter-sim", {"--address", wrong, "--flash", flash.string(), "--esp32-flash", esp32_flash.string()});
     EXPECT_EQ(run.exit_code, 2) << wrong;
     EXPECT_THAT(run.err, HasSubstr("is no dotted IPv4 address")) << wrong;
     EXPECT_FALSE(fs::exists(flash)) << wrong;
+    EXPECT_FALSE(fs::exists(esp32_flash)) << wrong;
+  }
+}
+
+// One file for both flashes would let the ESP32's writes overwrite the main processor's: refused
+// first (the address given is refused too, so that nothing starts to listen whatever the order).
+TEST_F(ProgramsTest, SimulatorRefusesOneFileForBothFlashes) {
+  const fs::path flash = scratch_.Root() / "flash.bin";
+  fs::create_directories(scratch_.Root() / "sub");
+  for (const std::string& other : {flash.string(), (scratch_.Root() / "sub" / ".." / "flash.bin").string()}) {
+    const test::ProgramRun run =
+        Run("converter-sim", {"--address", "1.2.3", "--flash", flash.string(), "--esp32-flash", other});
+    EXPECT_EQ(run.exit_code, 2) << other;
+    EXPECT_THAT(run.err, HasSubstr("--flash and --esp32-flash name one file")) << other;
+    EXPECT_FALSE(fs::exists(flash)) << other;
   }
 }
 
