@@ -23,6 +23,7 @@
 #include "ui/open_conf_dialog.h"
 #include "ui/par_gen_window.h"
 #include "ui/qt_translations.h"
+#include "ui/every_window.h"
 #include "ui/shell_test_support.h"
 #include "ui/soft_options_dialog.h"
 
@@ -74,36 +75,11 @@ class AccessibleNamesTest : public ::testing::TestWithParam<const char*> {
 TEST_P(AccessibleNamesTest, EveryControlOfEveryWindowHasAName) {
   const std::string language = GetParam();
   test::UiTestContext ui;
-  fs::create_directories(ui.state.LanguageDir);
-  if (language != "English") {
-    fs::copy_file(fs::path(QM_BIN_DIR) / "LANGUAGE" / (language + ".lng"), ui.state.LanguageDir / (language + ".lng"));
-  }
-  TFQuillmereFirmWare main(ui.context);
-  ui.state.LanguageName = language;
-  Load_Language(ui.state);
-  Follow_Language_In_Qt(language);
-  main.Change_Language();
-  TFAbout about(ui.context);
+  test::WindowsInLanguage windows(ui, language);
   HandoverDialog handover(ui.state, report::HandoverFields{});
-  std::vector<QWidget*> windows = {&main,       main.FNew_Project, main.FOpenConf,   main.FSoftOptions,
-                                   main.FBoot,  main.FParGen,      main.FDALI_Access, &about, &handover};
-  std::vector<std::string> unnamed;
-  for (QWidget* window : windows) {
-    window->show();
-    QApplication::processEvents();
-    std::vector<std::string> found = Unnamed_Controls(*window);
-    if (auto* tabs = window->findChild<QTabWidget*>()) {
-      for (int page = 1; page < tabs->count(); ++page) {
-        tabs->setCurrentIndex(page);
-        QApplication::processEvents();
-        for (std::string& line : Unnamed_Controls(*window)) found.push_back(std::move(line));
-      }
-      tabs->setCurrentIndex(0);
-    }
-    window->hide();
-    unnamed.insert(unnamed.end(), found.begin(), found.end());
-  }
-  Follow_Language_In_Qt("English");
+  std::vector<QWidget*> shown = windows.All();
+  shown.push_back(&handover);
+  const std::vector<std::string> unnamed = test::Look_At_Every_Page(shown, Unnamed_Controls);
   std::string all;
   for (const std::string& line : unnamed) all += line + "\n";
   EXPECT_TRUE(unnamed.empty()) << language << ":\n" << all;

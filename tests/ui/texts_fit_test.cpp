@@ -28,6 +28,7 @@
 #include "ui/open_conf_dialog.h"
 #include "ui/par_gen_window.h"
 #include "ui/qt_translations.h"
+#include "ui/every_window.h"
 #include "ui/shell_test_support.h"
 #include "ui/soft_options_dialog.h"
 
@@ -100,35 +101,8 @@ class TextsFitTest : public ::testing::TestWithParam<const char*> {
 TEST_P(TextsFitTest, EveryWindowsTextsFitTheirControls) {
   const std::string language = GetParam();
   test::UiTestContext ui;
-  fs::create_directories(ui.state.LanguageDir);
-  if (language != "English") {
-    fs::copy_file(fs::path(QM_BIN_DIR) / "LANGUAGE" / (language + ".lng"), ui.state.LanguageDir / (language + ".lng"));
-  }
-  TFQuillmereFirmWare main(ui.context);
-  ui.state.LanguageName = language;
-  Load_Language(ui.state);
-  Follow_Language_In_Qt(language);
-  main.Change_Language();
-  TFAbout about(ui.context);
-  std::vector<QWidget*> windows = {&main,       main.FNew_Project, main.FOpenConf,   main.FSoftOptions,
-                                   main.FBoot,  main.FParGen,      main.FDALI_Access, &about};
-  std::vector<std::string> clipped;
-  for (QWidget* window : windows) {
-    window->show();
-    QApplication::processEvents();
-    std::vector<std::string> found = Clipped_Texts(*window);
-    if (auto* tabs = window->findChild<QTabWidget*>()) {
-      for (int page = 1; page < tabs->count(); ++page) {
-        tabs->setCurrentIndex(page);
-        QApplication::processEvents();
-        for (std::string& line : Clipped_Texts(*window)) found.push_back(std::move(line));
-      }
-      tabs->setCurrentIndex(0);
-    }
-    window->hide();
-    clipped.insert(clipped.end(), found.begin(), found.end());
-  }
-  Follow_Language_In_Qt("English");
+  test::WindowsInLanguage windows(ui, language);
+  const std::vector<std::string> clipped = test::Look_At_Every_Page(windows.All(), Clipped_Texts);
   std::string all;
   for (const std::string& line : clipped) all += line + "\n";
   EXPECT_TRUE(clipped.empty()) << language << ", scale " << qgetenv("QT_SCALE_FACTOR").toStdString() << ":\n" << all;
