@@ -28,7 +28,7 @@ std::span<const std::string_view> Type_List(std::string_view dev_sen) {
 }
 
 void Table::Assign_Cells(const TableCells& cells) {
-  for (int row = 1; row <= rows_; ++row) {
+  for (int row = 1; row <= Row_Count(); ++row) {
     for (int column = 0; column < Column_Count(); ++column) {
       Cell& cell = At(row, column);
       const std::string_view text = cells.Text(row, column);
@@ -40,7 +40,7 @@ void Table::Assign_Cells(const TableCells& cells) {
 }
 
 TableCells::TableCells(const Table& table) : TableCells(table.Columns(), table.Row_Count()) {
-  for (int row = 1; row <= rows_; ++row) {
+  for (int row = 1; row <= Row_Count(); ++row) {
     for (int column = 0; column < Column_Count(); ++column) {
       const Cell& cell = table.At(row, column);
       Set_Text(row, column, cell.text);

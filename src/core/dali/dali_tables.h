@@ -209,17 +209,34 @@ struct Cell {
 
 class TableCells;
 
-// The cells of one grid below its header row.
-class Table {
+// The columns and rows of a grid below its header row, and where a cell lies when the
+// cells are kept row after row.
+class TableShape {
  public:
-  Table(std::span<const ColumnDef> columns, int rows)
-      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(rows) * columns.size()) {}
+  TableShape(std::span<const ColumnDef> columns, int rows) : columns_(columns), rows_(rows) {}
 
   int Row_Count() const { return rows_; }
   int Column_Count() const { return static_cast<int>(columns_.size()); }  // column 0 included
   std::span<const ColumnDef> Columns() const { return columns_; }
   bool Is_Check_Box(int column) const { return columns_[static_cast<size_t>(column)].editor == CellEditor::CheckBox; }
   bool Has_Row(int row) const { return row >= 1 && row <= rows_; }
+
+ protected:
+  size_t Cell_Count() const { return static_cast<size_t>(rows_) * columns_.size(); }
+  size_t Index(int row, int column) const {
+    assert(Has_Row(row) && column >= 0 && column < Column_Count());
+    return static_cast<size_t>(row - 1) * columns_.size() + static_cast<size_t>(column);
+  }
+
+ private:
+  std::span<const ColumnDef> columns_;
+  int rows_;
+};
+
+// The cells of one grid below its header row.
+class Table : public TableShape {
+ public:
+  Table(std::span<const ColumnDef> columns, int rows) : TableShape(columns, rows), cells_(Cell_Count()) {}
 
   // row 1 to Row_Count(), column 0 to Column_Count() - 1.
   Cell& At(int row, int column) { return cells_[Index(row, column)]; }
@@ -239,13 +256,6 @@ class Table {
   void Assign_Cells(const TableCells& cells);
 
  private:
-  size_t Index(int row, int column) const {
-    assert(Has_Row(row) && column >= 0 && column < Column_Count());
-    return static_cast<size_t>(row - 1) * columns_.size() + static_cast<size_t>(column);
-  }
-
-  std::span<const ColumnDef> columns_;
-  int rows_;
   std::vector<Cell> cells_;
 };
 
@@ -254,21 +264,12 @@ class Table {
 // Table's own strings), with the check boxes' states. The project check reads the files
 // into these without copying a text; a Table converts to the views of its cells, so
 // that the window's model is checked by the same code. The texts must outlive the cells.
-class TableCells {
+class TableCells : public TableShape {
  public:
   // Every text empty, no box ticked.
   TableCells(std::span<const ColumnDef> columns, int rows)
-      : columns_(columns),
-        rows_(rows),
-        texts_(static_cast<size_t>(rows) * columns.size()),
-        checked_(texts_.size()) {}
+      : TableShape(columns, rows), texts_(Cell_Count()), checked_(texts_.size()) {}
   TableCells(const Table& table);  // NOLINT(google-explicit-constructor): a view, as std::string_view of a string
-
-  int Row_Count() const { return rows_; }
-  int Column_Count() const { return static_cast<int>(columns_.size()); }
-  std::span<const ColumnDef> Columns() const { return columns_; }
-  bool Is_Check_Box(int column) const { return columns_[static_cast<size_t>(column)].editor == CellEditor::CheckBox; }
-  bool Has_Row(int row) const { return row >= 1 && row <= rows_; }
 
   std::string_view Text(int row, int column) const { return texts_[Index(row, column)]; }
   bool Checked(int row, int column) const { return checked_[Index(row, column)] != 0; }
@@ -276,14 +277,6 @@ class TableCells {
   void Set_Checked(int row, int column, bool checked) { checked_[Index(row, column)] = checked ? 1 : 0; }
 
  private:
-
-  size_t Index(int row, int column) const {
-    assert(Has_Row(row) && column >= 0 && column < Column_Count());
-    return static_cast<size_t>(row - 1) * columns_.size() + static_cast<size_t>(column);
-  }
-
-  std::span<const ColumnDef> columns_;
-  int rows_;
   std::vector<std::string_view> texts_;
   std::vector<std::uint8_t> checked_;
 };
