@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/base/number_text.h"
+#include "core/platform/project_lock_holder.h"
 
 namespace qm {
 namespace {
@@ -54,18 +55,7 @@ std::string Holder_At(const std::filesystem::path& path) {
   char buffer[256];
   const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
   ::close(fd);
-  std::string holder;
-  for (ssize_t i = 0; i < got && buffer[i] != '\n'; ++i) {
-    const unsigned char c = static_cast<unsigned char>(buffer[i]);
-    holder += c >= 0x20 && c != 0x7f ? static_cast<char>(c) : '?';
-  }
-  return holder;
-}
-
-std::string Holder_Description(const std::string& holder) {
-  const std::size_t space = holder.find(' ');
-  if (space == std::string::npos || space == 0) return "another program";
-  return holder.substr(space + 1) + " (process " + holder.substr(0, space) + ")";
+  return lock_holder::Holder_From_Bytes(std::string_view(buffer, got > 0 ? static_cast<size_t>(got) : 0));
 }
 
 void Name_Holder(int fd, std::string_view writer) {
@@ -105,9 +95,7 @@ Result<ProjectLock> Lock_Project(const std::filesystem::path& project_dir, std::
     if (error_number != 0) {
       ::close(fd);
       if (error_number != EWOULDBLOCK) return Lock_Failure(project_dir, error_number);
-      return Status::Failed("The project folder " + project_dir.string() + " is being written by " +
-                            Holder_Description(Holder_At(path)) +
-                            "; nothing was written. Try again when it has finished.");
+      return lock_holder::Busy_Failure(project_dir, Holder_At(path));
     }
     if (Still_At(fd, path)) {
       Name_Holder(fd, writer);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/base/number_text.h"
+#include "core/platform/project_lock_holder.h"
 #include "core/platform/windows_text.h"
 
 namespace qm {
@@ -73,18 +74,7 @@ std::string Holder_At(const std::filesystem::path& path) {
   DWORD got = 0;
   if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) got = 0;
   ::CloseHandle(file);
-  std::string holder;
-  for (DWORD i = 0; i < got && buffer[i] != '\n'; ++i) {
-    const unsigned char c = static_cast<unsigned char>(buffer[i]);
-    holder += c >= 0x20 && c != 0x7f ? static_cast<char>(c) : '?';
-  }
-  return holder;
-}
-
-std::string Holder_Description(const std::string& holder) {
-  const std::size_t space = holder.find(' ');
-  if (space == std::string::npos || space == 0) return "another program";
-  return holder.substr(space + 1) + " (process " + holder.substr(0, space) + ")";
+  return lock_holder::Holder_From_Bytes(std::string_view(buffer, got));
 }
 
 void Name_Holder(HANDLE file, std::string_view writer) {
@@ -133,9 +123,7 @@ Result<ProjectLock> Lock_Project(const std::filesystem::path& project_dir, std::
       if (lock_error != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() >= deadline) {
         ::CloseHandle(file);
         if (lock_error != ERROR_LOCK_VIOLATION) return Lock_Failure(project_dir, lock_error);
-        return Status::Failed("The project folder " + project_dir.string() + " is being written by " +
-                              Holder_Description(Holder_At(path)) +
-                              "; nothing was written. Try again when it has finished.");
+        return lock_holder::Busy_Failure(project_dir, Holder_At(path));
       }
       std::this_thread::sleep_for(kRetryPause);
     }
