@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <string>
 #include <vector>
 
@@ -133,35 +132,14 @@ DumpNode Describe_Block(Bytes block, bool& checksum_ok) {
   return out;
 }
 
-// A value of a table entry as decoded; it is written as text only where it is described.
-struct EntryValue {
-  enum class Form { None, Whole, Hex32, Hex16, Truth, Real, Name, Channel, FlagBits };
-  std::string_view name;
-  Form form;
-  std::uint64_t whole = 0;  // every form but Real and Name
-  float real = 0;
-  std::string_view text = {};  // Name
-
-  // Values equal as decoded are written alike, so one left out for it shows no difference;
-  // two NaNs of other payloads are kept, and their texts then compare equal.
-  bool Same_As(const EntryValue& other) const {
-    return form == other.form && whole == other.whole &&
-           std::bit_cast<std::uint32_t>(real) == std::bit_cast<std::uint32_t>(other.real) && text == other.text;
-  }
-};
-
-// The values of an entry in the order its description lists them, one for each name
-// whatever the entry holds (a code the vocabulary has no name for has a value of form
-// None, which the description leaves out), so that the lists of two entries of one
-// kind line up; the first is the key that names the entry.
-using EntryValues = std::vector<EntryValue>;
 using Form = EntryValue::Form;
 
 void Add_Name(EntryValues& values, std::string_view key, std::optional<std::string_view> name) {
   values.push_back(name ? EntryValue{key, Form::Name, 0, 0, *name} : EntryValue{key, Form::None});
 }
 
-void List_Rule(std::size_t index, const Dali2RuleEntry& entry, EntryValues& values) {
+void List_Rule(Bytes table, std::size_t index, EntryValues& values) {
+  const Dali2RuleEntry entry = Decode_Rule_Entry(table, index);
   const PackedRuleFields fields = Unpack_Rule_Word(entry.packed_word);
   values.push_back({"entry", Form::Whole, index});
   values.push_back({"packed_word", Form::Hex32, entry.packed_word});
@@ -181,7 +159,8 @@ void List_Rule(std::size_t index, const Dali2RuleEntry& entry, EntryValues& valu
   values.push_back({"function_rule", Form::Whole, entry.function_rule});
 }
 
-void List_Function(std::size_t index, const FunctionRuleEntry& entry, EntryValues& values) {
+void List_Function(Bytes table, std::size_t index, EntryValues& values) {
+  const FunctionRuleEntry entry = Decode_Function_Entry(table, index);
   values.push_back({"entry", Form::Whole, index});
   values.push_back({"function_code", Form::Whole, entry.function_code});
   Add_Name(values, "function", dali::Text_Of(dali::kFunctionTable, entry.function_code));
@@ -194,7 +173,8 @@ void List_Function(std::size_t index, const FunctionRuleEntry& entry, EntryValue
   values.push_back({"next_function_rule", Form::Whole, entry.next_function_rule});
 }
 
-void List_Flag_Word(std::size_t channel, std::uint16_t word, EntryValues& values) {
+void List_Flag_Word(Bytes section, std::size_t channel, EntryValues& values) {
+  const std::uint16_t word = Decode_Flag_Word(section, channel);
   values.push_back({"channel_code", Form::Whole, channel});
   values.push_back({"channel", Form::Channel, channel});
   values.push_back({"word", Form::Hex16, word});
@@ -222,73 +202,65 @@ DumpNode Flag_Names(std::uint16_t word) {
   return flags;
 }
 
-DumpNode Node_Of(const EntryValue& value) {
-  switch (value.form) {
-    case Form::Whole: return DumpNode::Number(value.whole);
-    case Form::Hex32: return DumpNode::Text(Hex(static_cast<std::uint32_t>(value.whole), 8));
-    case Form::Hex16: return DumpNode::Text(Hex(static_cast<std::uint32_t>(value.whole), 4));
-    case Form::Truth: return DumpNode::Bool(value.whole != 0);
-    case Form::Real: return DumpNode::Number(value.real);
-    case Form::Name: return DumpNode::Text(std::string(value.text));
-    case Form::Channel: return DumpNode::Text(dali::Channel_Name(static_cast<std::uint8_t>(value.whole)));
-    case Form::FlagBits: return Flag_Names(static_cast<std::uint16_t>(value.whole));
-    case Form::None: break;
-  }
-  return DumpNode::Text({});  // a value of form None is left out of every description
-}
+// A table of entries: the section of the file that holds it, where its entries lie in
+// that section, and how one is listed.
+struct EntryTable {
+  std::string_view name;  // its member in the description
+  std::size_t section, section_size;
+  std::size_t lead, entry_size;  // the entries start `lead` bytes into the section
+  std::size_t first, count;      // the entries described, from `first` to before `count`
+  void (*list)(Bytes section, std::size_t e, EntryValues& values);
 
-// Whether a part of the file at `offset`, `size` bytes long, holds the same bytes in the
-// other file of a comparison; never, when there is none.
-struct SameAsOther {
-  Bytes file;
-  const Bytes* other = nullptr;
-
-  bool operator()(std::size_t offset, std::size_t size) const {
-    if (other == nullptr) return false;
-    const Bytes mine = file.subspan(offset, size);
-    const Bytes theirs = other->subspan(offset, size);
-    return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+  Bytes Section_Of(Bytes file) const { return file.subspan(section, section_size); }
+  Bytes Entry_Bytes(Bytes file, std::size_t e) const {
+    return file.subspan(section + lead + e * entry_size, entry_size);
   }
 };
 
-// The entry as an object of its values; with `theirs`, the other file's entry of the
-// same key, only the key and the values that it does not hold alike.
-DumpNode Entry_Object(const EntryValues& mine, const EntryValues* theirs) {
-  std::array<std::size_t, 15> kept;  // the places of the values kept; a rule lists the most, 15
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < mine.size(); ++i) {
-    if (mine[i].form != Form::None && (theirs == nullptr || i == 0 || !mine[i].Same_As((*theirs)[i]))) {
-      kept.at(count++) = i;
-    }
+// The tables a file of `layout` holds, in the order of its description, each given to `use`.
+template <typename Use>
+void For_Each_Table(const Layout& layout, Use use) {
+  if (layout.rules) {
+    use(EntryTable{"dali2_rules", *layout.rules, kDali2RuleTableSize, 0, kDali2RuleEntrySize, 0, kDali2RuleEntries,
+                   List_Rule});
   }
-  DumpNode entry = DumpNode::Object();
-  entry.Reserve(count);
-  for (std::size_t k = 0; k < count; ++k) entry.Add(std::string(mine[kept[k]].name), Node_Of(mine[kept[k]]));
-  return entry;
+  if (layout.functions) {
+    // Entry 0 stands for no function; a byte set in it is counted as reserved.
+    use(EntryTable{"function_rules", *layout.functions, kFunctionRuleTableSize, 0, kFunctionRuleEntrySize, 1,
+                   kFunctionRuleEntries, List_Function});
+  }
+  if (layout.flags) {
+    // A flag word of 0 is no entry.
+    use(EntryTable{"device_flags", *layout.flags, kDeviceFlagsSize, 4, 2, 0, kDeviceFlagWords, List_Flag_Word});
+  }
 }
 
-// The entries of a table from `first` on that hold any byte other than 0, described;
-// those that `same` finds unchanged are left out, and of an entry that the other file
-// holds otherwise only what differs is kept. `list(file, e, values)` lists entry `e` of
-// `file`.
-template <typename List>
-DumpNode Non_Empty_Entries(std::size_t table_offset, std::size_t table_size, std::size_t entry_size,
-                           std::size_t first, const SameAsOther& same, List list) {
+// The entries of a table that hold any byte other than 0, described.
+DumpNode Non_Empty_Entries(const EntryTable& table, Bytes file) {
   DumpNode entries = DumpNode::Array();
-  EntryValues mine, theirs;
-  for (std::size_t e = first; e < table_size / entry_size; ++e) {
-    const std::size_t offset = table_offset + e * entry_size;
-    if (same(offset, entry_size) || All_Zero(same.file.subspan(offset, entry_size))) continue;
-    mine.clear();
-    list(same.file, e, mine);
-    const bool other_holds_it = same.other != nullptr && !All_Zero(same.other->subspan(offset, entry_size));
-    if (other_holds_it) {
-      theirs.clear();
-      list(*same.other, e, theirs);
-    }
-    entries.Push(Entry_Object(mine, other_holds_it ? &theirs : nullptr));
+  EntryValues values;
+  for (std::size_t e = table.first; e < table.count; ++e) {
+    if (All_Zero(table.Entry_Bytes(file, e))) continue;
+    values.clear();
+    table.list(table.Section_Of(file), e, values);
+    entries.Push(Entry_Node(values));
   }
   return entries;
+}
+
+// Tells `parts` of the entries of a table whose bytes differ in two files.
+void Find_Differing_Entries(const EntryTable& table, Bytes a, Bytes b, DifferingParts& parts) {
+  EntryValues mine, theirs;
+  for (std::size_t e = table.first; e < table.count; ++e) {
+    const Bytes first = table.Entry_Bytes(a, e), second = table.Entry_Bytes(b, e);
+    if (std::equal(first.begin(), first.end(), second.begin(), second.end())) continue;
+    const bool in_first = !All_Zero(first), in_second = !All_Zero(second);
+    mine.clear();
+    theirs.clear();
+    if (in_first) table.list(table.Section_Of(a), e, mine);
+    if (in_second) table.list(table.Section_Of(b), e, theirs);
+    parts.Entry(table.name, e, in_first ? &mine : nullptr, in_second ? &theirs : nullptr);
+  }
 }
 
 // Reserved bytes of the tables: byte 15 of a rule entry, bytes 3, 10 and 11 of a
@@ -319,61 +291,73 @@ const Layout* Layout_Of_Size(std::size_t size) {
   return layout == kLayouts.end() ? nullptr : &*layout;
 }
 
+constexpr std::string_view kBlockMember = "parameter_block";
+constexpr std::string_view kReservedMember = "reserved_nonzero_bytes";
 
-
-// The description of a file of a known layout; with `same`, the parameter block, the
-// table entries and the flag words that the other file holds alike are left out.
-BankDescription Describe(const Layout& layout, const SameAsOther& same) {
-  const Bytes bytes = same.file;
+BankDescription Describe(const Layout& layout, Bytes bytes) {
   BankDescription description;
   DumpNode& tree = description.tree;
   tree.Add("file", DumpNode::Text(layout.name)).Add("size", DumpNode::Number(std::uint64_t{bytes.size()}));
-  if (layout.block && !same(*layout.block, kParameterBlockSize)) {
-    tree.Add("parameter_block",
+  if (layout.block) {
+    tree.Add(std::string(kBlockMember),
              Describe_Block(bytes.subspan(*layout.block, kParameterBlockSize), description.checksum_ok));
   }
-  if (layout.rules) {
-    tree.Add("dali2_rules",
-             Non_Empty_Entries(*layout.rules, kDali2RuleTableSize, kDali2RuleEntrySize, 0, same,
-                               [&](Bytes file, std::size_t e, EntryValues& values) {
-                                 List_Rule(e, Decode_Rule_Entry(file.subspan(*layout.rules, kDali2RuleTableSize), e),
-                                           values);
-                               }));
-  }
-  if (layout.functions) {
-    // Entry 0 stands for no function; a byte set in it is counted as reserved.
-    tree.Add("function_rules",
-             Non_Empty_Entries(*layout.functions, kFunctionRuleTableSize, kFunctionRuleEntrySize, 1, same,
-                               [&](Bytes file, std::size_t e, EntryValues& values) {
-                                 const Bytes table = file.subspan(*layout.functions, kFunctionRuleTableSize);
-                                 List_Function(e, Decode_Function_Entry(table, e), values);
-                               }));
-  }
-  if (layout.flags) {
-    // A flag word of 0 is no entry.
-    tree.Add("device_flags",
-             Non_Empty_Entries(*layout.flags + 4, 2 * kDeviceFlagWords, 2, 0, same,
-                               [&](Bytes file, std::size_t channel, EntryValues& values) {
-                                 const Bytes section = file.subspan(*layout.flags, kDeviceFlagsSize);
-                                 List_Flag_Word(channel, Decode_Flag_Word(section, channel), values);
-                               }));
-  }
-  tree.Add("reserved_nonzero_bytes", DumpNode::Number(std::uint64_t{Reserved_Nonzero(layout, bytes)}));
+  For_Each_Table(layout,
+                 [&](const EntryTable& table) { tree.Add(std::string(table.name), Non_Empty_Entries(table, bytes)); });
+  tree.Add(std::string(kReservedMember), DumpNode::Number(std::uint64_t{Reserved_Nonzero(layout, bytes)}));
   return description;
 }
 
 }  // namespace
 
+DumpNode Value_Node(const EntryValue& value) {
+  switch (value.form) {
+    case Form::Whole: return DumpNode::Number(value.whole);
+    case Form::Hex32: return DumpNode::Text(Hex(static_cast<std::uint32_t>(value.whole), 8));
+    case Form::Hex16: return DumpNode::Text(Hex(static_cast<std::uint32_t>(value.whole), 4));
+    case Form::Truth: return DumpNode::Bool(value.whole != 0);
+    case Form::Real: return DumpNode::Number(value.real);
+    case Form::Name: return DumpNode::Text(std::string(value.text));
+    case Form::Channel: return DumpNode::Text(dali::Channel_Name(static_cast<std::uint8_t>(value.whole)));
+    case Form::FlagBits: return Flag_Names(static_cast<std::uint16_t>(value.whole));
+    case Form::None: break;
+  }
+  return DumpNode::Text({});
+}
+
+DumpNode Entry_Node(const EntryValues& values) {
+  DumpNode entry = DumpNode::Object();
+  entry.Reserve(values.size());
+  for (const EntryValue& value : values) {
+    if (value.form != Form::None) entry.Add(std::string(value.name), Value_Node(value));
+  }
+  return entry;
+}
+
 std::optional<BankDescription> Describe_Bank_File(Bytes bytes) {
   const Layout* layout = Layout_Of_Size(bytes.size());
   if (layout == nullptr) return std::nullopt;
-  return Describe(*layout, SameAsOther{bytes});
+  return Describe(*layout, bytes);
 }
 
-std::optional<std::pair<BankDescription, BankDescription>> Describe_Differing_Parts(Bytes a, Bytes b) {
+bool Find_Differing_Parts(Bytes a, Bytes b, DifferingParts& parts) {
   const Layout* layout = Layout_Of_Size(a.size());
-  if (layout == nullptr || b.size() != a.size()) return std::nullopt;
-  return std::pair(Describe(*layout, SameAsOther{a, &b}), Describe(*layout, SameAsOther{b, &a}));
+  if (layout == nullptr || b.size() != a.size()) return false;
+  if (layout->block) {
+    const Bytes first = a.subspan(*layout->block, kParameterBlockSize);
+    const Bytes second = b.subspan(*layout->block, kParameterBlockSize);
+    if (!std::equal(first.begin(), first.end(), second.begin(), second.end())) {
+      bool checksum_ok = true;  // shown as the block's checksum status, which is compared with the rest
+      parts.Member(kBlockMember, Describe_Block(first, checksum_ok), Describe_Block(second, checksum_ok));
+    }
+  }
+  For_Each_Table(*layout, [&](const EntryTable& table) { Find_Differing_Entries(table, a, b, parts); });
+  const std::size_t reserved_a = Reserved_Nonzero(*layout, a), reserved_b = Reserved_Nonzero(*layout, b);
+  if (reserved_a != reserved_b) {
+    parts.Member(kReservedMember, DumpNode::Number(std::uint64_t{reserved_a}),
+                 DumpNode::Number(std::uint64_t{reserved_b}));
+  }
+  return true;
 }
 
 std::optional<std::size_t> Parameter_Block_Offset(std::size_t file_size) {

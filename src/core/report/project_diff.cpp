@@ -33,7 +33,9 @@ struct PathPart {
     }
     parent->Append_To(path);
     if (item) {
-      path.append("[").append(text::Whole_Text(*item)).append("]");
+      path += '[';
+      path += text::Whole_Text(*item);
+      path += ']';
     } else {
       if (!path.empty() && path.back() != ':') path += '.';
       path += member;
@@ -156,12 +158,66 @@ void Diff_Nodes(const DumpNode& a, const DumpNode& b, const PathPart& path, std:
   }
 }
 
+std::optional<std::string> Entry_Text(const image::EntryValues* values) {
+  return values ? std::optional(json::Render_Inline(image::Entry_Node(*values))) : std::nullopt;
+}
+
+// The values of an entry that both sides hold, compared as decoded: only those that
+// differ are made into nodes, and those are compared as the entries' nodes would be.
+// The order is that of a comparison of the two entries' objects: the first side's
+// values, then those only the second side has.
+void Diff_Entry_Values(const image::EntryValues& a, const image::EntryValues& b, const PathPart& path,
+                       std::vector<Difference>& out) {
+  using Form = image::EntryValue::Form;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].form == Form::None || a[i].Same_As(b[i])) continue;
+    const PathPart value_path{&path, {}, a[i].name, std::nullopt};
+    if (b[i].form == Form::None) {
+      Report(out, value_path, json::Render_Inline(image::Value_Node(a[i])), std::nullopt);
+    } else {
+      Diff_Nodes(image::Value_Node(a[i]), image::Value_Node(b[i]), value_path, out);
+    }
+  }
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (b[i].form != Form::None && a[i].form == Form::None) {
+      Report(out, {&path, {}, b[i].name, std::nullopt}, std::nullopt, json::Render_Inline(image::Value_Node(b[i])));
+    }
+  }
+}
+
+// The differences of two bank files as a comparison of their whole descriptions finds
+// them, from the parts whose bytes differ: a member by its two descriptions, an entry
+// both hold by its decoded values, an entry one side holds by its whole text.
+class BankPartsDiff final : public image::DifferingParts {
+ public:
+  BankPartsDiff(std::string_view prefix, std::vector<Difference>& out)
+      : root_{nullptr, prefix, {}, std::nullopt}, out_(out) {}
+
+  void Member(std::string_view name, const DumpNode& a, const DumpNode& b) override {
+    Diff_Nodes(a, b, {&root_, {}, name, std::nullopt}, out_);
+  }
+
+  void Entry(std::string_view table, std::size_t key, const image::EntryValues* a,
+             const image::EntryValues* b) override {
+    const PathPart table_path{&root_, {}, table, std::nullopt};
+    const PathPart entry_path{&table_path, {}, {}, key};
+    if (a && b) {
+      Diff_Entry_Values(*a, *b, entry_path, out_);
+    } else {
+      Report(out_, entry_path, Entry_Text(a), Entry_Text(b));
+    }
+  }
+
+ private:
+  PathPart root_;
+  std::vector<Difference>& out_;
+};
+
 void Diff_Bank_Pair(const std::string& name, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
-                    const std::string& prefix, DiffResult& result) {
-  // Equal bytes decode alike, so only the parts that differ are decoded. Both sides
-  // have a known size here, so both decode.
-  const auto sides = image::Describe_Differing_Parts(a, b);
-  Diff_Trees(sides->first.tree, sides->second.tree, prefix, result.image);
+                    std::string_view prefix, DiffResult& result) {
+  // Both sides have a known size here, so the parts are found.
+  BankPartsDiff diff(prefix, result.image);
+  image::Find_Differing_Parts(a, b, diff);
   result.checksums.push_back({image::Summarise_Bank_File(name, a), image::Summarise_Bank_File(name, b)});
 }
 

@@ -174,18 +174,19 @@ TEST(TreeDiff, ItemsAreMatchedByTheirKeyInTheOrderOfTheKeys) {
   EXPECT_EQ(found, expected);
 }
 
-// The comparison decodes only the parts of two bank files that differ, and of an entry
-// both hold with other bytes only the values that differ; whatever changes, it finds
-// what a comparison of the whole decoded files finds.
+// The comparison decodes only the parts of two bank files that differ, and compares the
+// values of an entry both hold without describing it; whatever changes, it finds what a
+// comparison of the whole decoded files finds, in either direction.
 void Expect_Parts_Show_What_The_Whole_Files_Show(const std::vector<std::uint8_t>& original,
                                                  const std::vector<std::uint8_t>& changed) {
-  std::vector<Difference> whole, parts;
-  Diff_Trees(image::Describe_Bank_File(original)->tree, image::Describe_Bank_File(changed)->tree, "", whole);
-  const auto sides = image::Describe_Differing_Parts(original, changed);
-  ASSERT_TRUE(sides);
-  Diff_Trees(sides->first.tree, sides->second.tree, "", parts);
-  EXPECT_FALSE(whole.empty());
-  EXPECT_EQ(parts, whole);
+  for (const auto& [a, b] : {std::pair(&original, &changed), std::pair(&changed, &original)}) {
+    std::vector<Difference> whole;
+    Diff_Trees(image::Describe_Bank_File(*a)->tree, image::Describe_Bank_File(*b)->tree, "", whole);
+    const Result<DiffResult> parts = Diff_Bank_Files(*a, *b);
+    ASSERT_TRUE(parts.ok()) << parts.message();
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(parts->image, whole);
+  }
 }
 
 class PartialBankDecoding : public ::testing::Test {
@@ -194,8 +195,10 @@ class PartialBankDecoding : public ::testing::Test {
     ProjectCopies copies;
     const Result<ProjectContent> content = Load_Project(copies.Copy("a"));
     ASSERT_TRUE(content.ok()) << content.message();
-    original_ = content->images.Bank;
+    images_ = content->images;
+    original_ = images_.Bank;
   }
+  image::BankImages images_;
   std::vector<std::uint8_t> original_;
 };
 
@@ -226,6 +229,27 @@ TEST_F(PartialBankDecoding, EveryEntryMovedUpByOne) {
   move_up(0, image::kDali2RuleTableSize, image::kDali2RuleEntrySize);
   move_up(5120, image::kFunctionRuleTableSize, image::kFunctionRuleEntrySize);
   Expect_Parts_Show_What_The_Whole_Files_Show(original_, changed);
+}
+
+// Every part changed at once, in each kind of file: the parameter block, entries both
+// files hold, entries one of them holds (one emptied, bytes in the empty tail of a
+// table), flag words and reserved bytes, so that the differences of all parts follow
+// one another. In bank.bin a function's value is also a NaN on both sides, of other
+// payloads: other bytes that show alike.
+TEST_F(PartialBankDecoding, EveryPartChangedAtOnce) {
+  for (const std::vector<std::uint8_t>* file : {&images_.Bank, &images_.Esp32_1, &images_.Esp32_2}) {
+    SCOPED_TRACE(file->size());
+    std::vector<std::uint8_t> original = *file, changed = *file;
+    for (std::size_t offset = 3; offset < changed.size(); offset += 97) changed[offset] ^= 0xA5;
+    std::fill_n(changed.begin() + 5 * image::kDali2RuleEntrySize, image::kDali2RuleEntrySize, 0);
+    if (file->size() == image::kBankSize) {
+      const std::size_t value = 5120 + 7 * image::kFunctionRuleEntrySize + 4;
+      const std::uint8_t nan_a[] = {0x01, 0x00, 0xC0, 0x7F}, nan_b[] = {0x02, 0x00, 0xC0, 0x7F};
+      std::copy(std::begin(nan_a), std::end(nan_a), original.begin() + value);
+      std::copy(std::begin(nan_b), std::end(nan_b), changed.begin() + value);
+    }
+    Expect_Parts_Show_What_The_Whole_Files_Show(original, changed);
+  }
 }
 
 }  // namespace
