@@ -14,8 +14,12 @@ check::ProjectCheck Check_Before_Compile(const image::LoadedProject& loaded, con
   check::ProjectCheck result = check::Check_Loaded_Project(loaded, Built_In_Strings());
   const std::string lead = std::string("quillmere-cli ") + command + ": " +
                            (name_project ? text::Printable(project_dir.string()) + ": " : "");
-  // All the lines in one write: a full project has hundreds of warnings.
+  // A full project has hundreds of warnings: the lines go out a batch of whole lines per
+  // write, from one buffer whose room serves every batch (one buffer for all of them
+  // would be some hundred kilobytes of fresh memory, grown and copied several times).
+  constexpr std::size_t kBatchBytes = 16 * 1024;
   std::string lines;
+  lines.reserve(2 * kBatchBytes);
   std::string line;  // one problem's as the check gives it; its room serves every line
   for (const check::Problem& problem : result.problems) {
     line.clear();
@@ -23,6 +27,10 @@ check::ProjectCheck Check_Before_Compile(const image::LoadedProject& loaded, con
     lines += lead;
     text::Append_Printable(lines, line);
     lines += '\n';
+    if (lines.size() >= kBatchBytes) {
+      std::fwrite(lines.data(), 1, lines.size(), stderr);
+      lines.clear();
+    }
   }
   std::fwrite(lines.data(), 1, lines.size(), stderr);
   return result;
