@@ -40,28 +40,31 @@ int Check(const ParsedArgs& args, Output& out) {
   return code;
 }
 
+const CommandSyntax& Check_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli check",
+      .positionals = {"PROJECT_DIR"},
+      .required_positionals = 1,
+      .description =
+          "Runs every check of the Set Communication and DALI Access windows, and the checks of\n"
+          "the tables' consistency, over the project's ParGen.xml, DALI_Access.xml and\n"
+          "DALI2_Access.xml, and lists every problem at once, one line each:\n"
+          "  file:table:row:column: error|warning: text\n"
+          "(row 0 and an empty column where the file has no rows or the problem is the whole file).",
+      .options = {Json_Option(), Language_Options()[0], Language_Options()[1]},
+      .exit_codes = {{kClean, "no problem"},
+                     {kWarnings, "warnings only"},
+                     {kErrors, "errors"},
+                     {kUnreadable, "a file or the folder cannot be read, or the output cannot be written"},
+                     {kWrongArguments, "wrong arguments"}},
+      .usage_error_code = kWrongArguments};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kCheckCommand = {
-    "check",
-    "list every problem of a project's files at once",
-    {.program = "quillmere-cli check",
-     .positionals = {"PROJECT_DIR"},
-     .required_positionals = 1,
-     .description = "Runs every check of the Set Communication and DALI Access windows, and the checks of\n"
-                    "the tables' consistency, over the project's ParGen.xml, DALI_Access.xml and\n"
-                    "DALI2_Access.xml, and lists every problem at once, one line each:\n"
-                    "  file:table:row:column: error|warning: text\n"
-                    "(row 0 and an empty column where the file has no rows or the problem is the whole file).",
-     .options = {Json_Option(), Language_Options()[0], Language_Options()[1]},
-     .exit_codes = {{kClean, "no problem"},
-                    {kWarnings, "warnings only"},
-                    {kErrors, "errors"},
-                    {kUnreadable, "a file or the folder cannot be read, or the output cannot be written"},
-                    {kWrongArguments, "wrong arguments"}},
-     .usage_error_code = kWrongArguments},
-    Check,
-    kUnreadable,
+    "check", "list every problem of a project's files at once", Check_Syntax, Check, kUnreadable,
 };
 
 }  // namespace qm::cli

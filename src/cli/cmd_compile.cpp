@@ -51,32 +51,39 @@ int Compile(const ParsedArgs& args, Output& out) {
   return out.Write(document, kWritten);
 }
 
+const CommandSyntax& Compile_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli compile",
+      .positionals = {"PROJECT_DIR"},
+      .required_positionals = 1,
+      .description =
+          "Compiles the project in PROJECT_DIR (ParGen.xml, DALI_Access.xml, DALI2_Access.xml;\n"
+          "a missing file leaves its sections at their defaults) into PROJECT_DIR/bin/bank.bin,\n"
+          "bank_ESP32_1.bin and bank_ESP32_2.bin. The bin folder must exist (project creation\n"
+          "makes it); nothing else is created. A file that is not well-formed XML, no regular\n"
+          "file or a symbolic link out of the project stops the compile before any bank file is\n"
+          "written; so does a bin folder that links out of the project. The three files change\n"
+          "together: the old set or the new one, never a mix, even after a crash or a power\n"
+          "loss. Bank files that come out byte for byte as bin holds them are not rewritten\n"
+          "(their modification times stay). One writer of a project at a time: a compile\n"
+          "waits a few seconds for another writer, then fails naming it.\n"
+          "\n"
+          "The project check (quillmere-cli check) runs first and its problems are printed on\n"
+          "stderr: warnings stop nothing, errors stop the compile before anything is written.",
+      .options = {{"--no-check", "", "compile without the check"}, Json_Option()},
+      .exit_codes = {{kWritten, "written"},
+                     {kFailed, "compile or write failed, or the output cannot be written"},
+                     {2, "wrong arguments"},
+                     {kCheckFailed, "the check found errors (nothing written)"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kCompileCommand = {
     "compile",
     "check a project and compile it into its three bank files",
-    {.program = "quillmere-cli compile",
-     .positionals = {"PROJECT_DIR"},
-     .required_positionals = 1,
-     .description = "Compiles the project in PROJECT_DIR (ParGen.xml, DALI_Access.xml, DALI2_Access.xml;\n"
-                    "a missing file leaves its sections at their defaults) into PROJECT_DIR/bin/bank.bin,\n"
-                    "bank_ESP32_1.bin and bank_ESP32_2.bin. The bin folder must exist (project creation\n"
-                    "makes it); nothing else is created. A file that is not well-formed XML, no regular\n"
-                    "file or a symbolic link out of the project stops the compile before any bank file is\n"
-                    "written; so does a bin folder that links out of the project. The three files change\n"
-                    "together: the old set or the new one, never a mix, even after a crash or a power\n"
-                    "loss. Bank files that come out byte for byte as bin holds them are not rewritten\n"
-                    "(their modification times stay). One writer of a project at a time: a compile\n"
-                    "waits a few seconds for another writer, then fails naming it.\n"
-                    "\n"
-                    "The project check (quillmere-cli check) runs first and its problems are printed on\n"
-                    "stderr: warnings stop nothing, errors stop the compile before anything is written.",
-     .options = {{"--no-check", "", "compile without the check"}, Json_Option()},
-     .exit_codes = {{kWritten, "written"},
-                    {kFailed, "compile or write failed, or the output cannot be written"},
-                    {2, "wrong arguments"},
-                    {kCheckFailed, "the check found errors (nothing written)"}}},
+    Compile_Syntax,
     Compile,
 };
 

@@ -44,27 +44,43 @@ int Describe_Update(const ParsedArgs& args, Output& out) {
   return out.json() ? out.Write(document, kWritten) : kWritten;
 }
 
+const CommandSyntax& DescribeUpdate_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli describe-update",
+      .description =
+          "Writes DIR/Ethernet_Update.xml as the update dialog does before it starts the updater,\n"
+          "without checking that the converter answers.",
+      .options = {{"--workspace", "DIR", "the configurator's workspace (holds MASTER and PROJECTS)", true},
+                  {"--project", "NAME", "a project folder under DIR/PROJECTS", true},
+                  {"--ip", "A.B.C.D",
+                   "the converter's address: four decimal numbers 0 to 255 (blanks around\n"
+                   "them are dropped, 010 is 10), as the update dialog reads it",
+                   true},
+                  {"--option",
+                   "N",
+                   "0 firmware + configuration (default), 1 firmware, 2 configuration",
+                   false,
+                   {"0", "1", "2"}},
+                  {"--read-back",
+                   "N",
+                   "1 the updater reads the written data back (default), 0 it does not",
+                   false,
+                   {"0", "1"}},
+                  Json_Option()},
+      .exit_codes = {{kWritten, "written"},
+                     {kFailed,
+                      "no such workspace or project, the description cannot be written\n"
+                      "or the output cannot be written"},
+                     {kWrongArguments, "wrong arguments"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kDescribeUpdateCommand = {
     "describe-update",
     "write the update description Ethernet_Update.xml",
-    {.program = "quillmere-cli describe-update",
-     .description = "Writes DIR/Ethernet_Update.xml as the update dialog does before it starts the updater,\n"
-                    "without checking that the converter answers.",
-     .options = {{"--workspace", "DIR", "the configurator's workspace (holds MASTER and PROJECTS)", true},
-                 {"--project", "NAME", "a project folder under DIR/PROJECTS", true},
-                 {"--ip", "A.B.C.D", "the converter's address: four decimal numbers 0 to 255 (blanks around\n"
-                  "them are dropped, 010 is 10), as the update dialog reads it", true},
-                 {"--option", "N", "0 firmware + configuration (default), 1 firmware, 2 configuration", false,
-                  {"0", "1", "2"}},
-                 {"--read-back", "N", "1 the updater reads the written data back (default), 0 it does not",
-                  false, {"0", "1"}},
-                 Json_Option()},
-     .exit_codes = {{kWritten, "written"},
-                    {kFailed, "no such workspace or project, the description cannot be written\n"
-                                "or the output cannot be written"},
-                    {kWrongArguments, "wrong arguments"}}},
+    DescribeUpdate_Syntax,
     Describe_Update,
 };
 

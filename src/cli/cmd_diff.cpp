@@ -100,29 +100,33 @@ int Diff(const ParsedArgs& args, Output& out) {
   return Diff_Two(operands[0], operands[1], out);
 }
 
+const CommandSyntax& Diff_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli diff",
+      .positionals = {"A", "B"},
+      .required_positionals = 1,
+      .description =
+          "Compares two project folders or two bank files of the same kind by their decoded\n"
+          "content: each parameter field, device, rule and function row that differs is shown\n"
+          "with its path and both values (\"path: before -> after\"), followed by the size,\n"
+          "CRC-32 and block checksum of each bank file on both sides. For two projects, the\n"
+          "differences of the compiled images and those of the project files are listed apart:\n"
+          "two projects may differ in their files (blanks, letter case, rows after a gap) and\n"
+          "still give the same image.\n"
+          "quillmere-cli diff PROJECT_DIR --last-update compares the project as it compiles now\n"
+          "with the bank files of its last configuration update in PROJECT_DIR/history.jsonl,\n"
+          "by their checksums.",
+      .options = {{"--last-update", "", "compare PROJECT_DIR with its last configuration update"}, Json_Option()},
+      .exit_codes = {{kEqual, "equal"},
+                     {kDifferent, "different"},
+                     {kError, "wrong arguments, a file that cannot be read, or the output cannot be written"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kDiffCommand = {
-    "diff",
-    "compare two projects or two bank files by their content",
-    {.program = "quillmere-cli diff",
-     .positionals = {"A", "B"},
-     .required_positionals = 1,
-     .description =
-         "Compares two project folders or two bank files of the same kind by their decoded\n"
-         "content: each parameter field, device, rule and function row that differs is shown\n"
-         "with its path and both values (\"path: before -> after\"), followed by the size,\n"
-         "CRC-32 and block checksum of each bank file on both sides. For two projects, the\n"
-         "differences of the compiled images and those of the project files are listed apart:\n"
-         "two projects may differ in their files (blanks, letter case, rows after a gap) and\n"
-         "still give the same image.\n"
-         "quillmere-cli diff PROJECT_DIR --last-update compares the project as it compiles now\n"
-         "with the bank files of its last configuration update in PROJECT_DIR/history.jsonl,\n"
-         "by their checksums.",
-     .options = {{"--last-update", "", "compare PROJECT_DIR with its last configuration update"}, Json_Option()},
-     .exit_codes = {{kEqual, "equal"}, {kDifferent, "different"}, {kError, "wrong arguments, a file that cannot be read, or the output cannot be written"}}},
-    Diff,
-    kError,
+    "diff", "compare two projects or two bank files by their content", Diff_Syntax, Diff, kError,
 };
 
 }  // namespace qm::cli

@@ -37,24 +37,30 @@ int Dump(const ParsedArgs& args, Output& out) {
   return code;
 }
 
+const CommandSyntax& Dump_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli dump",
+      .positionals = {"FILE"},
+      .required_positionals = 1,
+      .description =
+          "Decodes a bank file, recognised by its size: bank.bin (10496 bytes), bank_ESP32_1.bin\n"
+          "(2048 bytes) or bank_ESP32_2.bin (8448 bytes). Shows the parameter block's fields by\n"
+          "name, its checksum (ok or MISMATCH) and address layout, every non-empty DALI-2 rule and\n"
+          "function rule, every set device flag, and how many reserved bytes are not 0.\n"
+          "--json gives the same content as JSON (with a checksum mismatch too, which exits 1).",
+      .options = {Json_Option()},
+      .exit_codes = {{kDecoded, "decoded"},
+                     {kFailed, "unreadable file, unknown size or checksum mismatch, or the output cannot be written"},
+                     {2, "wrong arguments"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kDumpCommand = {
     "dump",
     "decode a bank file into readable text",
-    {.program = "quillmere-cli dump",
-     .positionals = {"FILE"},
-     .required_positionals = 1,
-     .description =
-         "Decodes a bank file, recognised by its size: bank.bin (10496 bytes), bank_ESP32_1.bin\n"
-         "(2048 bytes) or bank_ESP32_2.bin (8448 bytes). Shows the parameter block's fields by\n"
-         "name, its checksum (ok or MISMATCH) and address layout, every non-empty DALI-2 rule and\n"
-         "function rule, every set device flag, and how many reserved bytes are not 0.\n"
-         "--json gives the same content as JSON (with a checksum mismatch too, which exits 1).",
-     .options = {Json_Option()},
-     .exit_codes = {{kDecoded, "decoded"},
-                    {kFailed, "unreadable file, unknown size or checksum mismatch, or the output cannot be written"},
-                    {2, "wrong arguments"}}},
+    Dump_Syntax,
     Dump,
 };
 

@@ -47,22 +47,29 @@ int History(const ParsedArgs& args, Output& out) {
   return kPrinted;
 }
 
+const CommandSyntax& History_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli history",
+      .positionals = {"PROJECT_DIR"},
+      .required_positionals = 1,
+      .description =
+          "Prints the device updates of the project that the updater reported successful, oldest\n"
+          "first, from PROJECT_DIR/history.jsonl: time (UTC), address, option, read-back, the\n"
+          "updater's exit code and each bank file's size and CRC-32. A damaged line is skipped\n"
+          "with a warning on stderr. --json gives the records in order under \"updates\".",
+      .options = {Json_Option()},
+      .exit_codes = {{kPrinted, "printed (an empty history included)"},
+                     {kUnreadable, "the file cannot be read, or the output cannot be written"},
+                     {kWrongArguments, "wrong arguments, or PROJECT_DIR is no project folder"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kHistoryCommand = {
     "history",
     "print the successful device updates of a project",
-    {.program = "quillmere-cli history",
-     .positionals = {"PROJECT_DIR"},
-     .required_positionals = 1,
-     .description = "Prints the device updates of the project that the updater reported successful, oldest\n"
-                    "first, from PROJECT_DIR/history.jsonl: time (UTC), address, option, read-back, the\n"
-                    "updater's exit code and each bank file's size and CRC-32. A damaged line is skipped\n"
-                    "with a warning on stderr. --json gives the records in order under \"updates\".",
-     .options = {Json_Option()},
-     .exit_codes = {{kPrinted, "printed (an empty history included)"},
-                    {kUnreadable, "the file cannot be read, or the output cannot be written"},
-                    {kWrongArguments, "wrong arguments, or PROJECT_DIR is no project folder"}}},
+    History_Syntax,
     History,
 };
 

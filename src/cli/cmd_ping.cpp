@@ -22,24 +22,28 @@ int Ping(const ParsedArgs& args, Output& out) {
   return out.json() ? out.Write(document, kReachable) : kReachable;
 }
 
+const CommandSyntax& Ping_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli ping",
+      .positionals = {"A.B.C.D"},
+      .required_positionals = 1,
+      .description =
+          "Checks that a converter answers ICMP echo requests, as the update dialog does:\n"
+          "attempts of at most 400 ms, until two have been answered or 5 s have passed.",
+      .options = {Json_Option()},
+      .exit_codes = {{kReachable, "reachable"},
+                     {kNoAnswer, "no answer"},
+                     {kUnusable,
+                      "wrong arguments, an address that cannot be used or an echo that cannot be\n"
+                      "sent (for example when the system permits no ICMP socket), or the output cannot\n"
+                      "be written"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kPingCommand = {
-    "ping",
-    "check that a converter answers ICMP echo requests",
-    {.program = "quillmere-cli ping",
-     .positionals = {"A.B.C.D"},
-     .required_positionals = 1,
-     .description = "Checks that a converter answers ICMP echo requests, as the update dialog does:\n"
-                    "attempts of at most 400 ms, until two have been answered or 5 s have passed.",
-     .options = {Json_Option()},
-     .exit_codes = {{kReachable, "reachable"},
-                    {kNoAnswer, "no answer"},
-                    {kUnusable, "wrong arguments, an address that cannot be used or an echo that cannot be\n"
-                                "sent (for example when the system permits no ICMP socket), or the output cannot\n"
-                                "be written"}}},
-    Ping,
-    kUnusable,
+    "ping", "check that a converter answers ICMP echo requests", Ping_Syntax, Ping, kUnusable,
 };
 
 }  // namespace qm::cli

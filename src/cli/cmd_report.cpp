@@ -59,41 +59,49 @@ int Report(const ParsedArgs& args, Output& out) {
   return out.Write(result, kWritten);
 }
 
+const CommandSyntax& Report_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli report",
+      .positionals = {"PROJECT_DIR"},
+      .required_positionals = 1,
+      .description =
+          "Writes the commissioning report of the project as one self-contained HTML file: the\n"
+          "project's name, software code and version, the date, the check's verdict and every\n"
+          "problem, the communication parameters, the enabled devices, the rules in words, the\n"
+          "function rules with their chains, a picture of inputs, functions and DALI targets,\n"
+          "the bank files' sizes and checksums, the project's last recorded update, notes on\n"
+          "its marks and lines for the installer's and the customer's signatures. The site's\n"
+          "details come from the project's Report.xml; the options below replace them for\n"
+          "this report, and --save-fields keeps them there. The configurator also saves the\n"
+          "report as PDF; printed, the HTML breaks its A4 pages where the PDF does. With --json\n"
+          "the report needs -o FILE, as the document takes standard output.",
+      .options = {{"--format", "FORMAT", "html, the only format here (the default)", false, {"html"}},
+                  Output_File_Option("report"),
+                  {"--site", "TEXT", "the site's name (also in every page's header)"},
+                  {"--address", "TEXT", "the site's address"},
+                  {"--customer", "TEXT", "the customer"},
+                  {"--installer", "TEXT", "the installer"},
+                  {"--company", "TEXT", "the installer's company"},
+                  {"--commissioning-date", "TEXT", "the day of the commissioning, as it should read"},
+                  {"--notes", "TEXT", "notes for the handover"},
+                  {"--save-fields", "", "keep the site's details in the project's Report.xml"},
+                  Language_Options()[0],
+                  Language_Options()[1],
+                  Json_Option()},
+      .exit_codes = {
+          {kWritten, "written"},
+          {kFailed,
+           "the project or its Report.xml cannot be read, or FILE, the output or Report.xml cannot be written"},
+          {kWrongArguments, "wrong arguments, or --json without -o FILE"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kReportCommand = {
     "report",
     "write the commissioning report of a project as HTML",
-    {.program = "quillmere-cli report",
-     .positionals = {"PROJECT_DIR"},
-     .required_positionals = 1,
-     .description =
-         "Writes the commissioning report of the project as one self-contained HTML file: the\n"
-         "project's name, software code and version, the date, the check's verdict and every\n"
-         "problem, the communication parameters, the enabled devices, the rules in words, the\n"
-         "function rules with their chains, a picture of inputs, functions and DALI targets,\n"
-         "the bank files' sizes and checksums, the project's last recorded update, notes on\n"
-         "its marks and lines for the installer's and the customer's signatures. The site's\n"
-         "details come from the project's Report.xml; the options below replace them for\n"
-         "this report, and --save-fields keeps them there. The configurator also saves the\n"
-         "report as PDF; printed, the HTML breaks its A4 pages where the PDF does. With --json\n"
-         "the report needs -o FILE, as the document takes standard output.",
-     .options = {{"--format", "FORMAT", "html, the only format here (the default)", false, {"html"}},
-                 Output_File_Option("report"),
-                 {"--site", "TEXT", "the site's name (also in every page's header)"},
-                 {"--address", "TEXT", "the site's address"},
-                 {"--customer", "TEXT", "the customer"},
-                 {"--installer", "TEXT", "the installer"},
-                 {"--company", "TEXT", "the installer's company"},
-                 {"--commissioning-date", "TEXT", "the day of the commissioning, as it should read"},
-                 {"--notes", "TEXT", "notes for the handover"},
-                 {"--save-fields", "", "keep the site's details in the project's Report.xml"},
-                 Language_Options()[0],
-                 Language_Options()[1],
-                 Json_Option()},
-     .exit_codes = {{kWritten, "written"},
-                    {kFailed, "the project or its Report.xml cannot be read, or FILE, the output or Report.xml cannot be written"},
-                    {kWrongArguments, "wrong arguments, or --json without -o FILE"}}},
+    Report_Syntax,
     Report,
 };
 

@@ -261,49 +261,73 @@ int Import(const ParsedArgs& args, Output& out) {
   return out.Write(document, code);
 }
 
+const CommandSyntax& Export_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli export",
+      .positionals = {"PROJECT_DIR"},
+      .required_positionals = 1,
+      .description =
+          "Writes one table of the project's DALI files as CSV (UTF-8 with a byte-order mark,\n"
+          "fields split by --delimiter, CR LF line ends): the column headers, then every device, or the\n"
+          "rules or function rules up to the last one in use. Without -o the file goes to\n"
+          "standard output; with --json it needs -o FILE, as the document takes standard output.",
+      .options = {Table_Option(),
+                  Output_File_Option("table"),
+                  {"--delimiter",
+                   "C",
+                   "the field separator: , (default), ; as Italian and German\n"
+                   "spreadsheets expect, or |",
+                   false,
+                   {",", ";", "|"}},
+                  {"--language", "NAME",
+                   "headers in NAME, English or a language of LANGUAGE beside the program\n"
+                   "(default: the configurator's language in Quillmere.xml, else English)"},
+                  Json_Option()},
+      .exit_codes = {{kWritten, "written"},
+                     {kNotWritten, "project, language file or output failed"},
+                     {kWrongArguments, "wrong arguments, an unknown language, or --json without -o FILE"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kExportCommand = {
     "export",
     "write one DALI table of a project as CSV",
-    {.program = "quillmere-cli export",
-     .positionals = {"PROJECT_DIR"},
-     .required_positionals = 1,
-     .description = "Writes one table of the project's DALI files as CSV (UTF-8 with a byte-order mark,\n"
-                    "fields split by --delimiter, CR LF line ends): the column headers, then every device, or the\n"
-                    "rules or function rules up to the last one in use. Without -o the file goes to\n"
-                    "standard output; with --json it needs -o FILE, as the document takes standard output.",
-     .options = {Table_Option(),
-                 Output_File_Option("table"),
-                 {"--delimiter", "C", "the field separator: , (default), ; as Italian and German\n"
-                  "spreadsheets expect, or |", false, {",", ";", "|"}},
-                 {"--language", "NAME",
-                  "headers in NAME, English or a language of LANGUAGE beside the program\n"
-                  "(default: the configurator's language in Quillmere.xml, else English)"},
-                 Json_Option()},
-     .exit_codes = {{kWritten, "written"},
-                    {kNotWritten, "project, language file or output failed"},
-                    {kWrongArguments, "wrong arguments, an unknown language, or --json without -o FILE"}}},
+    Export_Syntax,
     Export,
 };
+
+namespace {
+
+const CommandSyntax& Import_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli import",
+      .positionals = {"PROJECT_DIR", "FILE"},
+      .required_positionals = 2,
+      .description =
+          "Replaces one table of the project with the rows of a CSV file (\",\", \";\" or \"|\",\n"
+          "UTF-8 or Windows-1252, headers in any shipped language or none) and writes the\n"
+          "DALI file that holds it, replacing it whole, only when every cell of the file\n"
+          "reads; otherwise each problem is listed with its line and column and nothing is\n"
+          "written. Then the whole project is checked as quillmere-cli check does.\n"
+          "FILE - reads the CSV from standard input (at most 4 MiB, as a file).",
+      .options = {Table_Option(),
+                  {"--dry-run", "", "list the cells that would change and write nothing"},
+                  Json_Option()},
+      .exit_codes = {{kWritten, "written (or nothing to do)"},
+                     {kNotWritten, "not written, or the output cannot be written"},
+                     {kWrongArguments, "wrong arguments"},
+                     {kCheckFailed, "written but the project check failed"}}};
+  return syntax;
+}
+
+}  // namespace
 
 const Command kImportCommand = {
     "import",
     "replace one DALI table of a project with a CSV file",
-    {.program = "quillmere-cli import",
-     .positionals = {"PROJECT_DIR", "FILE"},
-     .required_positionals = 2,
-     .description = "Replaces one table of the project with the rows of a CSV file (\",\", \";\" or \"|\",\n"
-                    "UTF-8 or Windows-1252, headers in any shipped language or none) and writes the\n"
-                    "DALI file that holds it, replacing it whole, only when every cell of the file\n"
-                    "reads; otherwise each problem is listed with its line and column and nothing is\n"
-                    "written. Then the whole project is checked as quillmere-cli check does.\n"
-                    "FILE - reads the CSV from standard input (at most 4 MiB, as a file).",
-     .options = {Table_Option(), {"--dry-run", "", "list the cells that would change and write nothing"}, Json_Option()},
-     .exit_codes = {{kWritten, "written (or nothing to do)"},
-                    {kNotWritten, "not written, or the output cannot be written"},
-                    {kWrongArguments, "wrong arguments"},
-                    {kCheckFailed, "written but the project check failed"}}},
+    Import_Syntax,
     Import,
 };
 

@@ -80,58 +80,69 @@ int Update(const ParsedArgs& args, Output& out) {
                           {workspace, *jobs, !args.Has("--no-check"), args.Value_Or("--wine", "")}, out);
 }
 
+const CommandSyntax& Update_Syntax() {
+  static const CommandSyntax syntax = {
+      .program = "quillmere-cli update",
+      .positionals = {"PROJECT_DIR"},
+      .description =
+          "Runs the device update of the configurator without its windows: checks the project\n"
+          "(quillmere-cli check; errors stop the update before anything is written, warnings are\n"
+          "printed), compiles it into its bank files (PROJECT_DIR/bin), checks that the converter\n"
+          "answers ICMP echo requests, writes Ethernet_Update.xml into the workspace and starts\n"
+          "the workspace's Ethernet_Update.exe, waiting for its end at most 150 s.\n"
+          "\n"
+          "With --targets FILE instead of PROJECT_DIR and --ip, every converter listed in FILE is\n"
+          "updated, up to --jobs at a time: FILE is CSV, one target per line with its project\n"
+          "folder (relative ones from FILE's folder), address, option and read-back, for example\n"
+          "  PROJECTS/Hall,192.0.2.10,2,1\n"
+          "(lines starting with # are skipped, and a first line whose first field is \"project\"\n"
+          "is a header; an address may appear once; separators and encodings as import reads\n"
+          "them). Each project is checked and compiled once,\n"
+          "then each target runs in a private copy of the workspace (its Ethernet_Update.exe\n"
+          "and MASTER) under the system's temporary folder; its reachability check and its\n"
+          "updater run beside the others'. One progress line per target as it ends, then a\n"
+          "summary table (with --json, one document with every target). The private copy of a\n"
+          "failed target is kept with the updater's output (Ethernet_Update.log) and named in\n"
+          "the summary.",
+      .options =
+          {{"--ip", "A.B.C.D", "the converter's address (one update)"},
+           {"--targets", "FILE", "the converters to update, one CSV line each (instead of PROJECT_DIR)"},
+           {"--jobs", "N", "targets updated at the same time, 1 to 64 (default 4; with --targets)"},
+           {"--option",
+            "N",
+            "0 firmware and configuration (default), 1 firmware, 2 configuration",
+            false,
+            {"0", "1", "2"}},
+           {"--read-back", "N", "1 the updater reads back and compares (default), 0 it does not", false, {"0", "1"}},
+           {"--workspace", "DIR", "folder with Ethernet_Update.exe and MASTER (default: this tool's folder)"},
+           {"--wine", "PATH", "the Wine that starts a Windows Ethernet_Update.exe (default: wine on PATH)"},
+           {"--no-check", "", "compile without the project check"},
+           Json_Option()},
+      .exit_codes = {{kUpdateDone, "the updater ended with 0"},
+                     {kUpdateOutputFailed, "the output cannot be written"},
+                     {kUpdateWrongArguments, "wrong arguments or address, or no such workspace folder"},
+                     {kUpdateCompileFailed, "the project does not compile"},
+                     {kUpdateBankFilesFailed, "the bank files cannot be written"},
+                     {kUpdateDeviceNotFound, "the device does not answer"},
+                     {kUpdateEchoFailed, "the echo cannot be sent"},
+                     {kUpdateDescriptionFailed, "the description cannot be written"},
+                     {kUpdateUpdaterNotStarted, "the updater cannot be started"},
+                     {kUpdateUpdaterStillRunning, "the updater still runs after 150 s"},
+                     {kUpdateUpdaterFailed, "the updater ended with a failure"},
+                     {kUpdateCheckFailed, "the project check found errors (nothing written)"},
+                     {kUpdatePlanRefused,
+                      "a file of the update is missing, no regular file, leaves its flash or overlaps "
+                      "another (nothing sent)"},
+                     {kUpdateTargetsFailed, "with --targets: a target failed (the summary says which and why)"}}};
+  return syntax;
+}
+
 }  // namespace
 
 const Command kUpdateCommand = {
     "update",
     "compile, check reachability and run the updater",
-    {.program = "quillmere-cli update",
-     .positionals = {"PROJECT_DIR"},
-     .description = "Runs the device update of the configurator without its windows: checks the project\n"
-                    "(quillmere-cli check; errors stop the update before anything is written, warnings are\n"
-                    "printed), compiles it into its bank files (PROJECT_DIR/bin), checks that the converter\n"
-                    "answers ICMP echo requests, writes Ethernet_Update.xml into the workspace and starts\n"
-                    "the workspace's Ethernet_Update.exe, waiting for its end at most 150 s.\n"
-                    "\n"
-                    "With --targets FILE instead of PROJECT_DIR and --ip, every converter listed in FILE is\n"
-                    "updated, up to --jobs at a time: FILE is CSV, one target per line with its project\n"
-                    "folder (relative ones from FILE's folder), address, option and read-back, for example\n"
-                    "  PROJECTS/Hall,192.0.2.10,2,1\n"
-                    "(lines starting with # are skipped, and a first line whose first field is \"project\"\n"
-                    "is a header; an address may appear once; separators and encodings as import reads\n"
-                    "them). Each project is checked and compiled once,\n"
-                    "then each target runs in a private copy of the workspace (its Ethernet_Update.exe\n"
-                    "and MASTER) under the system's temporary folder; its reachability check and its\n"
-                    "updater run beside the others'. One progress line per target as it ends, then a\n"
-                    "summary table (with --json, one document with every target). The private copy of a\n"
-                    "failed target is kept with the updater's output (Ethernet_Update.log) and named in\n"
-                    "the summary.",
-     .options = {{"--ip", "A.B.C.D", "the converter's address (one update)"},
-                 {"--targets", "FILE", "the converters to update, one CSV line each (instead of PROJECT_DIR)"},
-                 {"--jobs", "N", "targets updated at the same time, 1 to 64 (default 4; with --targets)"},
-                 {"--option", "N", "0 firmware and configuration (default), 1 firmware, 2 configuration", false,
-                  {"0", "1", "2"}},
-                 {"--read-back", "N", "1 the updater reads back and compares (default), 0 it does not", false,
-                  {"0", "1"}},
-                 {"--workspace", "DIR", "folder with Ethernet_Update.exe and MASTER (default: this tool's folder)"},
-                 {"--wine", "PATH", "the Wine that starts a Windows Ethernet_Update.exe (default: wine on PATH)"},
-                 {"--no-check", "", "compile without the project check"},
-                 Json_Option()},
-     .exit_codes = {{kUpdateDone, "the updater ended with 0"},
-                    {kUpdateOutputFailed, "the output cannot be written"},
-                    {kUpdateWrongArguments, "wrong arguments or address, or no such workspace folder"},
-                    {kUpdateCompileFailed, "the project does not compile"},
-                    {kUpdateBankFilesFailed, "the bank files cannot be written"},
-                    {kUpdateDeviceNotFound, "the device does not answer"},
-                    {kUpdateEchoFailed, "the echo cannot be sent"},
-                    {kUpdateDescriptionFailed, "the description cannot be written"},
-                    {kUpdateUpdaterNotStarted, "the updater cannot be started"},
-                    {kUpdateUpdaterStillRunning, "the updater still runs after 150 s"},
-                    {kUpdateUpdaterFailed, "the updater ended with a failure"},
-                    {kUpdateCheckFailed, "the project check found errors (nothing written)"},
-                    {kUpdatePlanRefused, "a file of the update is missing, no regular file, leaves its flash or overlaps "
-                                   "another (nothing sent)"},
-                    {kUpdateTargetsFailed, "with --targets: a target failed (the summary says which and why)"}}},
+    Update_Syntax,
     Update,
 };
 

@@ -14,7 +14,10 @@ namespace qm::cli {
 struct Command {
   std::string_view name;
   std::string_view summary;  // one line of quillmere-cli --help
-  CommandSyntax syntax;          // syntax.program is "quillmere-cli NAME"
+  // syntax().program is "quillmere-cli NAME". Made when first asked for: a run needs only its
+  // own command's, and every command's texts and lists built before main (and freed after it)
+  // were some hundred allocations in each run.
+  const CommandSyntax& (*syntax)();
   int (*run)(const ParsedArgs& args, Output& out);
   // The exit code when standard output could not take what the command wrote there.
   int output_failed_code = 1;

@@ -45,15 +45,16 @@ bool Asks_For_Json(const Args& args) {
 }
 
 int Run(const Command& command, const Args& args) {
-  const ParseResult parsed = Parse_Command_Line(command.syntax, args);
-  const bool has_json_option = Find_Option(command.syntax, "--json") != nullptr;
+  const CommandSyntax& syntax = command.syntax();
+  const ParseResult parsed = Parse_Command_Line(syntax, args);
+  const bool has_json_option = Find_Option(syntax, "--json") != nullptr;
   Output out(command.name, has_json_option && Asks_For_Json(args));
   switch (parsed.kind) {
     case ParseResult::Kind::Help:
     case ParseResult::Kind::Version:
-      return *Exit_Before_Running(command.syntax, parsed);
+      return *Exit_Before_Running(syntax, parsed);
     case ParseResult::Kind::Wrong:
-      return out.Fail(command.syntax.usage_error_code, parsed.error + " (see --help)");
+      return out.Fail(syntax.usage_error_code, parsed.error + " (see --help)");
     case ParseResult::Kind::Run:
       break;
   }
