@@ -1,6 +1,7 @@
 #include "core/image/dali_sections.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +43,8 @@ std::uint16_t Flag_Word(const std::array<pugi::xml_node, dali::kDeviceElementCou
 // The attributes of one DALI-2 row that the compiler reads, found in one pass over the
 // row (the first attribute of a name counts, as a lookup by name would find it). A
 // missing attribute reads as empty text. The values stay in the document: nothing is
-// copied or measured until a field asks for it.
+// copied or measured until a field asks for it. The names are literals, as the
+// vocabulary's lists of a row's attributes are: each ends with a NUL.
 class RowAttributes {
  public:
   static constexpr std::size_t kMaxNames = 13;
@@ -77,10 +79,11 @@ class RowAttributes {
 
  private:
   // The slot of `name` among those not yet filled, searched from `from` round to it;
-  // names_.size() when none.
+  // names_.size() when none. Both texts end with a NUL: the C library compares them a word
+  // at a time, where a loop over the letters took one at a time.
   std::size_t Free_Slot_Named(const char* name, std::size_t from) const {
     for (std::size_t k = 0, i = from; k < names_.size(); ++k, i = i + 1 == names_.size() ? 0 : i + 1) {
-      if (!Found(i) && text::Same_Text(name, names_[i])) return i;
+      if (!Found(i) && std::strcmp(name, names_[i].data()) == 0) return i;
     }
     return names_.size();
   }
