@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -135,6 +136,30 @@ TEST_F(CheckCommand, CompileRefusesErrorsUnlessTold) {
   EXPECT_EQ(warned.exit_code, 0) << warned.err;
   EXPECT_NE(warned.err.find(": warning: "), std::string::npos);
   EXPECT_TRUE(fs::exists(warnings / "bin" / "bank.bin"));
+}
+
+// Hundreds of warnings, far more text than one write takes: the compile's standard error
+// holds every line the check lists, whole, once and in its order, each after the command.
+TEST_F(CheckCommand, CompilePrintsEveryWarningLineOfTheCheck) {
+  const fs::path project = ws_.Root() / "many_warnings";
+  fs::create_directories(project / "bin");
+  std::string rules;
+  for (int row = 0; row < 256; ++row) {
+    rules += "<row Enable=\"Y\" DeviceSensor=\"Sensor\" Type=\"Push Button\" ChannelNumber=\"" +
+             std::to_string(row % 8) +
+             "\" Instance=\"1\" Command=\"3\" TimeSend=\"100\" TimeOut=\"5000\" Position=\"0\" NumBytes=\"2\"/>";
+  }
+  std::ofstream(project / "DALI2_Access.xml") << "<DALI2_Access><DALI2_Functions_Rules/><DALI2_SetAccess_Rules>"
+                                              << rules << "</DALI2_SetAccess_Rules></DALI2_Access>";
+  const test::CliRun checked = Cli({"check", project.string()});
+  ASSERT_GT(checked.out.size(), 64U * 1024) << checked.err;
+  std::string expected;
+  for (std::size_t at = 0, end; (end = checked.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    expected += "quillmere-cli compile: " + checked.out.substr(at, end + 1 - at);
+  }
+  const test::CliRun compiled = Cli({"compile", project.string()});
+  EXPECT_EQ(compiled.exit_code, 0) << compiled.err;
+  EXPECT_EQ(compiled.err, expected);
 }
 
 }  // namespace
