@@ -26,28 +26,39 @@ using NativeSocket = int;
 inline constexpr NativeSocket kNoSocket = -1;
 #endif
 
-// An IPv4 UDP socket that closes itself.
-class UdpSocket {
+// What an exchange of datagrams needs: sending, receiving until a deadline, and the clock the
+// deadlines are read on. A UDP socket on the system's clock, or a test's network of its own.
+class DatagramLink {
  public:
   using Clock = std::chrono::steady_clock;
+  struct Datagram {
+    std::vector<std::uint8_t> bytes;
+    sockaddr_in from{};
+  };
 
+  virtual ~DatagramLink() = default;
+  virtual Clock::time_point Now() const = 0;
+  virtual bool Send_To(const sockaddr_in& to, std::span<const std::uint8_t> bytes) = 0;
+  // The next datagram that arrives before `deadline`; nothing once it has passed, even while
+  // datagrams are waiting.
+  virtual std::optional<Datagram> Receive_Until(Clock::time_point deadline) = 0;
+};
+
+// An IPv4 UDP socket that closes itself.
+class UdpSocket final : public DatagramLink {
+ public:
   UdpSocket() = default;
-  ~UdpSocket();
+  ~UdpSocket() override;
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
 
   // Opens the socket, bound to `local` (port 0: any free port).
   Status Open(const sockaddr_in& local);
 
-  bool Send_To(const sockaddr_in& to, std::span<const std::uint8_t> bytes);
-
-  struct Datagram {
-    std::vector<std::uint8_t> bytes;
-    sockaddr_in from{};
-  };
-  // The next datagram that arrives before `deadline`; nothing once it has passed, even while
-  // datagrams are waiting. A datagram larger than any of the flash protocol is dropped unread.
-  std::optional<Datagram> Receive_Until(Clock::time_point deadline);
+  Clock::time_point Now() const override { return Clock::now(); }
+  bool Send_To(const sockaddr_in& to, std::span<const std::uint8_t> bytes) override;
+  // A datagram larger than any of the flash protocol is dropped unread.
+  std::optional<Datagram> Receive_Until(Clock::time_point deadline) override;
   std::optional<Datagram> Receive(int timeout_ms) {
     return Receive_Until(Clock::now() + std::chrono::milliseconds(timeout_ms));
   }

@@ -59,8 +59,8 @@ struct FlashClient::Pending {
   bool answered = false;
 };
 
-FlashClient::FlashClient(flash::UdpSocket& socket, const sockaddr_in& device, std::uint64_t session, RetryRules rules)
-    : socket_(socket), device_(device), session_(session), rules_(rules), wait_(rules.first_wait) {}
+FlashClient::FlashClient(flash::DatagramLink& link, const sockaddr_in& device, std::uint64_t session, RetryRules rules)
+    : link_(link), device_(device), session_(session), rules_(rules), wait_(rules.first_wait) {}
 
 bool FlashClient::Send(Pending& pending, Clock::time_point now) {
   if (pending.tries == rules_.max_tries) return false;
@@ -72,7 +72,7 @@ bool FlashClient::Send(Pending& pending, Clock::time_point now) {
   const Clock::duration spacing = std::max<Clock::duration>(wait_, rules_.silence_limit / kTriesWithinSilence);
   pending.deadline = now + std::min({wait_ * (1 << pending.back_off), spacing, Clock::duration(rules_.max_wait)});
   flash::Encode_Into(datagram_, pending.request, pending.data);
-  socket_.Send_To(device_, datagram_);  // a failed send is one more lost datagram
+  link_.Send_To(device_, datagram_);  // a failed send is one more lost datagram
   return true;
 }
 
@@ -88,7 +88,7 @@ void FlashClient::Measure_Round_Trip(Clock::duration sample) {
   wait_ = std::clamp<Clock::duration>(smoothed_ + 4 * variation_, rules_.min_wait, rules_.max_wait);
 }
 
-std::optional<std::size_t> FlashClient::Waiting_Request(const flash::UdpSocket::Datagram& datagram,
+std::optional<std::size_t> FlashClient::Waiting_Request(const flash::DatagramLink::Datagram& datagram,
                                                         const std::vector<Pending>& pending,
                                                         std::uint32_t first_sequence, flash::Packet& reply) const {
   if (!flash::Same_Endpoint(datagram.from, device_)) return std::nullopt;
@@ -111,23 +111,23 @@ Outcome FlashClient::Exchange_All(const std::vector<Request>& requests, const Re
     pending[i].data = requests[i].data;
   }
   const Outcome silent{Outcome::Kind::NoAnswer, "the device does not answer"};
-  const Clock::time_point began = Clock::now();
+  const Clock::time_point began = link_.Now();
   std::size_t next = 0;    // the first request not sent yet
   std::size_t oldest = 0;  // the first request without its reply
   std::size_t in_flight = 0;
   while (oldest < pending.size()) {
-    for (; next < pending.size() && in_flight < window_; ++next, ++in_flight) Send(pending[next], Clock::now());
+    for (; next < pending.size() && in_flight < window_; ++next, ++in_flight) Send(pending[next], link_.Now());
     // The silence limit is a deadline too, so that it is looked at on time.
     Clock::time_point deadline = std::max(began, last_reply_) + rules_.silence_limit;
     for (std::size_t i = oldest; i < next; ++i) {
       if (!pending[i].answered) deadline = std::min(deadline, pending[i].deadline);
     }
-    if (auto datagram = socket_.Receive_Until(deadline)) {
+    if (auto datagram = link_.Receive_Until(deadline)) {
       flash::Packet reply;
       const std::optional<std::size_t> index = Waiting_Request(*datagram, pending, first_sequence, reply);
       if (!index) continue;
       Pending& answered = pending[*index];
-      const Clock::time_point now = Clock::now();
+      const Clock::time_point now = link_.Now();
       last_reply_ = now;
       // Only a request sent once tells its round trip (Karn's rule).
       if (answered.tries == 1) Measure_Round_Trip(now - answered.sent);
@@ -143,7 +143,7 @@ Outcome FlashClient::Exchange_All(const std::vector<Request>& requests, const Re
       while (oldest < next && pending[oldest].answered) ++oldest;
       continue;
     }
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = link_.Now();
     if (now - std::max(began, last_reply_) >= rules_.silence_limit) return silent;
     for (std::size_t i = oldest; i < next; ++i) {
       Pending& late = pending[i];

@@ -43,12 +43,12 @@ struct RetryRules {
 // Progress of a transfer: bytes done so far.
 using ChunkProgress = std::function<void(std::size_t done)>;
 
-// Talks to the boot loader at `device` over `socket` under one session. Every reply must come
+// Talks to the boot loader at `device` over `link` under one session. Every reply must come
 // from the device's address and port and repeat the session and the sequence number of a
 // request still waiting; anything else is dropped without extending any wait.
 class FlashClient {
  public:
-  FlashClient(flash::UdpSocket& socket, const sockaddr_in& device, std::uint64_t session, RetryRules rules);
+  FlashClient(flash::DatagramLink& link, const sockaddr_in& device, std::uint64_t session, RetryRules rules);
 
   // Puts the device into its boot loader for this session and learns how many requests it takes at once.
   Outcome Enter_Boot_Loader(flash::Target target);
@@ -58,7 +58,7 @@ class FlashClient {
   Outcome Go_To_Application(flash::Target target);
 
  private:
-  using Clock = flash::UdpSocket::Clock;
+  using Clock = flash::DatagramLink::Clock;
   struct Pending;
   // A request to send and, for a write, the bytes it carries (kept by the caller until the exchange ends).
   struct Request {
@@ -72,12 +72,12 @@ class FlashClient {
   Outcome Exchange_All(const std::vector<Request>& requests, const ReplyCheck& check);
   Outcome Exchange(flash::Packet request, flash::Packet& reply);
   bool Send(Pending& pending, Clock::time_point now);
-  std::optional<std::size_t> Waiting_Request(const flash::UdpSocket::Datagram& datagram,
+  std::optional<std::size_t> Waiting_Request(const flash::DatagramLink::Datagram& datagram,
                                              const std::vector<Pending>& pending, std::uint32_t first_sequence,
                                              flash::Packet& reply) const;
   void Measure_Round_Trip(Clock::duration sample);
 
-  flash::UdpSocket& socket_;
+  flash::DatagramLink& link_;
   sockaddr_in device_;
   std::uint64_t session_;
   RetryRules rules_;
