@@ -56,6 +56,7 @@ struct FlashClient::Pending {
   int later_replies = 0;   // replies to requests sent after this one since it was last sent
   int silent_resends = 0;  // resends in a row with no reply of the device to anything in between
   int back_off = 0;        // the wait of this request is the measured one times 2^back_off
+  Clock::duration wait{};  // the client's wait when it was last sent
   bool answered = false;
 };
 
@@ -67,6 +68,7 @@ bool FlashClient::Send(Pending& pending, Clock::time_point now) {
   ++pending.tries;
   pending.later_replies = 0;
   pending.sent = now;
+  pending.wait = wait_;
   // Backing off never spaces the tries so far apart that a run of losses outlasts the silence
   // limit: on a link that loses much, the tries within it keep a request's own chance high.
   const Clock::duration spacing = std::max<Clock::duration>(wait_, rules_.silence_limit / kTriesWithinSilence);
@@ -77,7 +79,8 @@ bool FlashClient::Send(Pending& pending, Clock::time_point now) {
 }
 
 void FlashClient::Measure_Round_Trip(Clock::duration sample) {
-  if (smoothed_ == Clock::duration::zero()) {
+  if (!measured_) {
+    measured_ = true;
     smoothed_ = sample;
     variation_ = sample / 2;
   } else {
@@ -85,7 +88,35 @@ void FlashClient::Measure_Round_Trip(Clock::duration sample) {
     variation_ = (3 * variation_ + error) / 4;
     smoothed_ = (7 * smoothed_ + sample) / 8;
   }
-  wait_ = std::clamp<Clock::duration>(smoothed_ + 4 * variation_, rules_.min_wait, rules_.max_wait);
+  // The margin over the smoothed round trip is never below the floor over the jitter, as TCP's
+  // clock granularity: a link of a steady round trip would otherwise wait exactly that long
+  // and resend every request whose answer comes a little late.
+  const Clock::duration margin = std::max<Clock::duration>(4 * variation_, rules_.min_wait);
+  wait_ = std::clamp<Clock::duration>(smoothed_ + margin, rules_.min_wait, rules_.max_wait);
+}
+
+void FlashClient::Back_Off(Pending& late) {
+  if (!measured_) {
+    Back_Off_Unmeasured_Wait(late);
+    return;
+  }
+  // A device that answered nothing since this send, a second time in a row, may be busy or
+  // gone: wait twice as long. One that answered others meanwhile, or a first loss, was most
+  // likely one lost datagram: send it again at the measured wait.
+  late.silent_resends = last_reply_ <= late.sent ? late.silent_resends + 1 : 0;
+  if (late.silent_resends > 1 && late.back_off < 16) ++late.back_off;
+}
+
+void FlashClient::Back_Off_Unmeasured_Wait(const Pending& late) {
+  // Once for each wait that ran out, not for every request of a window sent under it.
+  if (late.wait != wait_) return;
+  // A device that answered only resent requests is alive but slower than the wait: it may
+  // grow past the spacing that keeps enough tries for a device not heard from yet.
+  const bool heard = last_reply_ != Clock::time_point{};
+  const Clock::duration limit =
+      heard ? Clock::duration(rules_.max_wait)
+            : std::min<Clock::duration>(rules_.max_wait, rules_.silence_limit / kTriesWithinSilence);
+  wait_ = std::min(2 * wait_, std::max(limit, wait_));
 }
 
 std::optional<std::size_t> FlashClient::Waiting_Request(const flash::DatagramLink::Datagram& datagram,
@@ -148,11 +179,7 @@ Outcome FlashClient::Exchange_All(const std::vector<Request>& requests, const Re
     for (std::size_t i = oldest; i < next; ++i) {
       Pending& late = pending[i];
       if (late.answered || late.deadline > now) continue;
-      // A device that answered nothing since this send, a second time in a row, may be busy or
-      // gone: wait twice as long. One that answered others meanwhile, or a first loss, was
-      // most likely one lost datagram: send it again at the measured wait.
-      late.silent_resends = last_reply_ <= late.sent ? late.silent_resends + 1 : 0;
-      if (late.silent_resends > 1 && late.back_off < 16) ++late.back_off;
+      Back_Off(late);
       if (!Send(late, now)) return silent;
     }
   }

@@ -22,18 +22,24 @@ struct Outcome {
 };
 
 // Retry rules. The wait for a reply follows the measured round trip (smoothed round trip
-// plus four times its variation, as TCP does) between `min_wait` and `max_wait`; it starts
-// at `first_wait`. A request resent while the device answers nothing at all waits twice as
+// plus four times its variation, as TCP does) between `min_wait` and `max_wait`. Only the
+// answer to a request sent once measures a round trip (Karn's rule); until the first one,
+// every request waits `first_wait`, doubled at each time-out and kept so for the requests
+// after, as TCP keeps its backed-off time-out: a slow link soon waits long enough for a
+// request to be answered at its first try. Until the device has answered anything, that wait
+// stays within a 32nd of the silence limit, so that a lossy link gets enough tries.
+// Once measured, a request resent while the device answers nothing at all waits twice as
 // long as the send before (at most `max_wait`, and at most a 32nd of the silence limit unless
-// the measured wait is longer, so that a lossy link gets enough tries); one resent while the device answers others
-// was lost alone and waits the measured time again. A device that answers nothing for
-// `silence_limit` is given up, and so is a request sent `max_tries` times. At most
-// `max_window` requests are outstanding, fewer when the device says it takes fewer.
+// the measured wait is longer); one resent while the device answers others was lost alone and
+// waits the measured time again. A device that answers nothing for `silence_limit` is given
+// up, and so is a request sent `max_tries` times. At most `max_window` requests are
+// outstanding, fewer when the device says it takes fewer.
 struct RetryRules {
   // A floor over the timer's and the scheduler's jitter only: a lost reply on a link that
   // answers in a fraction of a millisecond is resent after 1 ms, not after many round trips.
   std::chrono::microseconds min_wait{1000};
-  std::chrono::microseconds first_wait{50000};
+  // Some round trips of a LAN: a lost first request costs little, and a slower link doubles it.
+  std::chrono::microseconds first_wait{5000};
   std::chrono::microseconds max_wait{1000000};
   std::chrono::milliseconds silence_limit{5000};
   int max_tries = 100;
@@ -76,6 +82,8 @@ class FlashClient {
                                              const std::vector<Pending>& pending, std::uint32_t first_sequence,
                                              flash::Packet& reply) const;
   void Measure_Round_Trip(Clock::duration sample);
+  void Back_Off(Pending& late);
+  void Back_Off_Unmeasured_Wait(const Pending& late);
 
   flash::DatagramLink& link_;
   sockaddr_in device_;
@@ -83,8 +91,9 @@ class FlashClient {
   RetryRules rules_;
   std::uint32_t next_sequence_ = 1;
   std::size_t window_ = 1;
-  // The reply wait and the round-trip estimate it comes from.
+  // The reply wait: from the round-trip estimate, or backed off from `first_wait` until the first sample.
   Clock::duration wait_;
+  bool measured_ = false;
   Clock::duration smoothed_ = Clock::duration::zero();
   Clock::duration variation_ = Clock::duration::zero();
   Clock::time_point last_reply_{};

@@ -313,6 +313,31 @@ TEST(HostileNetwork, EveryExitZeroOfALossyLinkLeavesTheExactFlash) {
   });
 }
 
+// A link of 300 ms round trip, through a relay that holds every datagram 150 ms each way: the
+// update ends well, and the wait backed off from the short first one is kept until a request is
+// answered at its first try, so that the first write does not resend every request again and
+// again. (A wait that stayed short would send every request four times or more.)
+TEST(HostileNetwork, ASlowLinkIsWaitedForWithoutResendingEveryRequest) {
+  QM_RUN_IN_NAMESPACE([] {
+    test::TempWorkspace workspace;
+    const updater::UpdatePlan plan = Plan_For(workspace.Root(), "127.0.0.2");
+    const Device device(workspace.Root(), Endpoint("127.0.0.3", kBootPort));
+    const test::DatagramRelay relay(Endpoint("127.0.0.2", kBootPort), Endpoint("127.0.0.3", kBootPort),
+                                    {.delay = std::chrono::milliseconds(150)});
+    if (!device.Listening() || !relay.Opened()) return std::string("no device or relay");
+    NoReport report;
+    const updater::UpdateResult result = updater::Run_Plan(plan, report);
+    if (result.exit_code != updater::kUpdated) return "exit " + std::to_string(result.exit_code) + ": " + result.message;
+    std::printf("150 ms each way: %d datagrams sent for %d requests\n", relay.Sent(), relay.Sent_Different());
+    std::fflush(stdout);
+    if (2 * relay.Sent() > 3 * relay.Sent_Different()) {
+      return std::to_string(relay.Sent()) + " datagrams sent for " + std::to_string(relay.Sent_Different()) +
+             " requests";
+    }
+    return Flash_Faults(plan, device);
+  });
+}
+
 // At half the datagrams lost each way a request is answered at its first try one time in four;
 // updates of 1 MiB (written and read back) still end well: at least 9 of 10, each well within
 // the 150 s the configurator waits for the updater. The ten run side by side, each through a
