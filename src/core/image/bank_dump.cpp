@@ -48,7 +48,7 @@ std::size_t Nonzero(Bytes bytes) {
   return static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; }));
 }
 
-bool All_Zero(Bytes bytes) { return Nonzero(bytes) == 0; }
+bool All_Zero(Bytes bytes) { return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }); }
 
 // Printable ASCII followed by zero padding reads as text; anything else is shown as bytes.
 DumpNode Text_Field(Bytes bytes) {
@@ -97,13 +97,18 @@ const char* Address_Layout(Bytes block) {
   return "other";
 }
 
-std::size_t Nonzero_Outside_Fields(Bytes block) {
-  std::vector<bool> in_field(block.size(), false);
+// Which bytes of the parameter block its fields cover.
+constexpr std::array<bool, kParameterBlockSize> kInField = [] {
+  std::array<bool, kParameterBlockSize> in_field{};
   for (const ParameterField& field : kParameterFields) {
-    std::fill_n(in_field.begin() + static_cast<std::ptrdiff_t>(field.offset), field.width, true);
+    for (std::size_t i = 0; i < field.width; ++i) in_field[field.offset + i] = true;
   }
+  return in_field;
+}();
+
+std::size_t Nonzero_Outside_Fields(Bytes block) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < block.size(); ++i) count += (!in_field[i] && block[i] != 0) ? 1 : 0;
+  for (std::size_t i = 0; i < block.size(); ++i) count += (!kInField[i] && block[i] != 0) ? 1 : 0;
   return count;
 }
 

@@ -45,7 +45,7 @@ struct PathPart {
 
 void Report(std::vector<Difference>& out, const PathPart& path, std::optional<std::string> before,
             std::optional<std::string> after) {
-  out.push_back({path.Text(), std::move(before), std::move(after)});
+  out.emplace_back(path.Text(), std::move(before), std::move(after));
 }
 
 std::optional<std::string> Inline_Of(const DumpNode* node) {
@@ -169,8 +169,13 @@ std::optional<std::string> Entry_Text(const image::EntryValues* values) {
 void Diff_Entry_Values(const image::EntryValues& a, const image::EntryValues& b, const PathPart& path,
                        std::vector<Difference>& out) {
   using Form = image::EntryValue::Form;
+  bool only_second_has_some = false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].form == Form::None || a[i].Same_As(b[i])) continue;
+    if (a[i].form == Form::None) {
+      only_second_has_some = only_second_has_some || b[i].form != Form::None;
+      continue;
+    }
+    if (a[i].Same_As(b[i])) continue;
     const PathPart value_path{&path, {}, a[i].name, std::nullopt};
     if (b[i].form == Form::None) {
       Report(out, value_path, json::Render_Inline(image::Value_Node(a[i])), std::nullopt);
@@ -178,7 +183,7 @@ void Diff_Entry_Values(const image::EntryValues& a, const image::EntryValues& b,
       Diff_Nodes(image::Value_Node(a[i]), image::Value_Node(b[i]), value_path, out);
     }
   }
-  for (std::size_t i = 0; i < b.size(); ++i) {
+  for (std::size_t i = 0; only_second_has_some && i < b.size(); ++i) {
     if (b[i].form != Form::None && a[i].form == Form::None) {
       Report(out, {&path, {}, b[i].name, std::nullopt}, std::nullopt, json::Render_Inline(image::Value_Node(b[i])));
     }
@@ -284,7 +289,9 @@ Result<DiffResult> Diff_Projects(const std::filesystem::path& a, const std::file
     Diff_Bank_Pair(name, first->images.*bank, second->images.*bank, std::string(name) + ":", result);
   }
 
-  for (FileValueChange& change : Changed_File_Values(*first, *second)) {
+  std::vector<FileValueChange> changes = Changed_File_Values(*first, *second);
+  result.files.reserve(changes.size());
+  for (FileValueChange& change : changes) {
     result.files.push_back({std::move(change.path), std::move(change.before), std::move(change.after)});
   }
   return result;
