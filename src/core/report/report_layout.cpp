@@ -38,40 +38,61 @@ constexpr double kWidthMargin = 1.06;
 constexpr double kPageBudget = kBodyHeight - 6;
 constexpr double kCellBorder = 1;
 
-bool Starts_Character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+// The advance of every byte in thousandths of the type size, for a face: a character's
+// trailing bytes have none, any other byte beyond printable ASCII is a whole size; a blank
+// and a line end, which end a word, are marked kWordEnd. Whole thousandths add up exactly,
+// so a sum is the same in whichever order it is taken.
+constexpr int kWordEnd = -1;
+using ByteAdvances = std::array<int, 256>;
 
-// The advance of one byte in thousandths of the type size: a character's trailing bytes
-// have none.
-double Advance(char c, const std::array<short, 95>& advance) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 32 && byte <= 126) return advance[byte - 32];
-  return Starts_Character(c) ? kOtherAdvance : 0;
+constexpr ByteAdvances Byte_Advances(const std::array<short, 95>& printable, bool word_ends) {
+  ByteAdvances advances{};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte >= 32 && byte <= 126) {
+      advances[byte] = printable[byte - 32];
+    } else {
+      advances[byte] = (byte & 0xC0) == 0x80 ? 0 : static_cast<int>(kOtherAdvance);
+    }
+  }
+  if (word_ends) advances[' '] = advances['\n'] = kWordEnd;
+  return advances;
 }
+
+struct Face {
+  ByteAdvances advance, word_advance;  // the second with the word ends marked
+};
+constexpr Face kRegular{Byte_Advances(kRegularAdvance, false), Byte_Advances(kRegularAdvance, true)};
+constexpr Face kBold{Byte_Advances(kBoldAdvance, false), Byte_Advances(kBoldAdvance, true)};
+
+const Face& Face_Of(bool bold) { return bold ? kBold : kRegular; }
+
+int Advance(char c, const Face& face) { return face.advance[static_cast<unsigned char>(c)]; }
 
 double Scaled(double thousandths, double points) { return thousandths / 1000 * points * kWidthMargin; }
 
 // The reckoned width of `text` on one line.
 double Text_Width(std::string_view text, double points, bool bold) {
-  const std::array<short, 95>& advance = bold ? kBoldAdvance : kRegularAdvance;
-  double thousandths = 0;
-  for (const char c : text) thousandths += Advance(c, advance);
-  return Scaled(thousandths, points);
+  const Face& face = Face_Of(bold);
+  long long thousandths = 0;
+  for (const char c : text) thousandths += Advance(c, face);
+  return Scaled(static_cast<double>(thousandths), points);
 }
 
 // Calls `word` with the advance (thousandths of the size) of each word of `text`, split at
 // blanks and line ends, and the blank or line end after it ('\0' after the last).
 template <typename Word>
-void For_Each_Word(std::string_view text, const std::array<short, 95>& advance, const Word& word) {
-  double thousandths = 0;
+void For_Each_Word(std::string_view text, const Face& face, const Word& word) {
+  long long thousandths = 0;
   for (const char c : text) {
-    if (c == ' ' || c == '\n') {
-      word(thousandths, c);
+    const int advance = face.word_advance[static_cast<unsigned char>(c)];
+    if (advance == kWordEnd) {
+      word(static_cast<double>(thousandths), c);
       thousandths = 0;
     } else {
-      thousandths += Advance(c, advance);
+      thousandths += advance;
     }
   }
-  word(thousandths, '\0');
+  word(static_cast<double>(thousandths), '\0');
 }
 
 // Lines of `text` wrapped at blanks into `width`, as a browser or Qt wraps it (a word
@@ -87,7 +108,7 @@ int Lines(std::string_view text, double width, double points, bool bold) {
   const double blank = Text_Width(" ", points, bold);
   int lines = 1;
   double used = 0;
-  For_Each_Word(text, bold ? kBoldAdvance : kRegularAdvance, [&](double thousandths, char after) {
+  For_Each_Word(text, Face_Of(bold), [&](double thousandths, char after) {
     const double word = Scaled(thousandths, points);
     if (used > 0 && used + blank + word > width) {
       ++lines;
@@ -116,10 +137,10 @@ struct Needs {
 };
 
 Needs Needs_Of(std::string_view text, double points, bool bold) {
-  const std::array<short, 95>& advance = bold ? kBoldAdvance : kRegularAdvance;
+  const Face& face = Face_Of(bold);
   double whole = 0, widest = 0;
-  For_Each_Word(text, advance, [&](double word, char after) {
-    whole += word + (after == '\0' ? 0 : Advance(after, advance));
+  For_Each_Word(text, face, [&](double word, char after) {
+    whole += word + (after == '\0' ? 0 : Advance(after, face));
     widest = std::max(widest, Scaled(word, points));
   });
   const double frame = 2 * kCellPadding + kCellBorder;
