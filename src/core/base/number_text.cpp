@@ -36,19 +36,15 @@ void Append_Tenths_Text(std::string& out, double value) {
   // a million); near the middle, below zero and beyond, to_chars decides.
   if (value >= 0 && !std::signbit(value) && value < 1e6) {
     const double scaled = value * 10;
-    const auto whole = static_cast<std::int64_t>(scaled);  // its floor: it is not negative
+    const auto whole = static_cast<std::uint32_t>(scaled);  // its floor: it is not negative
     const double fraction = scaled - static_cast<double>(whole);
     if (std::abs(fraction - 0.5) > 1e-6) {
-      std::int64_t tenths = whole + (fraction > 0.5 ? 1 : 0);
+      const std::uint32_t tenths = whole + (fraction > 0.5 ? 1 : 0);
       char text[16];
-      char* start = text + sizeof text;
-      *--start = static_cast<char>('0' + tenths % 10);
-      *--start = '.';
-      do {
-        tenths /= 10;
-        *--start = static_cast<char>('0' + tenths % 10);
-      } while (tenths >= 10);
-      out.append(start, static_cast<std::size_t>(text + sizeof text - start));
+      char* end = std::to_chars(text, text + sizeof text, tenths / 10).ptr;
+      *end++ = '.';
+      *end++ = static_cast<char>('0' + tenths % 10);
+      out.append(text, static_cast<std::size_t>(end - text));
       return;
     }
   }
