@@ -83,14 +83,14 @@ void Append_Points(std::string& out, double value) {
   out += "pt";
 }
 
-// The bytes that end a run of plain text: markup and control characters (but tab and line
-// feed); `beyond_ascii` adds the bytes beyond ASCII, for the text not yet checked.
+// The bytes that end a run of plain text: markup, control characters (but tab and line
+// feed) and the bytes beyond ASCII, which start a character to be looked at.
 struct RunEnds {
-  std::array<bool, 256> plain{}, beyond_ascii{};
+  std::array<bool, 256> ends{};
   constexpr RunEnds() {
     for (int byte = 0; byte < 256; ++byte) {
-      plain[byte] = byte == '&' || byte == '<' || byte == '>' || byte == '"' || (byte < 0x20 && byte != '\t' && byte != '\n');
-      beyond_ascii[byte] = plain[byte] || byte >= 0x80;
+      ends[byte] = byte == '&' || byte == '<' || byte == '>' || byte == '"' || (byte < 0x20 && byte != '\t' && byte != '\n') ||
+                   byte >= 0x80;
     }
   }
 };
@@ -99,26 +99,30 @@ constexpr RunEnds kRunEnds;
 // The text as XML character data: valid UTF-8, markup escaped, carriage returns left out
 // (a line ends with its line feed), every other character XML cannot hold (and each byte
 // that starts no well-formed sequence) replaced by U+FFFD, as Repair_For_Xml replaces
-// them. Runs of plain text are added as they are.
+// them. Runs of plain text and the characters beyond ASCII that XML holds are added as
+// they are, in one pass.
 void Append_Escaped(std::string& out, std::string_view text) {
   std::size_t run = 0;
-  bool held = false;  // from the first byte beyond ASCII on, XML holds every character
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (!(held ? kRunEnds.plain : kRunEnds.beyond_ascii)[byte]) continue;
+    if (!kRunEnds.ends[byte]) {
+      ++i;
+      continue;
+    }
     if (byte >= 0x80) {
-      // All before is ASCII, whole characters each: the rest is repaired on its own.
-      if (text::First_Unheld_Character(text.substr(i))) {
+      std::size_t next = i;
+      if (!text::Xml_Can_Hold(text::Next_Code_Point(text, next))) {
+        // All before is whole characters that XML holds: the rest is repaired on its own.
         out.append(text.data() + run, i - run);
         Append_Escaped(out, Repair_For_Xml(text.substr(i)));
         return;
       }
-      held = true;
+      i = next;
       continue;
     }
     out.append(text.data() + run, i - run);
-    run = i + 1;
+    run = ++i;
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
