@@ -1,6 +1,7 @@
 #include "core/report/report_document.h"
 
-#include <set>
+#include <optional>
+#include <vector>
 
 #include "core/base/build_identity.h"
 #include "core/base/number_text.h"
@@ -138,10 +139,29 @@ std::string Or_Empty_Mark(std::string_view text) {
 
 // A window's message without the place it starts with ("Set Access - Error Row 4!! "):
 // the report says the place in words before it.
-std::string Without_Place(const std::string& message) {
+std::string_view Without_Place(std::string_view message) {
   const std::size_t mark = message.find("!!");
-  if (mark == std::string::npos) return message;
-  return std::string(Trim(std::string_view(message).substr(mark + 2)));
+  if (mark == std::string_view::npos) return message;
+  return Trim(message.substr(mark + 2));
+}
+
+// A table row of `cells`, each moved in (a braced list would copy every one).
+template <typename... Cells>
+std::vector<std::string> Row(Cells&&... cells) {
+  std::vector<std::string> row;
+  row.reserve(sizeof...(cells));
+  (row.emplace_back(std::forward<Cells>(cells)), ...);
+  return row;
+}
+
+// `text` with each of `pieces` added, in one string.
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view piece : pieces) text += piece;
+  return text;
 }
 
 // A section of one block, moved in (a braced list would copy it).
@@ -158,6 +178,7 @@ class Builder {
         strings_(input.strings),
         tables_(input.project.tables),
         functions_in_use_(dali::Rows_In_Use(tables_.functions, dali::kFunFunction)),
+        next_(Next_Functions(tables_.functions, functions_in_use_)),
         banks_(image::Summarise_Banks(input.project.images)) {}
 
   ReportDocument Build() {
@@ -180,9 +201,18 @@ class Builder {
   }
 
  private:
-  std::string T(int index) const { return strings_[index]; }
+  const std::string& T(int index) const { return strings_[index]; }
   std::string T(int index, long long number) const { return Fill_Numbers(strings_[index], {number}); }
-  std::string Yes_No(bool yes) const { return T(yes ? kYesText : kNoText); }
+  const std::string& Yes_No(bool yes) const { return T(yes ? kYesText : kNoText); }
+
+  // By function row (index 0 unused): the function its Next Function cell names.
+  static std::vector<std::optional<int>> Next_Functions(const dali::Table& functions, int functions_in_use) {
+    std::vector<std::optional<int>> next(static_cast<std::size_t>(functions_in_use) + 1);
+    for (int row = 1; row <= functions_in_use; ++row) {
+      next[static_cast<std::size_t>(row)] = Function_Row_Named(functions.Text(row, dali::kFunNextFunction), functions_in_use);
+    }
+    return next;
+  }
   const std::string& Field(HandoverField field) const { return input_.fields.values[field]; }
 
   ReportSection Identity() const {
@@ -218,14 +248,15 @@ class Builder {
     } else {
       place = T(kSetCommunicationPage);
     }
+    const auto add = [&place](std::string_view part) { place.append(", ").append(part); };
     if (problem.row > 0) {
-      place += ", " + (problem.table == dali::kDeviceRoot ? T(dali::kDeviceNameText + problem.row) : T(kRowWord, problem.row));
+      add(problem.table == dali::kDeviceRoot ? T(dali::kDeviceNameText + problem.row) : T(kRowWord, problem.row));
     }
     for (std::size_t c = 0; c < column_count; ++c) {
-      if (columns[c].attribute != nullptr && problem.column == columns[c].attribute) place += ", " + T(columns[c].header);
+      if (columns[c].attribute != nullptr && problem.column == columns[c].attribute) add(T(columns[c].header));
     }
     for (std::size_t field = 0; field < kParGenFieldCount && problem.table == kParGenRoot; ++field) {
-      if (problem.column == kParGenElements[field].name) place += ", " + T(kParGenLabels[field]);
+      if (problem.column == kParGenElements[field].name) add(T(kParGenLabels[field]));
     }
     return place;
   }
@@ -244,9 +275,10 @@ class Builder {
                                                               : T(kProblemsFound, static_cast<long long>(problems.size()))});
     if (!problems.empty()) {
       ReportList list;
+      list.items.reserve(problems.size());
       for (const check::Problem& problem : problems) {
-        list.items.push_back(Place_Of(problem) + ": " + Without_Place(problem.text) + " (" +
-                             T(problem.severity == Severity::Error ? kErrorWord : kWarningWord) + ")");
+        list.items.push_back(Joined({Place_Of(problem), ": ", Without_Place(problem.text), " (",
+                                     T(problem.severity == Severity::Error ? kErrorWord : kWarningWord), ")"}));
       }
       section.blocks.emplace_back(std::move(list));
     }
@@ -281,50 +313,60 @@ class Builder {
     ReportTable table{{T(kDevice), T(kMinMaxValue), T(kRecallLevel)}, {}, {}, 0};
     for (int row = 1; row <= devices.Row_Count(); ++row) {
       if (devices.Text(row, dali::kDevEnable) != dali::kYes) continue;
-      table.rows.push_back({T(dali::kDeviceNameText + row),
-                            Yes_No(devices.Text(row, dali::kDevMinMax) == dali::kYes),
-                            devices.Text(row, dali::kDevRecall)});
+      table.rows.push_back(Row(T(dali::kDeviceNameText + row), Yes_No(devices.Text(row, dali::kDevMinMax) == dali::kYes),
+                               devices.Text(row, dali::kDevRecall)));
     }
     if (table.rows.empty()) return {T(kDevices), {ReportParagraph{T(kNoDevice)}}};
     return Section_Of(T(kDevices), std::move(table));
   }
 
   // "Dim Up, DALI Channel 3" for function row `row`.
-  std::string Function_In_Words(int row) const {
+  void Add_Function_In_Words(int row, std::string& words) const {
     const dali::Table& functions = tables_.functions;
-    return T(kFunctionN, row) + ": " + std::string(Trim(functions.Text(row, dali::kFunFunction))) + ", " +
-           Target_Of_Channel(functions.Text(row, dali::kFunChannel));
+    words.append(T(kFunctionN, row)).append(": ").append(Trim(functions.Text(row, dali::kFunFunction))).append(", ");
+    words.append(Target_Of_Channel(functions.Text(row, dali::kFunChannel)));
   }
 
-  // What the function's condition waits for: the event it names, or the condition and its value.
-  std::string Trigger_Of(int row) const {
+  // What the function's condition waits for, after ", ": the event it names, or the
+  // condition and its value; nothing for a condition that waits for nothing.
+  void Add_Trigger_Of(int row, std::string& words) const {
     const dali::Table& functions = tables_.functions;
-    const std::string value(Trim(functions.Text(row, dali::kFunValue)));
-    if (dali::Event_Class(value) != dali::EventClass::Number) return value;
-    const std::string condition(Trim(functions.Text(row, dali::kFunCondition)));
-    if (condition.empty() || condition == dali::kConditionNames[0]) return {};
-    return condition + " " + value;
+    const std::string_view value = Trim(functions.Text(row, dali::kFunValue));
+    if (dali::Event_Class(value) != dali::EventClass::Number) {
+      if (!value.empty()) words.append(", ").append(value);
+      return;
+    }
+    const std::string_view condition = Trim(functions.Text(row, dali::kFunCondition));
+    if (condition.empty() || condition == dali::kConditionNames[0]) return;
+    words.append(", ").append(condition).append(" ").append(value);
   }
 
   std::string Rule_In_Words(int row) const {
     const dali::Table& rules = tables_.rules;
-    std::string words = std::string(Trim(rules.Text(row, dali::kRuleDevSen))) + ", " +
-                        std::string(Trim(rules.Text(row, dali::kRuleType))) + ", " +
-                        Fill_Numbers_Text(kChannelN, rules.Text(row, dali::kRuleChNumber)) + ", " +
-                        Fill_Numbers_Text(kInstanceN, rules.Text(row, dali::kRuleInstance));
+    std::string words;
+    words.reserve(128);  // about the longest rule in words
+    words.append(Trim(rules.Text(row, dali::kRuleDevSen))).append(", ").append(Trim(rules.Text(row, dali::kRuleType)));
+    words.append(", ");
+    Add_Filled_With_Cell(kChannelN, rules.Text(row, dali::kRuleChNumber), words);
+    words.append(", ");
+    Add_Filled_With_Cell(kInstanceN, rules.Text(row, dali::kRuleInstance), words);
     const std::optional<int> function = Function_Row_Named(rules.Text(row, dali::kRuleFunction), functions_in_use_);
-    if (!function) return words + " \u2192 " + T(kNoFunction);
-    const std::string trigger = Trigger_Of(*function);
-    if (!trigger.empty()) words += ", " + trigger;
-    return words + " \u2192 " + Function_In_Words(*function);
+    if (!function) return words.append(" \u2192 ").append(T(kNoFunction));
+    Add_Trigger_Of(*function, words);
+    words.append(" \u2192 ");
+    Add_Function_In_Words(*function, words);
+    return words;
   }
 
-  // A text with one "%d" filled by a cell's text, which need not be a number.
-  std::string Fill_Numbers_Text(int index, std::string_view cell) const {
-    std::string text = strings_[index];
+  // A text with one "%d" filled by a cell's text, which need not be a number, added to `out`.
+  void Add_Filled_With_Cell(int index, std::string_view cell, std::string& out) const {
+    const std::string_view text = strings_[index];
     const std::size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, Trim(cell));
-    return text;
+    if (at == std::string_view::npos) {
+      out.append(text);
+      return;
+    }
+    out.append(text.substr(0, at)).append(Trim(cell)).append(text.substr(at + 2));
   }
 
   ReportSection Rules() const {
@@ -333,8 +375,8 @@ class Builder {
     const int rows = dali::Rows_In_Use(rules, dali::kRuleDevSen);
     table.rows.reserve(static_cast<std::size_t>(rows));
     for (int row = 1; row <= rows; ++row) {
-      table.rows.push_back({text::Whole_Text(row), Yes_No(rules.At(row, dali::kRuleEnable).checked), Rule_In_Words(row),
-                            Or_Empty_Mark(rules.Text(row, dali::kRuleMnemonic))});
+      table.rows.push_back(Row(text::Whole_Text(row), Yes_No(rules.At(row, dali::kRuleEnable).checked), Rule_In_Words(row),
+                               Or_Empty_Mark(rules.Text(row, dali::kRuleMnemonic))));
     }
     if (table.rows.empty()) return {T(kRules), {ReportParagraph{T(kNoRules)}}};
     return Section_Of(T(kRules), std::move(table));
@@ -343,17 +385,17 @@ class Builder {
   // "1 → 2 → 5", or "... → back to function 1" where the chain loops.
   std::string Chain_Of(int row) const {
     std::string chain = text::Whole_Text(row);
-    std::set<int> seen{row};
+    std::vector<bool> seen(next_.size());
+    seen[static_cast<std::size_t>(row)] = true;
     for (std::optional<int> next = Next_Of(row); next; next = Next_Of(*next)) {
-      if (!seen.insert(*next).second) return chain + " \u2192 " + T(kBackToFunction, *next);
-      chain += " \u2192 " + text::Whole_Text(*next);
+      if (seen[static_cast<std::size_t>(*next)]) return chain.append(" \u2192 ").append(T(kBackToFunction, *next));
+      seen[static_cast<std::size_t>(*next)] = true;
+      chain.append(" \u2192 ").append(text::Whole_Text(*next));
     }
     return chain;
   }
 
-  std::optional<int> Next_Of(int row) const {
-    return Function_Row_Named(tables_.functions.Text(row, dali::kFunNextFunction), functions_in_use_);
-  }
+  std::optional<int> Next_Of(int row) const { return next_[static_cast<std::size_t>(row)]; }
 
   ReportSection Functions() const {
     const dali::Table& functions = tables_.functions;
@@ -362,16 +404,17 @@ class Builder {
                       {},
                       {},
                       0};
+    table.rows.reserve(static_cast<std::size_t>(functions_in_use_));
     for (int row = 1; row <= functions_in_use_; ++row) {
       const std::string_view channel = functions.Text(row, dali::kFunChannel);
-      table.rows.push_back({text::Whole_Text(row), Or_Empty_Mark(functions.Text(row, dali::kFunFunction)),
-                            Or_Empty_Mark(functions.Text(row, dali::kFunCondition)),
-                            Or_Empty_Mark(functions.Text(row, dali::kFunValue)),
-                            Trim(channel).empty() ? Fill_Text(kEmptyChannelCell, Target_Of_Channel(channel))
-                                                  : std::string(channel),
-                            Or_Empty_Mark(functions.Text(row, dali::kFunBrightness)),
-                            Or_Empty_Mark(functions.Text(row, dali::kFunNextFunction)),
-                            Or_Empty_Mark(functions.Text(row, dali::kFunMnemonic)), Chain_Of(row)});
+      table.rows.push_back(Row(text::Whole_Text(row), Or_Empty_Mark(functions.Text(row, dali::kFunFunction)),
+                               Or_Empty_Mark(functions.Text(row, dali::kFunCondition)),
+                               Or_Empty_Mark(functions.Text(row, dali::kFunValue)),
+                               Trim(channel).empty() ? Fill_Text(kEmptyChannelCell, Target_Of_Channel(channel))
+                                                     : std::string(channel),
+                               Or_Empty_Mark(functions.Text(row, dali::kFunBrightness)),
+                               Or_Empty_Mark(functions.Text(row, dali::kFunNextFunction)),
+                               Or_Empty_Mark(functions.Text(row, dali::kFunMnemonic)), Chain_Of(row)));
     }
     if (table.rows.empty()) return {T(kFunctions), {ReportParagraph{T(kNoFunctions)}}};
     return Section_Of(T(kFunctions), std::move(table));
@@ -437,6 +480,7 @@ class Builder {
   const UiStrings& strings_;
   const dali::DaliTables& tables_;
   const int functions_in_use_;
+  const std::vector<std::optional<int>> next_;
   const std::array<image::BankFileSummary, 3> banks_;  // the bank files the project makes now
 };
 
