@@ -48,16 +48,20 @@ std::string Start_That_May_Fit(const std::string& label, double room) {
 
 // The label cut (an ellipsis at the end) so that it fits a box of `column`, with `mark`
 // after it.
-std::string Fit_Label(const std::string& label, std::size_t column, const std::string& mark = {}) {
+std::string Fit_Label(std::string label, std::size_t column, std::string_view mark = {}) {
   const double room = kColumnWidth[column] - 2 * kGraphLabelInset;
   const auto fits = [&](const std::string& text) { return Reckoned_Text_Width(text, kGraphLabelPoints, false) <= room; };
-  if (fits(label + mark)) return label + mark;
+  const std::size_t label_size = label.size();
+  label += mark;
+  if (fits(label)) return label;
+  label.resize(label_size);
   std::string cut = Start_That_May_Fit(label, room);
-  while (!cut.empty() && !fits(cut + "\u2026" + mark)) {
+  const auto cut_with_mark = [&] { return std::string(cut).append("\u2026").append(mark); };
+  while (!cut.empty() && !fits(cut_with_mark())) {
     while (!cut.empty() && !Starts_Character(cut.back())) cut.pop_back();  // a character's trailing bytes
     if (!cut.empty()) cut.pop_back();
   }
-  return cut + "\u2026" + mark;
+  return cut_with_mark();
 }
 
 std::string Join(std::initializer_list<std::string_view> parts) {
@@ -125,7 +129,7 @@ class PieceBuilder {
     }
     std::vector<ReportGraph> graphs;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      graphs.push_back(Lay_Out(pieces[i], pieces_of_function));
+      graphs.push_back(Lay_Out(std::move(pieces[i]), pieces_of_function));
       graphs.back().caption =
           Fill_Numbers(texts_.caption, {static_cast<long long>(i + 1), static_cast<long long>(pieces.size())});
     }
@@ -138,11 +142,12 @@ class PieceBuilder {
     const int rows = dali::Rows_In_Use(rules, dali::kRuleDevSen);
     for (int row = 1; row <= rows; ++row) {
       const bool enabled = rules.At(row, dali::kRuleEnable).checked;
-      std::string label = Join({"R" + text::Whole_Text(row), Trim(rules.Text(row, dali::kRuleType)), texts_.channel,
+      const std::string name = std::string("R").append(text::Whole_Text(row));
+      std::string label = Join({name, Trim(rules.Text(row, dali::kRuleType)), texts_.channel,
                                 Trim(rules.Text(row, dali::kRuleChNumber)), "/", texts_.instance,
                                 Trim(rules.Text(row, dali::kRuleInstance))});
-      if (!enabled) label += " (" + texts_.off + ")";
-      inputs_.push_back({Fit_Label(label, 0), enabled,
+      if (!enabled) label.append(" (").append(texts_.off).append(")");
+      inputs_.push_back({Fit_Label(std::move(label), 0), enabled,
                          Function_Row_Named(rules.Text(row, dali::kRuleFunction), functions_in_use_)});
     }
   }
@@ -156,10 +161,10 @@ class PieceBuilder {
       const auto at = static_cast<std::size_t>(row);
       next_[at] = Function_Row_Named(functions.Text(row, dali::kFunNextFunction), functions_in_use_);
       target_[at] = dali::Channel_Code(functions.Text(row, dali::kFunChannel));
-      std::string label = "F" + text::Whole_Text(row) + " " + std::string(Trim(functions.Text(row, dali::kFunFunction)));
+      std::string& label = labels_[at];
+      label.append("F").append(text::Whole_Text(row)).append(" ").append(Trim(functions.Text(row, dali::kFunFunction)));
       const std::string_view mnemonic = Trim(functions.Text(row, dali::kFunMnemonic));
-      if (!mnemonic.empty()) label += " \u2014 " + std::string(mnemonic);
-      labels_[at] = label;
+      if (!mnemonic.empty()) label.append(" \u2014 ").append(mnemonic);
     }
   }
 
@@ -256,6 +261,8 @@ class PieceBuilder {
     graph.column_x = kColumnX;
     graph.width = kBodyWidth;
     graph.height = kNodeTop + static_cast<double>(piece.Rows()) * kNodePitch + kMargin;
+    graph.nodes.reserve(piece.inputs.size() + piece.functions.count() + piece.targets.count());
+    graph.edges.reserve(piece.inputs.size() + 2 * piece.functions.count());
     for (std::size_t i = 0; i < piece.inputs.size(); ++i) {
       const Input& input = inputs_[piece.inputs[i]];
       Place(graph, Column::Input, i, input.label);
