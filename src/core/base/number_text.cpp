@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace qm::text {
 namespace {
@@ -19,18 +20,26 @@ std::string Shortest(Float value) {
   return std::string(text, end);
 }
 
+// `value` with `fraction_digits` (0 to 17) digits after the point written from `at` to at
+// most `end`, which leaves room for any value; the end of the text returned.
+char* Put_Fixed(char* at, char* end, double value, int fraction_digits) {
+  if (!std::isfinite(value)) {
+    const std::string text = Not_Finite_Text(value);
+    return std::copy(text.begin(), text.end(), at);
+  }
+  const int digits = std::clamp(fraction_digits, 0, 17);
+  return std::to_chars(at, end, value, std::chars_format::fixed, digits).ptr;
+}
+
 }  // namespace
 
 std::string Fixed_Text(double value, int fraction_digits) {
-  if (!std::isfinite(value)) return Not_Finite_Text(value);
   // 309 digits before the point at most, the point, the digits after it and a sign.
   char text[340];
-  const int digits = std::clamp(fraction_digits, 0, 17);
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits).ptr;
-  return std::string(text, end);
+  return std::string(text, Put_Fixed(text, std::end(text), value, fraction_digits));
 }
 
-void Append_Tenths_Text(std::string& out, double value) {
+char* Put_Tenths_Text(char* at, double value) {
   // Where value * 10 lies clearly off the middle between two whole numbers, the nearest
   // one is the tenths to_chars would write (the product's error is far below 1e-6 up to
   // a million); near the middle, below zero and beyond, to_chars decides.
@@ -40,15 +49,13 @@ void Append_Tenths_Text(std::string& out, double value) {
     const double fraction = scaled - static_cast<double>(whole);
     if (std::abs(fraction - 0.5) > 1e-6) {
       const std::uint32_t tenths = whole + (fraction > 0.5 ? 1 : 0);
-      char text[16];
-      char* end = std::to_chars(text, text + sizeof text, tenths / 10).ptr;
+      char* end = std::to_chars(at, at + kTenthsTextRoom, tenths / 10).ptr;
       *end++ = '.';
       *end++ = static_cast<char>('0' + tenths % 10);
-      out.append(text, static_cast<std::size_t>(end - text));
-      return;
+      return end;
     }
   }
-  out += Fixed_Text(value, 1);
+  return Put_Fixed(at, at + kTenthsTextRoom, value, 1);
 }
 
 std::string Shortest_Text(float value) { return Shortest(value); }

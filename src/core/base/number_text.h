@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,9 +25,10 @@ std::string Whole_Text(T value) {
 // 12.5 with one digit. Not-a-number and the infinities are written "nan", "inf", "-inf".
 std::string Fixed_Text(double value, int fraction_digits);
 
-// Fixed_Text(value, 1) added to the end of `out`, without a string of its own: for the
-// many lengths of a drawing.
-void Append_Tenths_Text(std::string& out, double value);
+// Fixed_Text(value, 1) written at `at`, which has room for kTenthsTextRoom characters, and
+// the end of what was written: for the many lengths of a drawing, without a string each.
+inline constexpr std::size_t kTenthsTextRoom = 320;  // 309 digits, the point, one digit, a sign
+char* Put_Tenths_Text(char* at, double value);
 
 // The shortest text that reads back as exactly `value` ("0.1", "1e+30"); not-a-number
 // and the infinities as in Fixed_Text.

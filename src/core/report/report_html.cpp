@@ -1,6 +1,9 @@
 #include "core/report/report_html.h"
 
 #include <array>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "core/base/number_text.h"
 #include "core/base/text.h"
@@ -75,13 +78,57 @@ std::string Style(const ReportDocument& document) {
          "stroke-dasharray:3,2;}.t{fill:none;stroke:#a8801f;stroke-width:0.9;}";
 }
 
-// Lengths and coordinates with one decimal, added to the output as they are written.
-void Append_Number(std::string& out, double value) { text::Append_Tenths_Text(out, value); }
+// The page as it is written: its pieces are gathered in a buffer and added to the string a
+// block at a time, so that each of the many small ones costs a copy of its bytes rather
+// than a call that may grow the string.
+class PageText {
+ public:
+  explicit PageText(std::string& out) : out_(out) {}
+  PageText(const PageText&) = delete;
+  PageText& operator=(const PageText&) = delete;
+  ~PageText() { Flush(); }
 
-void Append_Points(std::string& out, double value) {
-  Append_Number(out, value);
-  out += "pt";
-}
+  PageText& operator+=(std::string_view text) {
+    if (text.size() > Room()) {
+      Flush();
+      if (text.size() > sizeof buffer_) {
+        out_.append(text);
+        return *this;
+      }
+    }
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+    return *this;
+  }
+
+  PageText& operator+=(char c) {
+    if (Room() == 0) Flush();
+    *at_++ = c;
+    return *this;
+  }
+
+  // A length or coordinate with one decimal, the same in every locale.
+  void Add_Number(double value) {
+    if (Room() < text::kTenthsTextRoom) Flush();
+    at_ = text::Put_Tenths_Text(at_, value);
+  }
+
+  void Add_Points(double value) {
+    Add_Number(value);
+    *this += "pt";
+  }
+
+ private:
+  std::size_t Room() const { return static_cast<std::size_t>(std::end(buffer_) - at_); }
+  void Flush() {
+    out_.append(buffer_, static_cast<std::size_t>(at_ - buffer_));
+    at_ = buffer_;
+  }
+
+  std::string& out_;
+  char buffer_[4096];
+  char* at_ = buffer_;
+};
 
 // The bytes that end a run of plain text: markup, control characters (but tab and line
 // feed) and the bytes beyond ASCII, which start a character to be looked at.
@@ -101,7 +148,7 @@ constexpr RunEnds kRunEnds;
 // that starts no well-formed sequence) replaced by U+FFFD, as Repair_For_Xml replaces
 // them. Runs of plain text and the characters beyond ASCII that XML holds are added as
 // they are, in one pass.
-void Append_Escaped(std::string& out, std::string_view text) {
+void Append_Escaped(PageText& out, std::string_view text) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -114,14 +161,14 @@ void Append_Escaped(std::string& out, std::string_view text) {
       std::size_t next = i;
       if (!text::Xml_Can_Hold(text::Next_Code_Point(text, next))) {
         // All before is whole characters that XML holds: the rest is repaired on its own.
-        out.append(text.data() + run, i - run);
+        out += text.substr(run, i - run);
         Append_Escaped(out, Repair_For_Xml(text.substr(i)));
         return;
       }
       i = next;
       continue;
     }
-    out.append(text.data() + run, i - run);
+    out += text.substr(run, i - run);
     run = ++i;
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -132,10 +179,10 @@ void Append_Escaped(std::string& out, std::string_view text) {
       default: out += "\uFFFD"; break;
     }
   }
-  out.append(text.data() + run, text.size() - run);
+  out += text.substr(run);
 }
 
-void Element(std::string& out, std::string_view tag, std::string_view text) {
+void Element(PageText& out, std::string_view tag, std::string_view text) {
   out += '<';
   out += tag;
   out += '>';
@@ -145,16 +192,16 @@ void Element(std::string& out, std::string_view tag, std::string_view text) {
   out += '>';
 }
 
-void Render_Table(const ReportTable& table, std::string& out) {
+void Render_Table(const ReportTable& table, PageText& out) {
   const bool key_value = table.header.empty();
   double width = 0;
   for (const double column : table.column_widths) width += column;
   out += key_value ? "<table class=\"kv\" style=\"width:" : "<table style=\"width:";
-  Append_Points(out, width);
+  out.Add_Points(width);
   out += "\"><colgroup>";
   for (const double column : table.column_widths) {
     out += "<col style=\"width:";
-    Append_Points(out, column);
+    out.Add_Points(column);
     out += "\"/>";
   }
   out += "</colgroup>";
@@ -164,12 +211,7 @@ void Render_Table(const ReportTable& table, std::string& out) {
     out += "</tr></thead>";
   }
   out += "<tbody>";
-  std::string row_start = "<tr>";
-  if (table.row_height > 0) {
-    row_start = "<tr style=\"height:";
-    Append_Points(row_start, table.row_height);
-    row_start += "\">";
-  }
+  const std::string row_start = table.row_height > 0 ? "<tr style=\"height:" + Points(table.row_height) + "\">" : "<tr>";
   for (const std::vector<std::string>& row : table.rows) {
     out += row_start;
     for (std::size_t i = 0; i < row.size(); ++i) Element(out, key_value && i == 0 ? "th" : "td", row[i]);
@@ -178,9 +220,9 @@ void Render_Table(const ReportTable& table, std::string& out) {
   out += "</tbody></table>\n";
 }
 
-void Append_Svg(const ReportGraph& graph, std::string& out);
+void Append_Svg(const ReportGraph& graph, PageText& out);
 
-void Render_Block(const ReportBlock& block, bool with_picture, std::string& out) {
+void Render_Block(const ReportBlock& block, bool with_picture, PageText& out) {
   if (const auto* paragraph = std::get_if<ReportParagraph>(&block)) {
     Element(out, "p", paragraph->text);
   } else if (const auto* list = std::get_if<ReportList>(&block)) {
@@ -197,13 +239,13 @@ void Render_Block(const ReportBlock& block, bool with_picture, std::string& out)
 }
 
 // "x y" of a point of a path.
-void Append_Point(std::string& out, double x, double y) {
-  Append_Number(out, x);
+void Append_Point(PageText& out, double x, double y) {
+  out.Add_Number(x);
   out += ' ';
-  Append_Number(out, y);
+  out.Add_Number(y);
 }
 
-void Render_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, std::string& out) {
+void Render_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, PageText& out) {
   const ReportGraph::Node& from = graph.nodes[edge.from];
   const ReportGraph::Node& to = graph.nodes[edge.to];
   const double y1 = from.y + from.height / 2;
@@ -225,7 +267,7 @@ void Render_Edge(const ReportGraph& graph, const ReportGraph::Edge& edge, std::s
 }
 
 // A text of the picture at (x, y), with its class when it has one.
-void Append_Text(std::string& out, std::string_view css_class, double x, double y, std::string_view text) {
+void Append_Text(PageText& out, std::string_view css_class, double x, double y, std::string_view text) {
   out += "<text ";
   if (!css_class.empty()) {
     out += "class=\"";
@@ -233,37 +275,37 @@ void Append_Text(std::string& out, std::string_view css_class, double x, double 
     out += "\" ";
   }
   out += "x=\"";
-  Append_Number(out, x);
+  out.Add_Number(x);
   out += "\" y=\"";
-  Append_Number(out, y);
+  out.Add_Number(y);
   out += "\">";
   Append_Escaped(out, text);
   out += "</text>";
 }
 
-void Append_Node(const ReportGraph::Node& node, std::string& out) {
+void Append_Node(const ReportGraph::Node& node, PageText& out) {
   out += "<rect class=\"n";
   out += static_cast<char>('0' + static_cast<int>(node.column));
   if (node.muted) out += " muted";
   if (node.repeated) out += " repeated";
   out += "\" x=\"";
-  Append_Number(out, node.x);
+  out.Add_Number(node.x);
   out += "\" y=\"";
-  Append_Number(out, node.y);
+  out.Add_Number(node.y);
   out += "\" width=\"";
-  Append_Number(out, node.width);
+  out.Add_Number(node.width);
   out += "\" height=\"";
-  Append_Number(out, node.height);
+  out.Add_Number(node.height);
   out += "\" rx=\"3\"/>";
   Append_Text(out, {}, node.x + kGraphLabelInset, node.y + node.height - 4, node.label);
   out += '\n';
 }
 
-void Append_Svg(const ReportGraph& graph, std::string& out) {
+void Append_Svg(const ReportGraph& graph, PageText& out) {
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"piece\" width=\"";
-  Append_Points(out, graph.width);
+  out.Add_Points(graph.width);
   out += "\" height=\"";
-  Append_Points(out, graph.height);
+  out.Add_Points(graph.height);
   out += "\" viewBox=\"0 0 ";
   Append_Point(out, graph.width, graph.height);
   out += "\">\n";
@@ -294,17 +336,7 @@ std::size_t Texts_Of(const ReportDocument& document) {
   return texts;
 }
 
-}  // namespace
-
-std::string Render_Svg(const ReportGraph& graph) {
-  std::string out;
-  Append_Svg(graph, out);
-  return out;
-}
-
-std::string Render_Html(const ReportDocument& document, bool with_picture) {
-  std::string out;
-  out.reserve(8192 + Texts_Of(document) * kBytesPerText);
+void Append_Html(const ReportDocument& document, bool with_picture, PageText& out) {
   out += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head><meta charset=\"utf-8\"/><title>";
   Append_Escaped(out, document.title + " - " + document.project_name);
   out += "</title>\n<style>";
@@ -322,7 +354,28 @@ std::string Render_Html(const ReportDocument& document, bool with_picture) {
     out += "</div>\n";
   }
   out += "</body>\n</html>\n";
-  return out;
+}
+
+// `write` given the page text of `out`, all of it in `out` when it returns.
+template <typename Write>
+void Write_To(std::string& out, const Write& write) {
+  PageText page(out);
+  write(page);
+}
+
+}  // namespace
+
+std::string Render_Svg(const ReportGraph& graph) {
+  std::string svg;
+  Write_To(svg, [&](PageText& out) { Append_Svg(graph, out); });
+  return svg;
+}
+
+std::string Render_Html(const ReportDocument& document, bool with_picture) {
+  std::string html;
+  html.reserve(8192 + Texts_Of(document) * kBytesPerText);
+  Write_To(html, [&](PageText& out) { Append_Html(document, with_picture, out); });
+  return html;
 }
 
 }  // namespace qm::report

@@ -45,9 +45,9 @@ void Expect_Every_Form() {
   EXPECT_EQ(Hex_Text(std::numeric_limits<std::uint64_t>::max(), 2), "FFFFFFFFFFFFFFFF");
 }
 
-// Appended tenths are Fixed_Text's with one digit: ties (to even on the exact binary
+// Tenths put in place are Fixed_Text's with one digit: ties (to even on the exact binary
 // value), values a hair off a tie, below zero (-0.0 too), large, and lengths of a drawing.
-TEST(NumberText, AppendedTenthsAreFixedTextsTenths) {
+TEST(NumberText, TenthsPutInPlaceAreFixedTextsTenths) {
   std::vector<double> values{0.0,   -0.0,  0.05, 0.15, 0.25,     0.35,     2.25,      2.35,   999999.95, 999999.94,
                              1e6,   1e6 + 0.05, 1e12, -0.04, -2.25, -7.5, 510.23622047244095, 0.049999999999999996,
                              std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
@@ -64,9 +64,8 @@ TEST(NumberText, AppendedTenthsAreFixedTextsTenths) {
     values.push_back(std::nextafter(tenths, 1e9));
   }
   for (const double value : values) {
-    std::string out = "x";
-    Append_Tenths_Text(out, value);
-    ASSERT_EQ(out, "x" + Fixed_Text(value, 1)) << value;
+    char text[kTenthsTextRoom];
+    ASSERT_EQ(std::string(text, Put_Tenths_Text(text, value)), Fixed_Text(value, 1)) << value;
   }
 }
 
