@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
-#include <map>
+#include <limits>
 #include <numeric>
 
 #include "core/base/number_text.h"
@@ -195,13 +195,17 @@ class PieceBuilder {
     for (std::size_t row = 1; row < next_.size(); ++row) {
       if (const auto next = next_[row]) parent[Root(parent, row)] = Root(parent, static_cast<std::size_t>(*next));
     }
-    const auto root_of = [&](int function) { return static_cast<long long>(Root(parent, static_cast<std::size_t>(function))); };
-    std::map<long long, std::size_t> group_of_root;
+    // By root function: its group's place in `groups`, kNoGroup before it has one.
+    constexpr std::size_t kNoGroup = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> group_of_root(next_.size(), kNoGroup);
     std::vector<std::vector<Share>> groups;
-    const auto group_for = [&](long long root) -> std::vector<Share>& {
-      const auto [at, added] = group_of_root.emplace(root, groups.size());
-      if (added) groups.emplace_back();
-      return groups[at->second];
+    const auto group_of = [&](int function) -> std::vector<Share>& {
+      std::size_t& group = group_of_root[Root(parent, static_cast<std::size_t>(function))];
+      if (group == kNoGroup) {
+        group = groups.size();
+        groups.emplace_back();
+      }
+      return groups[group];
     };
     FunctionSet reached;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
@@ -209,14 +213,14 @@ class PieceBuilder {
       share.inputs.push_back(i);
       reached |= share.functions;
       // An input without a function is a group of its own.
-      group_for(inputs_[i].function ? root_of(*inputs_[i].function) : -1 - static_cast<long long>(i))
-          .push_back(std::move(share));
+      std::vector<Share>& group = inputs_[i].function ? group_of(*inputs_[i].function) : groups.emplace_back();
+      group.push_back(std::move(share));
     }
     for (int row = 1; row <= functions_in_use_; ++row) {
       if (reached.test(static_cast<std::size_t>(row))) continue;
       Share share = Reach(row);
       reached |= share.functions;
-      group_for(root_of(row)).push_back(std::move(share));
+      group_of(row).push_back(std::move(share));
     }
     return groups;
   }
