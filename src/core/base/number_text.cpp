@@ -1,7 +1,9 @@
 #include "core/base/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace qm::text {
@@ -31,6 +33,27 @@ char* Put_Fixed(char* at, char* end, double value, int fraction_digits) {
   return std::to_chars(at, end, value, std::chars_format::fixed, digits).ptr;
 }
 
+// The texts of the halves from 0 to kHalves / 2, where most lengths of a drawing lie: each
+// with one digit after the point, as Fixed_Text writes it, and its length in the last byte.
+constexpr std::uint32_t kHalves = 2048;
+struct HalvesTexts {
+  std::array<std::array<char, 8>, kHalves> texts{};
+  constexpr HalvesTexts() {
+    for (std::uint32_t half = 0; half < kHalves; ++half) {
+      std::array<char, 8>& text = texts[half];
+      char digits[4]{};
+      int count = 0;
+      for (std::uint32_t whole = half / 2; count == 0 || whole > 0; whole /= 10) digits[count++] = static_cast<char>('0' + whole % 10);
+      int length = 0;
+      while (count > 0) text[length++] = digits[--count];
+      text[length++] = '.';
+      text[length++] = half % 2 == 0 ? '0' : '5';
+      text[7] = static_cast<char>(length);
+    }
+  }
+};
+constexpr HalvesTexts kHalvesTexts;
+
 }  // namespace
 
 std::string Fixed_Text(double value, int fraction_digits) {
@@ -40,6 +63,15 @@ std::string Fixed_Text(double value, int fraction_digits) {
 }
 
 char* Put_Tenths_Text(char* at, double value) {
+  const double doubled = value * 2;  // exact
+  if (doubled >= 0 && doubled < kHalves && !std::signbit(value)) {
+    const auto half = static_cast<std::uint32_t>(doubled);
+    if (static_cast<double>(half) == doubled) {
+      const std::array<char, 8>& text = kHalvesTexts.texts[half];
+      std::memcpy(at, text.data(), 8);  // the room holds the whole entry; only its text counts
+      return at + text[7];
+    }
+  }
   // Where value * 10 lies clearly off the middle between two whole numbers, the nearest
   // one is the tenths to_chars would write (the product's error is far below 1e-6 up to
   // a million); near the middle, below zero and beyond, to_chars decides.

@@ -50,6 +50,7 @@ void Expect_Every_Form() {
 TEST(NumberText, TenthsPutInPlaceAreFixedTextsTenths) {
   std::vector<double> values{0.0,   -0.0,  0.05, 0.15, 0.25,     0.35,     2.25,      2.35,   999999.95, 999999.94,
                              1e6,   1e6 + 0.05, 1e12, -0.04, -2.25, -7.5, 510.23622047244095, 0.049999999999999996,
+                             1023.5, 1024.0, 1024.5, 0.5,
                              std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()};
   std::uint64_t state = 88172645463325252ULL;  // xorshift
