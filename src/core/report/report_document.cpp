@@ -1,5 +1,6 @@
 #include "core/report/report_document.h"
 
+#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -385,7 +386,7 @@ class Builder {
   // "1 → 2 → 5", or "... → back to function 1" where the chain loops.
   std::string Chain_Of(int row) const {
     std::string chain = text::Whole_Text(row);
-    std::vector<bool> seen(next_.size());
+    std::bitset<dali::kFunctionRowCount + 1> seen;  // function rows, as next_ holds them
     seen[static_cast<std::size_t>(row)] = true;
     for (std::optional<int> next = Next_Of(row); next; next = Next_Of(*next)) {
       if (seen[static_cast<std::size_t>(*next)]) return chain.append(" \u2192 ").append(T(kBackToFunction, *next));

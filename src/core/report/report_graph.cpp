@@ -66,6 +66,9 @@ std::string Fit_Label(std::string label, std::size_t column, std::string_view ma
 
 std::string Join(std::initializer_list<std::string_view> parts) {
   std::string out;
+  std::size_t size = parts.size();
+  for (const std::string_view part : parts) size += part.size();
+  out.reserve(size);
   for (const std::string_view part : parts) {
     if (part.empty()) continue;
     if (!out.empty()) out += ' ';

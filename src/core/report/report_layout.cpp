@@ -137,14 +137,16 @@ struct Needs {
 };
 
 Needs Needs_Of(std::string_view text, double points, bool bold) {
+  // Whole thousandths add up exactly, and the widest word scaled is the widest of the words
+  // scaled: the scaling is done once.
   const Face& face = Face_Of(bold);
   double whole = 0, widest = 0;
   For_Each_Word(text, face, [&](double word, char after) {
     whole += word + (after == '\0' ? 0 : Advance(after, face));
-    widest = std::max(widest, Scaled(word, points));
+    widest = std::max(widest, word);
   });
   const double frame = 2 * kCellPadding + kCellBorder;
-  return {Scaled(whole, points) + frame, widest + frame};
+  return {Scaled(whole, points) + frame, Scaled(widest, points) + frame};
 }
 
 // Each column as wide as its widest text when the table fits the page so; otherwise every
