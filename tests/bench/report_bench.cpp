@@ -11,13 +11,16 @@
 namespace qm::report {
 namespace {
 
-// Files read, compiled and checked, history looked up: everything the report needs.
+// Files read, compiled and checked, handover details and history looked up: everything
+// the report reads, as Report_Of_Project reads it.
 void BM_Read_And_Check_Project(benchmark::State& state) {
   const test::ReportBenchProject& project = test::Report_Bench_Project();
   if (!project.ok) state.SkipWithError("cannot write the project");
   for (auto _ : state) {
     const Result<ProjectContent> content = Load_Project(project.Dir());
     if (!content) state.SkipWithError("cannot read the project");
+    const Result<HandoverFields> fields = Read_Handover_Fields(project.Dir());
+    if (!fields) state.SkipWithError("cannot read the handover details");
     const check::ProjectCheck checked = check::Check_Project(image::Project_Files_In(project.Dir()), project.strings);
     const Result<UpdateHistory> history = Read_Update_History(project.Dir());
     if (!history) state.SkipWithError("cannot read the history");
