@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -32,11 +33,15 @@ constexpr std::string_view kNewSetMarker = ".set-";
 constexpr std::string_view kOldSetMarker = ".old-";
 constexpr std::size_t kUniqueLength = 6;  // the XXXXXX of mkstemp and mkdtemp
 
-std::string Hidden_Prefix(const fs::path& path, std::string_view marker) {
+// ".NAME" + marker: how the hidden entries of a file or folder named NAME begin.
+std::string Hidden_Name_Prefix(std::string_view name, std::string_view marker) {
   std::string prefix = ".";
-  prefix += path.filename().string();
-  prefix += marker;
+  prefix.append(name).append(marker);
   return prefix;
+}
+
+std::string Hidden_Prefix(const fs::path& path, std::string_view marker) {
+  return Hidden_Name_Prefix(path.filename().string(), marker);
 }
 
 fs::path Folder_Of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
@@ -132,18 +137,21 @@ bool Left_By_Ended_Writer(std::string_view unique) {
 }
 
 // The hidden entries of `folder` under any of `prefixes` that writers which have ended left, in
-// the order of `prefixes`; the folder is read once.
+// the order of `prefixes`; the folder is read once, by its entries' names only (every write
+// of a set reads its folder and the parent this way, most often to find nothing).
 std::vector<std::vector<fs::path>> Leftovers_In(const fs::path& folder, std::span<const std::string> prefixes) {
   std::vector<std::vector<fs::path>> found(prefixes.size());
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  DIR* const entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return found;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
     for (std::size_t i = 0; i < prefixes.size(); ++i) {
-      if (name.starts_with(prefixes[i]) && Left_By_Ended_Writer(std::string_view(name).substr(prefixes[i].size()))) {
-        found[i].push_back(it->path());
+      if (name.starts_with(prefixes[i]) && Left_By_Ended_Writer(name.substr(prefixes[i].size()))) {
+        found[i].push_back(folder / name);
       }
     }
   }
+  ::closedir(entries);
   return found;
 }
 
@@ -212,14 +220,29 @@ void Recover_Set_Folder(const fs::path& folder, std::span<const FileContent> set
   }
   std::vector<std::string> file_prefixes;
   for (const FileContent& file : set) {
-    for (std::string_view marker : {kTempMarker, kBackupMarker}) file_prefixes.push_back(Hidden_Prefix(folder / file.name, marker));
+    for (std::string_view marker : {kTempMarker, kBackupMarker}) {
+      file_prefixes.push_back(Hidden_Name_Prefix(file.name, marker));
+    }
   }
   for (const std::vector<fs::path>& leftovers : Leftovers_In(folder, file_prefixes)) Remove_Regular_Files(leftovers);
 }
 
+// Whether `path` is a regular file of exactly `bytes`, read in one go into room for one byte
+// more (a file that grew shows). Any doubt, a short read included, counts as not held: the set
+// is then written anew.
 bool Holds_Bytes(const fs::path& path, std::string_view bytes) {
-  const Result<std::string> held = Read_Regular_File(path, bytes.size());
-  return held && *held == bytes;
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.ok() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uintmax_t>(info.st_size) != bytes.size()) {
+    return false;
+  }
+  const std::unique_ptr<char[]> held = std::make_unique_for_overwrite<char[]>(bytes.size() + 1);
+  ssize_t got = 0;
+  do {
+    got = ::read(fd.get(), held.get(), bytes.size() + 1);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(bytes.size()) && std::memcmp(held.get(), bytes.data(), bytes.size()) == 0;
 }
 
 bool Set_Unchanged(const fs::path& folder, std::span<const FileContent> set) {

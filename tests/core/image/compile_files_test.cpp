@@ -212,6 +212,42 @@ TEST_F(CompileFilesTest, UnchangedBankFilesAreNotRewritten) {
   EXPECT_EQ(*Write_Bank_Files(project, Images_Of('o')), SetWrite::Written) << "one file differs: all three anew";
 }
 
+// A bank file that differs from its new bytes in any way, however little, has the whole set
+// written anew, whole.
+TEST_F(CompileFilesTest, ABankFileOfOtherBytesHasTheSetWritten) {
+  const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
+    std::string bytes = test::Read_File(path);
+    change(bytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const struct {
+    const char* what;
+    const char* file;
+    std::function<void(std::string&)> change;  // none: the file is removed
+  } cases[] = {
+      {"the last byte other", kEsp32_2FileName, [](std::string& bytes) { bytes.back() = 'x'; }},
+      {"the first byte other", kBankFileName, [](std::string& bytes) { bytes.front() = 'x'; }},
+      {"one byte short", kEsp32_1FileName, [](std::string& bytes) { bytes.pop_back(); }},
+      {"one byte more", kBankFileName, [](std::string& bytes) { bytes += 'o'; }},
+      {"empty", kEsp32_2FileName, [](std::string& bytes) { bytes.clear(); }},
+      {"missing", kEsp32_1FileName, nullptr},
+  };
+  const std::string old_set =
+      std::string(kBankSize, 'o') + "|" + std::string(kEsp32_1Size, 'o') + "|" + std::string(kEsp32_2Size, 'o') + "|";
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Write_Bank_Files(project, Images_Of('o')).ok());
+    if (c.change) {
+      rewrite(project / "bin" / c.file, c.change);
+    } else {
+      fs::remove(project / "bin" / c.file);
+    }
+    const auto written = Write_Bank_Files(project, Images_Of('o'));
+    ASSERT_TRUE(written.ok()) << c.what << ": " << written.message();
+    EXPECT_EQ(*written, SetWrite::Written) << c.what;
+    EXPECT_EQ(Bank_Set(), old_set) << c.what;
+  }
+}
+
 TEST_F(CompileFilesTest, AFolderInsideBinIsRefusedBeforeAnythingIsWritten) {
   ASSERT_TRUE(Write_Bank_Files(project, Images_Of('o')).ok());
   fs::create_directory(project / "bin" / "old");
