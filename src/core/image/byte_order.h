@@ -42,8 +42,17 @@ class LittleEndianWriter {
   bool ok_ = true;
 };
 
-// Little-endian reads from a byte span; a read past the end yields 0.
-std::uint32_t Read_Le(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t width);
-float Read_F32(std::span<const std::uint8_t> bytes, std::size_t offset);
+// Little-endian reads from a byte span; a read past the end yields 0. In the header, so
+// that the decoders' reads of fixed widths are unrolled where they are made.
+inline std::uint32_t Read_Le(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t width) {
+  if (offset > bytes.size() || bytes.size() - offset < width) return 0;
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
+  return value;
+}
+
+inline float Read_F32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return std::bit_cast<float>(Read_Le(bytes, offset, 4));
+}
 
 }  // namespace qm::image
