@@ -8,15 +8,27 @@ namespace {
 
 // The opening texts and check states, the same for a Table and for TableCells.
 
-// Column 0 numbered, every other cell empty; check boxes take `ticked`.
+// Column 0 numbered and the check boxes set to `ticked`; the other cells are left as they
+// are. On cells all empty and unticked, as new TableCells are, this is Number_Rows.
 template <class Cells>
-void Number_Rows(Cells& table, bool ticked) {
+void Number_And_Tick(Cells& table, bool ticked) {
   for (int row = 1; row <= table.Row_Count(); ++row) {
-    for (int column = 0; column < table.Column_Count(); ++column) {
-      table.Set_Text(row, column, column == 0 ? Row_Number_Text(row) : std::string_view());
-      table.Set_Checked(row, column, ticked && table.Is_Check_Box(column));
+    table.Set_Text(row, 0, Row_Number_Text(row));
+    for (int column = 1; column < table.Column_Count(); ++column) {
+      if (table.Is_Check_Box(column)) table.Set_Checked(row, column, ticked);
     }
   }
+}
+
+// Column 0 numbered, every other cell empty; check boxes take `ticked`.
+void Number_Rows(Table& table, bool ticked) {
+  for (int row = 1; row <= table.Row_Count(); ++row) {
+    for (int column = 0; column < table.Column_Count(); ++column) {
+      if (column != 0) table.Set_Text(row, column, std::string_view());
+      table.Set_Checked(row, column, false);
+    }
+  }
+  Number_And_Tick(table, ticked);
 }
 
 template <class Cells>
@@ -94,8 +106,8 @@ DaliCells Read_Dali_Cells(const pugi::xml_document* device_document, const pugi:
   DaliCells cells;
   Name_Devices(cells.devices, strings);
   Reset_Devices(cells.devices);
-  Number_Rows(cells.rules, true);
-  Number_Rows(cells.functions, false);
+  Number_And_Tick(cells.rules, true);
+  Number_And_Tick(cells.functions, false);
   if (device_document) Read_Device_Document(*device_document, cells.devices);
   if (dali2_document) Read_Dali2_Document(*dali2_document, cells.functions, cells.rules);
   cells.device_document = device_document;

@@ -115,9 +115,14 @@ void Check_Unheld_Characters(const DaliCells& tables, const UiStrings& strings, 
     const TableCells& table = page == DaliPage::Devices ? tables.devices
                               : page == DaliPage::Rules ? tables.rules
                                                         : tables.functions;
+    std::array<int, kRuleColumnCount> saved{};  // the columns to look at, in order
+    size_t saved_count = 0;
+    for (int column = 0; column < table.Column_Count(); ++column) {
+      if (Holds_Saved_Text(table, column)) saved[saved_count++] = column;
+    }
     for (int row = 1; row <= table.Row_Count(); ++row) {
-      for (int column = 0; column < table.Column_Count(); ++column) {
-        if (!Holds_Saved_Text(table, column)) continue;
+      for (size_t at = 0; at < saved_count; ++at) {
+        const int column = saved[at];
         const std::optional<char32_t> unheld = text::First_Unheld_Character(table.Text(row, column));
         if (!unheld) continue;
         CheckFailure problem = Make_Problem(strings, text_index, page, row, column, {row}, severity);
