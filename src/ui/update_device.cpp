@@ -20,7 +20,7 @@ ListQuestion Problems_Question(const check::ProjectCheck& result, const UiString
   for (const check::Problem& problem : result.problems) {
     const bool error = problem.severity == Severity::Error;
     question.rows.push_back({strings[check::Severity_Text(problem.severity)], std::string(problem.file),
-                             problem.row > 0 ? text::Whole_Text(problem.row) : std::string(), problem.text});
+                             problem.row > 0 ? text::Whole_Text(problem.row) : std::string(), std::string(problem.text)});
     question.row_is_error.push_back(error);
   }
   const bool errors = result.Has_Errors();

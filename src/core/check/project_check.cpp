@@ -1,8 +1,10 @@
 #include "core/check/project_check.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "core/base/number_text.h"
 #include "core/check/silent_readings.h"
@@ -36,16 +38,17 @@ Status Readable(const std::filesystem::path& path) {
   return Status::Ok();
 }
 
-class Collector {
+// The problems of the check as they are found, the DALI tables' ones placed in their files.
+class Collector final : public dali::ProblemSink {
  public:
   Collector(const UiStrings& strings, ProjectCheck& check) : strings_(strings), check_(check) {}
 
   // A whole file in trouble (`file` is its schema name): one error, the reason after the text.
   void File_Problem(std::string_view file, int text_id, const std::string& reason) {
-    check_.problems.push_back({file, "", 0, "", Severity::Error, text_id, strings_[text_id] + " " + reason});
+    check_.Add({file, "", 0, "", Severity::Error, text_id, {}}, strings_[text_id] + " " + reason);
   }
   void File_Problem(std::string_view file, int text_id) {
-    check_.problems.push_back({file, "", 0, "", Severity::Error, text_id, strings_[text_id]});
+    check_.Add({file, "", 0, "", Severity::Error, text_id, {}}, strings_[text_id]);
   }
 
   // Whether the file can be read at all; when not, the check is incomplete. A file that
@@ -65,32 +68,34 @@ class Collector {
   }
 
   void Add(const ParGenProblem& problem) {
-    check_.problems.push_back({kParGenFileName, kParGenRoot, 0, problem.element, problem.severity,
-                               problem.text_index, strings_[problem.text_index]});
+    check_.Add({kParGenFileName, kParGenRoot, 0, problem.element, problem.severity, problem.text_index, {}},
+               strings_[problem.text_index]);
   }
 
-  void Reserve(size_t more) { check_.problems.reserve(check_.problems.size() + more); }
-
-  std::vector<Problem>& Problems() { return check_.problems; }
+  ProjectCheck& Check() { return check_; }
   const UiStrings& Strings() const { return strings_; }
 
-  // A problem of the DALI tables, placed in its file.
-  void Add(dali::CheckFailure&& problem) {
-    const bool rules = problem.page == dali::DaliPage::Rules;
-    const bool functions = problem.page == dali::DaliPage::Functions;
+  // A problem of the DALI tables, placed in its file, its message written where the check
+  // keeps its texts.
+  void Add(const UiStrings& strings, const dali::Finding& found) override {
+    const bool rules = found.page == dali::DaliPage::Rules;
+    const bool functions = found.page == dali::DaliPage::Functions;
     const char* file = rules || functions ? dali::kDali2FileName : dali::kDeviceFileName;
     const char* table = rules ? dali::kRuleSection : functions ? dali::kFunctionSection : dali::kDeviceRoot;
     const dali::ColumnDef* column = nullptr;
-    if (rules) column = &dali::kRuleColumns[static_cast<size_t>(problem.column)];
-    if (functions) column = &dali::kFunctionColumns[static_cast<size_t>(problem.column)];
-    check_.problems.push_back({file, table, problem.row,
-                               column && column->attribute ? column->attribute : "", problem.severity,
-                               problem.text_index, std::move(problem.message)});
+    if (rules) column = &dali::kRuleColumns[static_cast<size_t>(found.column)];
+    if (functions) column = &dali::kFunctionColumns[static_cast<size_t>(found.column)];
+    message_.clear();
+    dali::Append_Message(message_, strings, found);
+    check_.Add({file, table, found.row, column && column->attribute ? column->attribute : "", found.severity,
+                found.text_index, {}},
+               message_);
   }
 
  private:
   const UiStrings& strings_;
   ProjectCheck& check_;
+  std::string message_;  // each message as it is written; its room serves the next one
 };
 
 // A file whose load failed is one problem: "cannot be read" before parsing, "not well-formed" after.
@@ -119,7 +124,7 @@ void Check_Communication(const image::LoadedProject& project, Collector& collect
   const std::vector<ParGenProblem> window_problems = Check_ParGen_Values(values);
   for (const ParGenProblem& problem : window_problems) collector.Add(problem);
   Add_Par_Gen_Readings(project.par_gen.document.get(), values, window_problems, collector.Strings(),
-                       collector.Problems());
+                       collector.Check());
 }
 
 void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, Collector& collector) {
@@ -139,10 +144,8 @@ void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, C
   // The cells are read where they lie, in the loaded documents.
   const dali::DaliCells cells =
       dali::Read_Dali_Cells(project.dali_access.document.get(), project.dali2_access.document.get(), strings);
-  dali::CheckProblems problems = dali::Check_Dali_Tables(cells, strings);
-  collector.Reserve(problems.size());
-  for (dali::CheckFailure& problem : problems) collector.Add(std::move(problem));
-  Add_Dali_Readings(cells, strings, collector.Problems());
+  dali::Check_Dali_Tables(cells, strings, collector);
+  Add_Dali_Readings(cells, strings, collector.Check());
 }
 
 bool Any_Of(const ProjectCheck& check, Severity severity) {
@@ -162,6 +165,49 @@ const char* Severity_Name(Severity severity) {
 }
 
 }  // namespace
+
+TextStore::TextStore(TextStore&& other) noexcept
+    : blocks_(std::move(other.blocks_)),
+      free_(std::exchange(other.free_, nullptr)),
+      room_(std::exchange(other.room_, 0)) {}
+
+TextStore& TextStore::operator=(TextStore&& other) noexcept {
+  blocks_ = std::move(other.blocks_);
+  free_ = std::exchange(other.free_, nullptr);
+  room_ = std::exchange(other.room_, 0);
+  return *this;
+}
+
+std::string_view TextStore::Keep(std::string_view text) {
+  // Blocks of a size that holds a few hundred messages; a longer text has a block of its own.
+  constexpr std::size_t kBlockSize = 16 * 1024;
+  if (text.size() > room_) {
+    const std::size_t size = std::max(kBlockSize, text.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    free_ = blocks_.back().get();
+    room_ = size;
+  }
+  char* kept = free_;
+  std::copy(text.begin(), text.end(), kept);
+  free_ += text.size();
+  room_ -= text.size();
+  return {kept, text.size()};
+}
+
+ProjectCheck::ProjectCheck(const ProjectCheck& other) : unreadable(other.unreadable) {
+  problems.reserve(other.problems.size());
+  for (const Problem& problem : other.problems) Add(problem, problem.text);
+}
+
+ProjectCheck& ProjectCheck::operator=(const ProjectCheck& other) {
+  if (this != &other) *this = ProjectCheck(other);
+  return *this;
+}
+
+void ProjectCheck::Add(Problem problem, std::string_view text) {
+  problem.text = texts_.Keep(text);
+  problems.push_back(problem);
+}
 
 bool ProjectCheck::Has_Errors() const { return Any_Of(*this, Severity::Error); }
 bool ProjectCheck::Has_Warnings() const { return Any_Of(*this, Severity::Warning); }

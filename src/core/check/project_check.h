@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +21,49 @@ struct Problem {
   int row = 0;              // row of the table from 1; 0 where the file has no rows, or for the whole file
   std::string_view column;  // element or attribute name; empty for the whole file
   Severity severity = Severity::Error;
-  int text_id = 0;     // the UI text
-  std::string text;    // that text in the current language, filled
+  int text_id = 0;        // the UI text
+  std::string_view text;  // that text in the current language, filled; kept by the ProjectCheck (Add)
+};
+
+// Texts kept together where views of them can point: a kept text stays where it was put
+// while the store lives, moved or not, so that hundreds of texts need no room of their own.
+class TextStore {
+ public:
+  TextStore() = default;
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
+  TextStore(TextStore&& other) noexcept;
+  TextStore& operator=(TextStore&& other) noexcept;
+  ~TextStore() = default;
+
+  std::string_view Keep(std::string_view text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;  // where the last block's free room begins
+  std::size_t room_ = 0;  // its size
 };
 
 struct ProjectCheck {
   std::vector<Problem> problems;
   bool unreadable = false;  // a file exists but cannot be read: its checks are missing
 
+  ProjectCheck() = default;
+  // A copy keeps its own copies of the texts.
+  ProjectCheck(const ProjectCheck& other);
+  ProjectCheck& operator=(const ProjectCheck& other);
+  ProjectCheck(ProjectCheck&&) = default;
+  ProjectCheck& operator=(ProjectCheck&&) = default;
+  ~ProjectCheck() = default;
+
+  // `problem` with a copy of `text` as its text, kept here.
+  void Add(Problem problem, std::string_view text);
+
   bool Has_Errors() const;
   bool Has_Warnings() const;
+
+ private:
+  TextStore texts_;
 };
 
 // Every check of the Set Communication window over ParGen.xml, then every check of

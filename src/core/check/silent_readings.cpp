@@ -171,7 +171,7 @@ std::string Recall_Of(std::uint16_t flags) {
 }
 
 void Add_Device_Reading(const dali::DaliCells& tables, int device, std::uint16_t shown, std::uint16_t gets,
-                        const UiStrings& strings, std::vector<Problem>& problems) {
+                        const UiStrings& strings, ProjectCheck& check) {
   const pugi::xml_node root = xml::First_Top_Level_Node(*tables.device_document);
   const int row = device + 1;
   constexpr std::uint16_t kRecallBits = image::kRecallOldValue | image::kRecallMinMax;
@@ -181,25 +181,26 @@ void Add_Device_Reading(const dali::DaliCells& tables, int device, std::uint16_t
     const std::string name = dali::Device_Element_Name(device, element);
     const std::string held = Held(xml::Child_Text(root, name.c_str()), strings);
     Problem problem{dali::kDeviceFileName, dali::kDeviceRoot, row, kDeviceElementSuffixes[element], Severity::Info, 0, {}};
+    std::string text;
     if (element == kDeviceDimming) {
       problem.severity = Severity::Info;
       problem.text_id = kNotShown;
-      problem.text = Message(strings, kNotShown, {}, {name, held, strings[kStartBreakMode]});
+      text = Message(strings, kNotShown, {}, {name, held, strings[kStartBreakMode]});
     } else {
       const bool recall = element == kDeviceRecall;
       const int column = element == kDeviceEnable ? dali::kDevEnable : element == kDeviceMinMax ? dali::kDevMinMax
                                                                                                : dali::kDevRecall;
       problem.severity = Severity::Warning;
       problem.text_id = kShownAndGot;
-      problem.text = Message(strings, kShownAndGot, {},
-                             {name, held, tables.devices.Text(row, column),
-                              recall ? Recall_Of(gets) : std::string(gets & bit ? dali::kYes : dali::kNo)});
+      text = Message(strings, kShownAndGot, {},
+                     {name, held, tables.devices.Text(row, column),
+                      recall ? Recall_Of(gets) : std::string(gets & bit ? dali::kYes : dali::kNo)});
     }
-    problems.push_back(std::move(problem));
+    check.Add(problem, text);
   }
 }
 
-void Add_Device_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
+void Add_Device_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check) {
   if (!tables.device_document) return;
   image::DaliSections gets;
   image::ParameterBlock block;
@@ -209,18 +210,19 @@ void Add_Device_Readings(const dali::DaliCells& tables, const UiStrings& strings
     const dali::DeviceRowTexts written = dali::Device_Row_Texts(tables.devices, device + 1);
     const std::uint16_t window = image::Device_Flag_Word({written.enable, written.min_max, written.recall, {}});
     const std::uint16_t converter = gets.device_flags[static_cast<std::size_t>(device)];
-    if (window != converter) Add_Device_Reading(tables, device, window, converter, strings, problems);
+    if (window != converter) Add_Device_Reading(tables, device, window, converter, strings, check);
   }
 }
 
 // ---- DALI2_Access.xml ----
 
-Problem Rule_Problem(int row, dali::RuleAttribute attribute, Severity severity, int text_id, std::string text) {
-  return {dali::kDali2FileName, dali::kRuleSection, row, dali::kRuleAttributes[attribute], severity, text_id,
-          std::move(text)};
+void Add_Rule_Problem(ProjectCheck& check, int row, dali::RuleAttribute attribute, Severity severity, int text_id,
+                      const std::string& text) {
+  check.Add({dali::kDali2FileName, dali::kRuleSection, row, dali::kRuleAttributes[attribute], severity, text_id, {}},
+            text);
 }
 
-void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
+void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check) {
   const pugi::xml_node root = xml::Top_Level_Element(*tables.dali2_document, dali::kDali2Root);
   const int in_use = dali::Rows_In_Use(tables.rules, dali::kRuleDevSen);
   int row = 0;
@@ -230,24 +232,23 @@ void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, 
     const std::optional<std::string_view> enable = Attribute_View(element, "Enable");
     const bool enabled = enable && *enable == dali::kYes;
     if (tables.rules.Checked(row, dali::kRuleEnable) && !enabled) {
-      problems.push_back(Rule_Problem(row, dali::kRuleEnableAttribute, Severity::Warning, kRuleShownAndGot,
-                                      Message(strings, kRuleShownAndGot, {row},
-                                              {"Enable", Held(enable, strings), Check_Word(true, strings),
-                                               Check_Word(false, strings)})));
+      Add_Rule_Problem(check, row, dali::kRuleEnableAttribute, Severity::Warning, kRuleShownAndGot,
+                       Message(strings, kRuleShownAndGot, {row},
+                               {"Enable", Held(enable, strings), Check_Word(true, strings), Check_Word(false, strings)}));
     }
     if (!enabled) continue;
     const std::optional<std::string_view> event = Attribute_View(element, "Event");
     if (const std::uint16_t code = event ? dali::Event_Code(*event) : 0; code != 0) {
-      problems.push_back(Rule_Problem(row, dali::kRuleEventAttribute, Severity::Info, kRuleNotShown,
-                                      Message(strings, kRuleNotShown, {row},
-                                              {"Event", Quoted(*event), Fill_Numbers(strings[kEventCode], {code})})));
+      Add_Rule_Problem(check, row, dali::kRuleEventAttribute, Severity::Info, kRuleNotShown,
+                       Message(strings, kRuleNotShown, {row},
+                               {"Event", Quoted(*event), Fill_Numbers(strings[kEventCode], {code})}));
     }
     const bool sensor = dali::Dev_Sen_Code(tables.rules.Text(row, dali::kRuleDevSen)) == dali::kSensorCode;
     if (sensor && text::Trim(tables.rules.Text(row, dali::kRuleNumBytes)).empty()) {
-      problems.push_back(Rule_Problem(
-          row, dali::kRuleNumBytesAttribute, Severity::Warning, kRuleShownAndGot,
+      Add_Rule_Problem(
+          check, row, dali::kRuleNumBytesAttribute, Severity::Warning, kRuleShownAndGot,
           Message(strings, kRuleShownAndGot, {row},
-                  {"NumBytes", Held(Attribute_View(element, "NumBytes"), strings), strings[kNothing], "1"})));
+                  {"NumBytes", Held(Attribute_View(element, "NumBytes"), strings), strings[kNothing], "1"}));
     }
   }
 }
@@ -268,16 +269,16 @@ std::vector<bool> Named_Functions(const dali::DaliCells& tables, int count) {
   return named;
 }
 
-void Add_Function_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
+void Add_Function_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check) {
   const int count = dali::Function_Rule_Count(tables.functions);
   const std::vector<bool> named = Named_Functions(tables, count);
   for (int row = 1; row <= count; ++row) {
     if (!named[static_cast<std::size_t>(row)] || !text::Trim(tables.functions.Text(row, dali::kFunChannel)).empty()) {
       continue;
     }
-    problems.push_back({dali::kDali2FileName, dali::kFunctionSection, row,
-                        dali::kFunctionAttributes[dali::kFunctionChannelAttribute], Severity::Warning, kEmptyChannel,
-                        Fill_Numbers(strings[kEmptyChannel], {row})});
+    check.Add({dali::kDali2FileName, dali::kFunctionSection, row,
+               dali::kFunctionAttributes[dali::kFunctionChannelAttribute], Severity::Warning, kEmptyChannel, {}},
+              Fill_Numbers(strings[kEmptyChannel], {row}));
   }
 }
 
@@ -285,7 +286,7 @@ void Add_Function_Readings(const dali::DaliCells& tables, const UiStrings& strin
 
 void Add_Par_Gen_Readings(const pugi::xml_document* doc, const ParGenValues& values,
                           const std::vector<ParGenProblem>& window_problems, const UiStrings& strings,
-                          std::vector<Problem>& problems) {
+                          ProjectCheck& check) {
   // A project without the file yet (before the window's first OK) is left alone.
   if (!doc) return;
   pugi::xml_document written;
@@ -300,16 +301,16 @@ void Add_Par_Gen_Readings(const pugi::xml_document* doc, const ParGenValues& val
     if (!reading.shown || Refused_By_Window(window_problems, name)) continue;
     const std::string converter = reading.gets(gets, reading.index, strings);
     if (reading.gets(shown, reading.index, strings) == converter) continue;
-    problems.push_back({kParGenFileName, kParGenRoot, 0, name, Severity::Warning, kShownAndGot,
-                        Message(strings, kShownAndGot, {},
-                                {name, Held(xml::Child_Text(root, name), strings), *reading.shown, converter})});
+    check.Add({kParGenFileName, kParGenRoot, 0, name, Severity::Warning, kShownAndGot, {}},
+              Message(strings, kShownAndGot, {},
+                      {name, Held(xml::Child_Text(root, name), strings), *reading.shown, converter}));
   }
 }
 
-void Add_Dali_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems) {
-  Add_Device_Readings(tables, strings, problems);
-  if (tables.dali2_document) Add_Rule_Readings(tables, strings, problems);
-  Add_Function_Readings(tables, strings, problems);
+void Add_Dali_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check) {
+  Add_Device_Readings(tables, strings, check);
+  if (tables.dali2_document) Add_Rule_Readings(tables, strings, check);
+  Add_Function_Readings(tables, strings, check);
 }
 
 }  // namespace qm::check

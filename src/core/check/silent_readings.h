@@ -23,7 +23,7 @@ namespace qm::check {
 // those errors, and the gateway octets count only while the window uses the gateway.
 void Add_Par_Gen_Readings(const pugi::xml_document* doc, const ParGenValues& values,
                           const std::vector<ParGenProblem>& window_problems, const UiStrings& strings,
-                          std::vector<Problem>& problems);
+                          ProjectCheck& check);
 
 // The DALI files as the tables were read from them (their kept documents):
 // - each device whose flag word differs from what its row compiles to; a
@@ -33,6 +33,6 @@ void Add_Par_Gen_Readings(const pugi::xml_document* doc, const ParGenValues& val
 //   (information), a blank Num Bytes of an enabled sensor rule (one byte);
 // - each function row in use with a blank Channel that a ticked rule or a Next
 //   Function names: it compiles as DALI Channel 0.
-void Add_Dali_Readings(const dali::DaliCells& tables, const UiStrings& strings, std::vector<Problem>& problems);
+void Add_Dali_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check);
 
 }  // namespace qm::check

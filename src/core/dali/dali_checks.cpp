@@ -2,7 +2,6 @@
 
 #include <array>
 #include <initializer_list>
-#include <iterator>
 
 #include "core/base/text.h"
 #include "core/dali/dali_files.h"
@@ -23,11 +22,6 @@ constexpr int kUnheldInWindow = 3372;
 constexpr int kUnheldInProject = 3373;
 constexpr std::array<int, 3> kPageNames{2555, 2556, 2557};
 
-CheckFailure Failure(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
-                     std::initializer_list<long long> numbers) {
-  return Make_Problem(strings, text_index, page, row, column, numbers);
-}
-
 // The message of an Event / Value that does not fit its Condition.
 int Message_For_Class(EventClass event_class) {
   switch (event_class) {
@@ -39,9 +33,9 @@ int Message_For_Class(EventClass event_class) {
   return 2551;
 }
 
-void Check_Function_Row(const TableCells& functions, int row, const UiStrings& strings, CheckProblems& problems) {
+void Check_Function_Row(const TableCells& functions, int row, const UiStrings& strings, ProblemSink& problems) {
   const auto fail = [&](int text_index, int column) {
-    problems.push_back(Failure(strings, text_index, DaliPage::Functions, row, column, {row}));
+    problems.Add(strings, {text_index, DaliPage::Functions, row, column, {row}});
   };
   const std::string_view condition = text::Trim(functions.Text(row, kFunCondition));
   // Read as the compiler reads it, so that what passes here is what the image holds.
@@ -82,11 +76,11 @@ bool Between(const std::optional<std::int64_t>& number, std::int64_t low, std::i
   return number && *number >= low && *number <= high;
 }
 
-void Check_Rule_Row(const TickedRule& rule, int function_count, const UiStrings& strings, CheckProblems& problems) {
+void Check_Rule_Row(const TickedRule& rule, int function_count, const UiStrings& strings, ProblemSink& problems) {
   const int row = rule.row;
   const RuleReading& cells = rule.cells;
   const auto fail = [&](int text_index, int column, std::initializer_list<long long> numbers) {
-    problems.push_back(Failure(strings, text_index, DaliPage::Rules, row, column, numbers));
+    problems.Add(strings, {text_index, DaliPage::Rules, row, column, numbers});
   };
   if (!cells.type) fail(cells.dev_sen == kDeviceCode ? 2529 : 2530, kRuleType, {row});
   for (const RangeCheck& check : kRuleRangeChecks) {
@@ -109,7 +103,7 @@ bool Holds_Saved_Text(const TableCells& table, int column) {
 // reads "&#7;"): no save can write them. The window's OK names them as errors, the
 // project check as warnings, since the compiler reads them all the same.
 void Check_Unheld_Characters(const DaliCells& tables, const UiStrings& strings, Severity severity,
-                             CheckProblems& problems) {
+                             ProblemSink& problems) {
   const int text_index = severity == Severity::Error ? kUnheldInWindow : kUnheldInProject;
   for (const DaliPage page : {DaliPage::Devices, DaliPage::Rules, DaliPage::Functions}) {
     const TableCells& table = page == DaliPage::Devices ? tables.devices
@@ -125,31 +119,39 @@ void Check_Unheld_Characters(const DaliCells& tables, const UiStrings& strings, 
         const int column = saved[at];
         const std::optional<char32_t> unheld = text::First_Unheld_Character(table.Text(row, column));
         if (!unheld) continue;
-        CheckFailure problem = Make_Problem(strings, text_index, page, row, column, {row}, severity);
-        problem.message = Fill_Texts(problem.message, {strings[kPageNames[static_cast<size_t>(page)]],
-                                                       strings[table.Columns()[static_cast<size_t>(column)].header],
-                                                       text::Character_Name(*unheld)});
-        problems.push_back(std::move(problem));
+        problems.Add(strings, {text_index, page, row, column, {row}, severity,
+                               {strings[kPageNames[static_cast<size_t>(page)]],
+                                strings[table.Columns()[static_cast<size_t>(column)].header],
+                                text::Character_Name(*unheld)}});
       }
     }
   }
 }
 
 // The checks of the window's OK: the gaps, the function table's, the rule table's.
-CheckProblems Check_Window_Cells(const DaliCells& tables, const std::vector<TickedRule>& ticked,
-                                 const UiStrings& strings) {
-  CheckProblems problems;
+void Check_Window_Cells(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+                        ProblemSink& problems) {
   Check_Gaps(tables, strings, problems);
   Check_Functions(tables.functions, strings, problems);
   Check_Ticked_Rules(ticked, Function_Rule_Count(tables.functions), strings, problems);
-  return problems;
 }
 
 }  // namespace
 
-CheckFailure Make_Problem(const UiStrings& strings, int text_index, DaliPage page, int row, int column,
-                          std::initializer_list<long long> numbers, Severity severity) {
-  return {Fill_Numbers(strings[text_index], numbers), text_index, page, row, column, severity};
+void Append_Message(std::string& out, const UiStrings& strings, const Finding& finding) {
+  if (finding.texts.size() == 0) {
+    Append_Filled_Numbers(out, strings[finding.text_index], finding.numbers);
+  } else {
+    Append_Filled_Texts(out, Fill_Numbers(strings[finding.text_index], finding.numbers), finding.texts);
+  }
+  out.append(finding.tail);
+}
+
+void CheckProblems::Add(const UiStrings& strings, const Finding& finding) {
+  std::string message;
+  Append_Message(message, strings, finding);
+  failures_.push_back({std::move(message), finding.text_index, finding.page, finding.row, finding.column,
+                       finding.severity});
 }
 
 std::optional<CheckFailure> First_Error(const CheckProblems& problems) {
@@ -161,7 +163,7 @@ std::optional<CheckFailure> First_Error(const CheckProblems& problems) {
 
 int Function_Rule_Count(const TableCells& functions) { return Rows_In_Use(functions, kFunFunction); }
 
-void Check_Functions(const TableCells& functions, const UiStrings& strings, CheckProblems& problems) {
+void Check_Functions(const TableCells& functions, const UiStrings& strings, ProblemSink& problems) {
   const int count = Function_Rule_Count(functions);
   for (int row = 1; row <= count; ++row) Check_Function_Row(functions, row, strings, problems);
   for (int row = 1; row <= count; ++row) {
@@ -169,7 +171,7 @@ void Check_Functions(const TableCells& functions, const UiStrings& strings, Chec
     if (text::Trim(next).empty()) continue;
     const std::int64_t number = text::Whole_Number(next).value_or(kNotANextFunction);
     if (number < 0 || number > count) {
-      problems.push_back(Failure(strings, 2552, DaliPage::Functions, row, kFunNextFunction, {row, count}));
+      problems.Add(strings, {2552, DaliPage::Functions, row, kFunNextFunction, {row, count}});
     }
   }
 }
@@ -200,12 +202,12 @@ std::vector<TickedRule> Read_Ticked_Rules(const TableCells& rules) {
   return ticked;
 }
 
-void Check_Rules(const TableCells& rules, int function_count, const UiStrings& strings, CheckProblems& problems) {
+void Check_Rules(const TableCells& rules, int function_count, const UiStrings& strings, ProblemSink& problems) {
   Check_Ticked_Rules(Read_Ticked_Rules(rules), function_count, strings, problems);
 }
 
 void Check_Ticked_Rules(const std::vector<TickedRule>& ticked, int function_count, const UiStrings& strings,
-                        CheckProblems& problems) {
+                        ProblemSink& problems) {
   for (const TickedRule& rule : ticked) Check_Rule_Row(rule, function_count, strings, problems);
 }
 
@@ -231,31 +233,35 @@ std::vector<RowsPastTable> Rows_Past_The_Tables(const DaliCells& tables) {
   return lost;
 }
 
-void Check_Capacity(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_Capacity(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems) {
   for (const RowsPastTable& lost : Rows_Past_The_Tables(tables)) {
     const bool functions = lost.page == DaliPage::Functions;
     const TableCells& table = functions ? tables.functions : tables.rules;
-    problems.push_back(Make_Problem(strings, functions ? kFunctionRowsLost : kRulesLost, lost.page, lost.first_lost,
-                                    functions ? static_cast<int>(kFunFunction) : static_cast<int>(kRuleDevSen),
-                                    {lost.first_lost, lost.held, table.Row_Count()}));
+    problems.Add(strings, {functions ? kFunctionRowsLost : kRulesLost, lost.page, lost.first_lost,
+                           functions ? static_cast<int>(kFunFunction) : static_cast<int>(kRuleDevSen),
+                           {lost.first_lost, lost.held, table.Row_Count()}});
   }
 }
 
 CheckProblems Check_Dali_Tables(const DaliCells& tables, const UiStrings& strings) {
   CheckProblems problems;
-  Check_Capacity(tables, strings, problems);
-  // The ticked rules' cells are read once for the window's checks and the consistency.
-  const std::vector<TickedRule> ticked = Read_Ticked_Rules(tables.rules);
-  CheckProblems window = Check_Window_Cells(tables, ticked, strings);
-  problems.insert(problems.end(), std::make_move_iterator(window.begin()), std::make_move_iterator(window.end()));
-  Check_List_Cells(tables, strings, problems);
-  Check_Unheld_Characters(tables, strings, Severity::Warning, problems);
-  Check_Consistency(tables, ticked, strings, problems);
+  Check_Dali_Tables(tables, strings, problems);
   return problems;
 }
 
+void Check_Dali_Tables(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems) {
+  Check_Capacity(tables, strings, problems);
+  // The ticked rules' cells are read once for the window's checks and the consistency.
+  const std::vector<TickedRule> ticked = Read_Ticked_Rules(tables.rules);
+  Check_Window_Cells(tables, ticked, strings, problems);
+  Check_List_Cells(tables, strings, problems);
+  Check_Unheld_Characters(tables, strings, Severity::Warning, problems);
+  Check_Consistency(tables, ticked, strings, problems);
+}
+
 std::optional<CheckFailure> Controllo_dati(const DaliCells& tables, const UiStrings& strings) {
-  CheckProblems problems = Check_Window_Cells(tables, Read_Ticked_Rules(tables.rules), strings);
+  CheckProblems problems;
+  Check_Window_Cells(tables, Read_Ticked_Rules(tables.rules), strings, problems);
   Check_Unheld_Characters(tables, strings, Severity::Error, problems);
   return First_Error(problems);
 }

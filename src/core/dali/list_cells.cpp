@@ -26,17 +26,17 @@ constexpr CellRule kRuleRules[] = {
 };
 
 void Check_Row(const TableCells& table, int row, std::span<const CellRule> rules, DaliPage page, const UiStrings& strings,
-               CheckProblems& problems) {
+               ProblemSink& problems) {
   for (const CellRule& rule : rules) {
     const std::string_view cell = table.Text(row, rule.column);
     if (text::Trim(cell).empty() || rule.accepts(cell)) continue;
-    problems.push_back(Make_Problem(strings, rule.text_index, page, row, rule.column, {row}));
+    problems.Add(strings, {rule.text_index, page, row, rule.column, {row}});
   }
 }
 
 }  // namespace
 
-void Check_List_Cells(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_List_Cells(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems) {
   const int functions = Function_Rule_Count(tables.functions);
   for (int row = 1; row <= functions; ++row) {
     Check_Row(tables.functions, row, kFunctionRules, DaliPage::Functions, strings, problems);

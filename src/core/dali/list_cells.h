@@ -10,6 +10,6 @@ namespace qm::dali {
 // Function, a non-blank Condition or Channel that names no item of its list) and for
 // the ticked rules in use (a non-blank Num Bytes that names no item). A blank cell is left
 // to the window's own checks and reads as the compiler's fallback.
-void Check_List_Cells(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems);
+void Check_List_Cells(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems);
 
 }  // namespace qm::dali

@@ -31,11 +31,11 @@ constexpr int kLastChannel = 63;
 // The first row whose key cell is blank ends the table: an error when it holds other
 // cells itself (`own_cells_text`) or when rows after it do (`later_rows_text`).
 void Check_Gap(const TableCells& table, int key_column, DaliPage page, int own_cells_text, int later_rows_text,
-               const UiStrings& strings, CheckProblems& problems) {
+               const UiStrings& strings, ProblemSink& problems) {
   const int first_empty = Rows_In_Use(table, key_column) + 1;
   if (first_empty > Last_Row_Holding_Text(table)) return;
   const int text_index = Row_Holds_Text(table, first_empty) ? own_cells_text : later_rows_text;
-  problems.push_back(Make_Problem(strings, text_index, page, first_empty, key_column, {first_empty}));
+  problems.Add(strings, {text_index, page, first_empty, key_column, {first_empty}});
 }
 
 // The function row a number names among rows 1 to `count`; 0 for none.
@@ -53,7 +53,7 @@ std::vector<int> Next_Rows(const TableCells& functions, int count) {
 }
 
 // Each row is walked once; a walk that meets a row of its own path has found a loop.
-void Check_Loops(const std::vector<int>& next, const UiStrings& strings, CheckProblems& problems) {
+void Check_Loops(const std::vector<int>& next, const UiStrings& strings, ProblemSink& problems) {
   enum class Mark { New, OnPath, Done };
   std::vector<Mark> marks(next.size(), Mark::New);
   for (size_t start = 1; start < next.size(); ++start) {
@@ -68,10 +68,10 @@ void Check_Loops(const std::vector<int>& next, const UiStrings& strings, CheckPr
       std::vector<int> loop(std::find(path.begin(), path.end(), static_cast<int>(row)), path.end());
       const auto lowest = std::min_element(loop.begin(), loop.end());
       std::rotate(loop.begin(), lowest, loop.end());
-      CheckFailure problem = Make_Problem(strings, kChainLoops, DaliPage::Functions, loop.front(), kFunNextFunction,
-                                          {loop.front()}, Severity::Warning);
-      for (size_t i = 0; i < loop.size(); ++i) problem.message += (i == 0 ? " " : ", ") + text::Whole_Text(loop[i]);
-      problems.push_back(std::move(problem));
+      std::string rows;
+      for (size_t i = 0; i < loop.size(); ++i) rows += (i == 0 ? " " : ", ") + text::Whole_Text(loop[i]);
+      problems.Add(strings, {kChainLoops, DaliPage::Functions, loop.front(), kFunNextFunction, {loop.front()},
+                             Severity::Warning, {}, rows});
     }
     for (int visited : path) marks[static_cast<size_t>(visited)] = Mark::Done;
   }
@@ -81,7 +81,7 @@ void Check_Loops(const std::vector<int>& next, const UiStrings& strings, CheckPr
 int Function_Of(const TickedRule& rule, int count) { return Function_Row(rule.cells.function, count); }
 
 void Check_Unreached(const std::vector<TickedRule>& ticked, const std::vector<int>& next, const UiStrings& strings,
-                     CheckProblems& problems) {
+                     ProblemSink& problems) {
   const int count = static_cast<int>(next.size()) - 1;
   std::vector<bool> reached(next.size(), false);
   for (const TickedRule& rule : ticked) {
@@ -92,14 +92,13 @@ void Check_Unreached(const std::vector<TickedRule>& ticked, const std::vector<in
   }
   for (int row = 1; row <= count; ++row) {
     if (!reached[static_cast<size_t>(row)]) {
-      problems.push_back(Make_Problem(strings, kFunctionUnreached, DaliPage::Functions, row, kFunFunction, {row},
-                                      Severity::Warning));
+      problems.Add(strings, {kFunctionUnreached, DaliPage::Functions, row, kFunFunction, {row}, Severity::Warning});
     }
   }
 }
 
 // Sorted by key and then by place, the first rule of each key is the one the others repeat.
-void Check_Duplicates(const std::vector<TickedRule>& ticked, const UiStrings& strings, CheckProblems& problems) {
+void Check_Duplicates(const std::vector<TickedRule>& ticked, const UiStrings& strings, ProblemSink& problems) {
   using Key = std::tuple<bool, std::uint8_t, std::int64_t, std::int64_t, std::int64_t>;
   std::vector<std::pair<Key, size_t>> keys;
   keys.reserve(ticked.size());
@@ -117,8 +116,8 @@ void Check_Duplicates(const std::vector<TickedRule>& ticked, const UiStrings& st
   }
   for (size_t at = 0; at < ticked.size(); ++at) {
     if (first_rows[at] == 0) continue;
-    problems.push_back(Make_Problem(strings, kDuplicateRule, DaliPage::Rules, ticked[at].row, kRuleDevSen,
-                                    {ticked[at].row, first_rows[at]}, Severity::Warning));
+    problems.Add(strings, {kDuplicateRule, DaliPage::Rules, ticked[at].row, kRuleDevSen,
+                           {ticked[at].row, first_rows[at]}, Severity::Warning});
   }
 }
 
@@ -134,7 +133,7 @@ std::string_view Sending_Type(EventClass event_class) {
 }
 
 void Check_Events(const DaliCells& tables, const std::vector<TickedRule>& ticked, int count, const UiStrings& strings,
-                  CheckProblems& problems) {
+                  ProblemSink& problems) {
   for (const TickedRule& rule : ticked) {
     const int function = Function_Of(rule, count);
     if (function == 0) continue;
@@ -144,21 +143,20 @@ void Check_Events(const DaliCells& tables, const std::vector<TickedRule>& ticked
     const bool sensor = rule.cells.dev_sen == kSensorCode;
     if (sensor && text::Equal_Ignoring_Case(text::Trim(tables.rules.Text(rule.row, kRuleType)), sender)) continue;
     const int text = event_class == EventClass::PushButton ? kPushButtonEventOfType : kOccupancyEventOfType;
-    problems.push_back(Make_Problem(strings, text, DaliPage::Rules, rule.row, kRuleFunction, {rule.row, function},
-                                    Severity::Warning));
+    problems.Add(strings, {text, DaliPage::Rules, rule.row, kRuleFunction, {rule.row, function}, Severity::Warning});
   }
 }
 
 void Check_Device_Channels(const TableCells& devices, const std::vector<TickedRule>& ticked, const UiStrings& strings,
-                           CheckProblems& problems) {
+                           ProblemSink& problems) {
   for (const TickedRule& rule : ticked) {
     if (rule.cells.dev_sen != kDeviceCode) continue;
     const std::optional<std::int64_t> channel = rule.cells.channel;
     if (!channel || *channel < 0 || *channel > kLastChannel) continue;  // the window's check reports it
     const int device_row = static_cast<int>(*channel) + 1;
     if (Is_Yes(devices.Text(device_row, kDevEnable))) continue;
-    problems.push_back(Make_Problem(strings, kDeviceNotEnabled, DaliPage::Rules, rule.row, kRuleChNumber,
-                                    {rule.row, *channel}, Severity::Warning));
+    problems.Add(strings, {kDeviceNotEnabled, DaliPage::Rules, rule.row, kRuleChNumber, {rule.row, *channel},
+                           Severity::Warning});
   }
 }
 
@@ -180,7 +178,7 @@ DataBytes Data_Of(const TableCells& rules, const TickedRule& rule) {
 
 // Each rule whose data shares a byte with an earlier ticked rule, once, naming that rule.
 void Check_Data_Overlaps(const TableCells& rules, const std::vector<TickedRule>& ticked, const UiStrings& strings,
-                         CheckProblems& problems) {
+                         ProblemSink& problems) {
   std::vector<int> owner(static_cast<size_t>(kMaxPosition) + 2, 0);
   for (const TickedRule& rule : ticked) {
     const DataBytes data = Data_Of(rules, rule);
@@ -191,20 +189,20 @@ void Check_Data_Overlaps(const TableCells& rules, const std::vector<TickedRule>&
       if (first_row == 0) first_row = rule.row;
     }
     if (other != 0) {
-      problems.push_back(Make_Problem(strings, kDataOverlap, DaliPage::Rules, rule.row, kRulePosition,
-                                      {rule.row, data.first, other}, Severity::Warning));
+      problems.Add(strings, {kDataOverlap, DaliPage::Rules, rule.row, kRulePosition, {rule.row, data.first, other},
+                             Severity::Warning});
     }
   }
 }
 
 }  // namespace
 
-void Check_Gaps(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_Gaps(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems) {
   Check_Table_Gap(tables, DaliPage::Functions, strings, problems);
   Check_Table_Gap(tables, DaliPage::Rules, strings, problems);
 }
 
-void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& strings, CheckProblems& problems) {
+void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& strings, ProblemSink& problems) {
   if (page == DaliPage::Functions) {
     Check_Gap(tables.functions, kFunFunction, page, kFunctionWithoutName, kFunctionGap, strings, problems);
   } else if (page == DaliPage::Rules) {
@@ -212,12 +210,12 @@ void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& st
   }
 }
 
-void Check_Consistency(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems) {
+void Check_Consistency(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems) {
   Check_Consistency(tables, Read_Ticked_Rules(tables.rules), strings, problems);
 }
 
 void Check_Consistency(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
-                       CheckProblems& problems) {
+                       ProblemSink& problems) {
   const int count = Rows_In_Use(tables.functions, kFunFunction);
   const std::vector<int> next = Next_Rows(tables.functions, count);
   Check_Loops(next, strings, problems);

@@ -8,10 +8,10 @@ namespace qm::dali {
 // Dev/Sen) in a row that holds other cells (UI texts 3354, 3355) or before rows that
 // hold anything (2850, 2851), in the function table and then in the rule table. The
 // rows from there on would be neither checked, saved nor compiled.
-void Check_Gaps(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems);
+void Check_Gaps(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems);
 
 // The gap of one table (Functions or Rules), as Check_Gaps gives it.
-void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& strings, CheckProblems& problems);
+void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& strings, ProblemSink& problems);
 
 // The warnings on the tables taken together, which the window's checks of single
 // cells leave out, added to `problems` in this order:
@@ -21,9 +21,9 @@ void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& st
 // - on the ticked rules in use: a rule with the same Dev/Sen, Type, channel,
 //   instance and command as an earlier one, a function whose event the rule's Type
 //   cannot send, a Device rule on a channel whose device is not enabled.
-void Check_Consistency(const DaliCells& tables, const UiStrings& strings, CheckProblems& problems);
+void Check_Consistency(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems);
 // The same with the ticked rules read already (Read_Ticked_Rules of tables.rules).
 void Check_Consistency(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
-                       CheckProblems& problems);
+                       ProblemSink& problems);
 
 }  // namespace qm::dali

@@ -23,9 +23,7 @@ std::size_t Find_Placeholder(std::string_view text, char kind) {
 
 }  // namespace
 
-std::string Fill_Numbers(const std::string& text, std::initializer_list<long long> numbers) {
-  std::string out;
-  out.reserve(text.size() + 8 * numbers.size());
+void Append_Filled_Numbers(std::string& out, std::string_view text, std::initializer_list<long long> numbers) {
   std::string_view rest = text;
   for (const long long number : numbers) {
     const std::size_t at = Find_Placeholder(rest, 'd');
@@ -36,11 +34,16 @@ std::string Fill_Numbers(const std::string& text, std::initializer_list<long lon
     rest.remove_prefix(at + 2);
   }
   out.append(rest);
+}
+
+std::string Fill_Numbers(const std::string& text, std::initializer_list<long long> numbers) {
+  std::string out;
+  out.reserve(text.size() + 8 * numbers.size());
+  Append_Filled_Numbers(out, text, numbers);
   return out;
 }
 
-std::string Fill_Texts(const std::string& text, std::initializer_list<std::string_view> texts) {
-  std::string out;
+void Append_Filled_Texts(std::string& out, std::string_view text, std::initializer_list<std::string_view> texts) {
   std::string_view rest = text;
   for (const std::string_view filled : texts) {
     const std::size_t at = Find_Placeholder(rest, 's');
@@ -49,6 +52,11 @@ std::string Fill_Texts(const std::string& text, std::initializer_list<std::strin
     rest.remove_prefix(at + 2);
   }
   out.append(rest);
+}
+
+std::string Fill_Texts(const std::string& text, std::initializer_list<std::string_view> texts) {
+  std::string out;
+  Append_Filled_Texts(out, text, texts);
   return out;
 }
 

@@ -56,9 +56,13 @@ class UiStrings {
 // a "%d" without a number left stays as it is. Texts come from language files, which
 // are outside input, so they are never handed to printf-style formatting.
 std::string Fill_Numbers(const std::string& text, std::initializer_list<long long> numbers);
+// The same added to the end of `out`.
+void Append_Filled_Numbers(std::string& out, std::string_view text, std::initializer_list<long long> numbers);
 
 // `text` with each "%s" replaced by the next of `texts`, in order; a text put in is
 // never searched again.
 std::string Fill_Texts(const std::string& text, std::initializer_list<std::string_view> texts);
+// The same added to the end of `out`.
+void Append_Filled_Texts(std::string& out, std::string_view text, std::initializer_list<std::string_view> texts);
 
 }  // namespace qm

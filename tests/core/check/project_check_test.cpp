@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/i18n/language_file.h"
 #include "support/posix_only.h"
@@ -23,6 +27,36 @@ TEST(ProblemsJson, EveryProblemWithItsPlaceAndTheCounts) {
             "      \"severity\": \"warning\",\n      \"text_id\": 2854,\n      \"text\": \"w\"\n    }\n  ],\n"
             "  \"errors\": 1,\n  \"warnings\": 1,\n  \"information\": 0,\n  \"unreadable\": false\n}\n");
   EXPECT_EQ(Problem_Line(check.problems[1]), "DALI2_Access.xml:DALI2_SetAccess_Rules:3:Type: warning: w");
+}
+
+// Each problem's text is kept by its check, not by whoever wrote it: hundreds of texts and
+// one longer than the rest all stay whole, in a copy that outlives the original, in a check
+// moved or assigned from another.
+TEST(ProjectCheck, EveryTextStaysWithItsCheckWhenCopiedMovedOrAssigned) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 600; ++i) texts.push_back("Problem " + std::to_string(i) + std::string(static_cast<size_t>(i % 90), '.'));
+  texts.push_back(std::string(40000, 'x'));
+  texts.push_back("");
+  texts.push_back("after the long one");
+  const auto expect_texts = [&texts](const ProjectCheck& check, const char* what) {
+    ASSERT_EQ(check.problems.size(), texts.size()) << what;
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(check.problems[i].text, texts[i]) << what << ", text " << i;
+  };
+  std::optional<ProjectCheck> original(std::in_place);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    original->Add({"ParGen.xml", "", 0, "", Severity::Warning, static_cast<int>(i), {}}, std::string(texts[i]));
+  }
+  expect_texts(*original, "original");
+  ProjectCheck copy = *original;
+  original.reset();
+  expect_texts(copy, "copy of a check gone since");
+  ProjectCheck moved = std::move(copy);
+  expect_texts(moved, "moved");
+  ProjectCheck assigned;
+  assigned.Add({"ParGen.xml", "", 0, "", Severity::Error, 1, {}}, "replaced by the assignment");
+  assigned = moved;
+  moved = ProjectCheck();
+  expect_texts(assigned, "assigned from a check emptied since");
 }
 
 const std::filesystem::path kData = std::filesystem::path(QM_TEST_DATA_DIR) / "check";
