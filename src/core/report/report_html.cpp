@@ -182,14 +182,11 @@ void Append_Escaped(PageText& out, std::string_view text) {
   out += text.substr(run);
 }
 
-void Element(PageText& out, std::string_view tag, std::string_view text) {
-  out += '<';
-  out += tag;
-  out += '>';
+// An element of `text` between its start and end tags, given whole ("<td>", "</td>").
+void Element(PageText& out, std::string_view start, std::string_view text, std::string_view end) {
+  out += start;
   Append_Escaped(out, text);
-  out += "</";
-  out += tag;
-  out += '>';
+  out += end;
 }
 
 void Render_Table(const ReportTable& table, PageText& out) {
@@ -207,14 +204,20 @@ void Render_Table(const ReportTable& table, PageText& out) {
   out += "</colgroup>";
   if (!key_value) {
     out += "<thead><tr>";
-    for (const std::string& cell : table.header) Element(out, "th", cell);
+    for (const std::string& cell : table.header) Element(out, "<th>", cell, "</th>");
     out += "</tr></thead>";
   }
   out += "<tbody>";
   const std::string row_start = table.row_height > 0 ? "<tr style=\"height:" + Points(table.row_height) + "\">" : "<tr>";
   for (const std::vector<std::string>& row : table.rows) {
     out += row_start;
-    for (std::size_t i = 0; i < row.size(); ++i) Element(out, key_value && i == 0 ? "th" : "td", row[i]);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (key_value && i == 0) {
+        Element(out, "<th>", row[i], "</th>");
+      } else {
+        Element(out, "<td>", row[i], "</td>");
+      }
+    }
     out += "</tr>\n";
   }
   out += "</tbody></table>\n";
@@ -224,10 +227,10 @@ void Append_Svg(const ReportGraph& graph, PageText& out);
 
 void Render_Block(const ReportBlock& block, bool with_picture, PageText& out) {
   if (const auto* paragraph = std::get_if<ReportParagraph>(&block)) {
-    Element(out, "p", paragraph->text);
+    Element(out, "<p>", paragraph->text, "</p>");
   } else if (const auto* list = std::get_if<ReportList>(&block)) {
     out += "<ul>";
-    for (const std::string& item : list->items) Element(out, "li", item);
+    for (const std::string& item : list->items) Element(out, "<li>", item, "</li>");
     out += "</ul>\n";
   } else if (const auto* table = std::get_if<ReportTable>(&block)) {
     Render_Table(*table, out);
@@ -342,13 +345,13 @@ void Append_Html(const ReportDocument& document, bool with_picture, PageText& ou
   out += "</title>\n<style>";
   out += Style(document);
   out += "</style></head>\n<body>\n";
-  Element(out, "h1", document.title);
+  Element(out, "<h1>", document.title, "</h1>");
   out += "<p class=\"sub\">";
   Append_Escaped(out, document.project_name + " \u2014 " + document.date);
   out += "</p>\n";
   for (const ReportSection& section : document.sections) {
     out += section.new_page ? "<div class=\"section new-page\">" : "<div class=\"section\">";
-    Element(out, "h2", section.heading);
+    Element(out, "<h2>", section.heading, "</h2>");
     out += '\n';
     for (const ReportBlock& block : section.blocks) Render_Block(block, with_picture, out);
     out += "</div>\n";
