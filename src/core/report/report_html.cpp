@@ -149,27 +149,26 @@ constexpr RunEnds kRunEnds;
 // them. Runs of plain text and the characters beyond ASCII that XML holds are added as
 // they are, in one pass.
 void Append_Escaped(PageText& out, std::string_view text) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (!kRunEnds.ends[byte]) {
-      ++i;
-      continue;
-    }
-    if (byte >= 0x80) {
-      std::size_t next = i;
+  const char* const end = text.data() + text.size();
+  const char* run = text.data();
+  for (const char* at = run;;) {
+    while (at != end && !kRunEnds.ends[static_cast<unsigned char>(*at)]) ++at;
+    if (at == end) break;
+    const char c = *at;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      std::size_t next = static_cast<std::size_t>(at - text.data());
+      const std::size_t here = next;
       if (!text::Xml_Can_Hold(text::Next_Code_Point(text, next))) {
         // All before is whole characters that XML holds: the rest is repaired on its own.
-        out += text.substr(run, i - run);
-        Append_Escaped(out, Repair_For_Xml(text.substr(i)));
+        out += std::string_view(run, static_cast<std::size_t>(at - run));
+        Append_Escaped(out, Repair_For_Xml(text.substr(here)));
         return;
       }
-      i = next;
+      at = text.data() + next;
       continue;
     }
-    out += text.substr(run, i - run);
-    run = ++i;
+    out += std::string_view(run, static_cast<std::size_t>(at - run));
+    run = ++at;
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -179,7 +178,7 @@ void Append_Escaped(PageText& out, std::string_view text) {
       default: out += "\uFFFD"; break;
     }
   }
-  out += text.substr(run);
+  out += std::string_view(run, static_cast<std::size_t>(end - run));
 }
 
 // An element of `text` between its start and end tags, given whole ("<td>", "</td>").
