@@ -83,7 +83,8 @@ void Read_Lang_Line(UiStrings& strings, std::string_view line) {
 void Init_Lang_Table(UiStrings& strings) { strings = Built_In_Strings(); }
 
 const UiStrings& Built_In_Strings() {
-  static const UiStrings strings = Build_Builtin_Strings();
+  // Never destroyed: freeing some thousand texts at the end of every program served nothing.
+  static const UiStrings& strings = *new UiStrings(Build_Builtin_Strings());
   return strings;
 }
 
