@@ -179,8 +179,10 @@ TextStore& TextStore::operator=(TextStore&& other) noexcept {
 }
 
 std::string_view TextStore::Keep(std::string_view text) {
-  // Blocks of a size that holds a few hundred messages; a longer text has a block of its own.
-  constexpr std::size_t kBlockSize = 16 * 1024;
+  // Blocks of a page, a few dozen messages each; a longer text has a block of its own. Larger
+  // blocks, freed together at the top of the heap, have the allocator hand the room back to
+  // the system after every check, and the next work takes page faults to get it again.
+  constexpr std::size_t kBlockSize = 4 * 1024;
   if (text.size() > room_) {
     const std::size_t size = std::max(kBlockSize, text.size());
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
