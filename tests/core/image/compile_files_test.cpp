@@ -309,17 +309,22 @@ std::string Kill_Writes_At_Random(const fs::path& project, int runs) {
   const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 4;
   std::mt19937 random(40516);
   int completed = 0, interrupted = 0;
+  // The reach of the kills follows the writes as the machine's load changes their length: a
+  // write that completed draws it in, an interrupted one lets it out, so both stay frequent.
+  double reach = static_cast<double>(length.count()) * 5 / 4 + 1;
   for (int run = 0; run < runs; ++run) {
     const std::uint8_t target = run % 2 == 0 ? 'n' : 'o';
     const pid_t child = start_writer(target);
     if (child < 0) return "no fork";
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % (length.count() * 5 / 4 + 1)));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (static_cast<std::uint64_t>(reach) + 1)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     const std::string seen = read_set();
     if (seen != set_of('o') && seen != set_of('n')) return "run " + std::to_string(run) + ": a mixed or missing set";
-    (seen == set_of(target) ? completed : interrupted)++;
+    const bool write_completed = seen == set_of(target);
+    (write_completed ? completed : interrupted)++;
+    reach *= write_completed ? 0.97 : 1.03;
     if (!Write_Bank_Files(project, images_of(target))) return "run " + std::to_string(run) + ": the next write failed";
     if (std::distance(fs::directory_iterator(project.parent_path()), {}) != 1 ||
         std::distance(fs::directory_iterator(project), {}) != 1) {
