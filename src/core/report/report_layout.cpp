@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/report/report_page.h"
@@ -95,20 +97,22 @@ void For_Each_Word(std::string_view text, const Face& face, const Word& word) {
   word(static_cast<double>(thousandths), '\0');
 }
 
-// Lines of `text` wrapped at blanks into `width`, as a browser or Qt wraps it (a word
-// longer than a line has a line of its own, broken where it must be).
-int Lines(std::string_view text, double width, double points, bool bold) {
-  // A text too short to reach the end of the line even if every byte were the widest
-  // character takes one line (the margin covers the rounding of the sums below).
+// A text too short to reach the end of the line even if every byte were the widest
+// character takes one line (the margin covers the rounding of the sums in Lines).
+bool Surely_One_Line(std::size_t bytes, bool line_end, double width, double points, bool bold) {
   const double widest = bold ? kWidestBoldAdvance : kOtherAdvance;
-  if (Scaled(static_cast<double>(text.size()) * widest, points) <= width * (1 - 1e-9) &&
-      text.find('\n') == std::string_view::npos) {
-    return 1;
-  }
+  return !line_end && Scaled(static_cast<double>(bytes) * widest, points) <= width * (1 - 1e-9);
+}
+
+// Lines of the words that `for_each_word` gives (as For_Each_Word gives them) wrapped at
+// blanks into `width`, as a browser or Qt wraps them (a word longer than a line has a
+// line of its own, broken where it must be).
+template <typename ForEachWord>
+int Wrapped_Lines(const ForEachWord& for_each_word, double width, double points, bool bold) {
   const double blank = Text_Width(" ", points, bold);
   int lines = 1;
   double used = 0;
-  For_Each_Word(text, Face_Of(bold), [&](double thousandths, char after) {
+  for_each_word([&](double thousandths, char after) {
     const double word = Scaled(thousandths, points);
     if (used > 0 && used + blank + word > width) {
       ++lines;
@@ -129,42 +133,111 @@ int Lines(std::string_view text, double width, double points, bool bold) {
   return lines;
 }
 
-// What a column needs for a text: room for all of it on one line (natural) and for its
-// widest word unbroken (least), padding and border included.
-struct Needs {
-  double natural;
-  double least;
-};
-
-Needs Needs_Of(std::string_view text, double points, bool bold) {
-  // Whole thousandths add up exactly, and the widest word scaled is the widest of the words
-  // scaled: the scaling is done once.
-  const Face& face = Face_Of(bold);
-  double whole = 0, widest = 0;
-  For_Each_Word(text, face, [&](double word, char after) {
-    whole += word + (after == '\0' ? 0 : Advance(after, face));
-    widest = std::max(widest, word);
-  });
-  const double frame = 2 * kCellPadding + kCellBorder;
-  return {Scaled(whole, points) + frame, Scaled(widest, points) + frame};
+int Lines(std::string_view text, double width, double points, bool bold) {
+  if (Surely_One_Line(text.size(), text.find('\n') != std::string_view::npos, width, points, bold)) return 1;
+  return Wrapped_Lines([&](const auto& word) { For_Each_Word(text, Face_Of(bold), word); }, width, points, bold);
 }
+
+// A table's texts measured once, for its column widths and then its rows' heights: each
+// cell's words in a row of all the table's words.
+class MeasuredTable {
+ public:
+  explicit MeasuredTable(const ReportTable& table) : key_value_(table.header.empty()) {
+    // A cell has at most a word more than its bytes: room for all is made once.
+    std::size_t cells = table.header.size(), bytes = Bytes_Of(table.header);
+    for (const std::vector<std::string>& row : table.rows) {
+      cells += row.size();
+      bytes += Bytes_Of(row);
+    }
+    cells_.reserve(cells);
+    words_ = std::make_unique_for_overwrite<Word[]>(bytes + cells);
+    row_starts_.reserve(table.rows.size() + 2);
+    Measure_Row(table.header, true);
+    for (const std::vector<std::string>& row : table.rows) Measure_Row(row, false);
+    row_starts_.push_back(cells_.size());
+  }
+
+  std::size_t Rows() const { return row_starts_.size() - 1; }  // the header's first
+  std::size_t Cells_In(std::size_t row) const { return row_starts_[row + 1] - row_starts_[row]; }
+  bool Bold(std::size_t row, std::size_t column) const { return row == 0 || (key_value_ && column == 0); }
+
+  // What a column needs for a cell: room for all of it on one line (natural) and for its
+  // widest word unbroken (least), padding and border included.
+  double Natural(std::size_t row, std::size_t column) const { return Cell(row, column).natural; }
+  double Least(std::size_t row, std::size_t column) const { return Cell(row, column).least; }
+
+  int Lines(std::size_t row, std::size_t column, double width) const {
+    const CellWords& cell = Cell(row, column);
+    const bool bold = Bold(row, column);
+    if (Surely_One_Line(cell.bytes, cell.line_end, width, kTablePoints, bold)) return 1;
+    const auto for_each_word = [&](const auto& word) {
+      for (const Word* w = &words_[cell.first]; w != &words_[cell.last]; ++w) word(static_cast<double>(w->thousandths), w->after);
+    };
+    return Wrapped_Lines(for_each_word, width, kTablePoints, bold);
+  }
+
+ private:
+  struct Word {
+    int thousandths;  // whole, as For_Each_Word sums them
+    char after;
+  };
+  struct CellWords {
+    std::size_t first, last;  // in words_
+    std::size_t bytes;
+    bool line_end;
+    double natural, least;
+  };
+
+  const CellWords& Cell(std::size_t row, std::size_t column) const { return cells_[row_starts_[row] + column]; }
+
+  static std::size_t Bytes_Of(const std::vector<std::string>& cells) {
+    std::size_t bytes = 0;
+    for (const std::string& cell : cells) bytes += cell.size();
+    return bytes;
+  }
+
+  void Measure_Row(const std::vector<std::string>& cells, bool header) {
+    row_starts_.push_back(cells_.size());
+    for (std::size_t c = 0; c < cells.size(); ++c) Measure_Cell(cells[c], header || (key_value_ && c == 0));
+  }
+
+  void Measure_Cell(std::string_view text, bool bold) {
+    // Whole thousandths add up exactly, and the widest word scaled is the widest of the
+    // words scaled: the scaling is done once.
+    const Face& face = Face_Of(bold);
+    CellWords cell{word_count_, 0, text.size(), false, 0, 0};
+    double whole = 0, widest = 0;
+    For_Each_Word(text, face, [&](double word, char after) {
+      words_[word_count_++] = {static_cast<int>(word), after};
+      whole += word + (after == '\0' ? 0 : Advance(after, face));
+      widest = std::max(widest, word);
+      cell.line_end = cell.line_end || after == '\n';
+    });
+    const double frame = 2 * kCellPadding + kCellBorder;
+    cell.last = word_count_;
+    cell.natural = Scaled(whole, kTablePoints) + frame;
+    cell.least = Scaled(widest, kTablePoints) + frame;
+    cells_.push_back(cell);
+  }
+
+  bool key_value_;
+  std::unique_ptr<Word[]> words_;
+  std::size_t word_count_ = 0;
+  std::vector<CellWords> cells_;
+  std::vector<std::size_t> row_starts_;
+};
 
 // Each column as wide as its widest text when the table fits the page so; otherwise every
 // column holds its widest word and the room left is shared in proportion to what each
 // column's widest text needs beyond that. A table with rows to write in fills the page.
-std::vector<double> Column_Widths(const ReportTable& table) {
-  const bool key_value = table.header.empty();
-  const std::size_t columns = key_value ? 2 : table.header.size();
+std::vector<double> Column_Widths(const ReportTable& table, const MeasuredTable& measured) {
+  const std::size_t columns = table.header.empty() ? 2 : table.header.size();
   std::vector<double> natural(columns, 0), least(columns, 0);
-  const auto widen = [&](std::size_t column, const std::string& text, bool bold) {
-    if (column >= columns) return;
-    const Needs needs = Needs_Of(text, kTablePoints, bold);
-    natural[column] = std::max(natural[column], needs.natural);
-    least[column] = std::max(least[column], needs.least);
-  };
-  for (std::size_t c = 0; c < table.header.size(); ++c) widen(c, table.header[c], true);
-  for (const auto& row : table.rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) widen(c, row[c], key_value && c == 0);
+  for (std::size_t row = 0; row < measured.Rows(); ++row) {
+    for (std::size_t c = 0; c < measured.Cells_In(row) && c < columns; ++c) {
+      natural[c] = std::max(natural[c], measured.Natural(row, c));
+      least[c] = std::max(least[c], measured.Least(row, c));
+    }
   }
   double natural_total = 0, least_total = 0;
   for (std::size_t c = 0; c < columns; ++c) {
@@ -182,14 +255,30 @@ std::vector<double> Column_Widths(const ReportTable& table) {
   return widths;
 }
 
-double Row_Height(const std::vector<std::string>& cells, const ReportTable& table, bool header) {
-  double height = 0;
-  for (std::size_t c = 0; c < cells.size() && c < table.column_widths.size(); ++c) {
-    const bool bold = header || (table.header.empty() && c == 0);
-    height = std::max(height, Reckoned_Text_Height(cells[c], table.column_widths[c] - 2 * kCellPadding - kCellBorder,
-                                                   kTablePoints, bold));
+// The height of the header (row 0 of `measured`) or of a row, in the table's column widths.
+double Row_Height(const MeasuredTable& measured, std::size_t row, const ReportTable& table) {
+  int lines = 0;
+  for (std::size_t c = 0; c < measured.Cells_In(row) && c < table.column_widths.size(); ++c) {
+    lines = std::max(lines, measured.Lines(row, c, table.column_widths[c] - 2 * kCellPadding - kCellBorder));
   }
-  return std::max(height + 2 * kCellPadding + kCellBorder, header ? 0 : table.row_height);
+  const double height = lines * kTablePoints * kLineSpacing;
+  return std::max(height + 2 * kCellPadding + kCellBorder, row == 0 ? 0 : table.row_height);
+}
+
+// A table's column widths set, and the heights of its header (none without one) and rows.
+struct TableHeights {
+  double header = 0;
+  std::vector<double> rows;
+};
+
+TableHeights Lay_Out_Table(ReportTable& table) {
+  const MeasuredTable measured(table);
+  table.column_widths = Column_Widths(table, measured);
+  TableHeights heights;
+  if (!table.header.empty()) heights.header = Row_Height(measured, 0, table);
+  heights.rows.reserve(table.rows.size());
+  for (std::size_t row = 1; row < measured.Rows(); ++row) heights.rows.push_back(Row_Height(measured, row, table));
+  return heights;
 }
 
 double Heading_Height(const std::string& heading) {
@@ -208,29 +297,30 @@ class Pages {
  public:
   explicit Pages(double used) : y_(used) {}
 
-  // Room for `height` on this page, else a break before the section.
+  // Room for the heading and the first line on this page, else a break before the section.
   void Section(ReportSection& section) {
     const double heading = Heading_Height(section.heading);
-    const double first = section.blocks.empty() ? 0 : First_Height(section.blocks.front());
+    // The first table's layout is kept for placing it.
+    std::optional<TableHeights> first_table;
+    if (auto* table = section.blocks.empty() ? nullptr : std::get_if<ReportTable>(&section.blocks.front())) {
+      first_table = Lay_Out_Table(*table);
+    }
+    const double first = section.blocks.empty() ? 0 : First_Height(section.blocks.front(), first_table);
     if (section.new_page || (y_ > 0 && y_ + heading + first > kPageBudget)) {
       section.new_page = y_ > 0 || section.new_page;
       y_ = 0;
     }
     y_ += heading;
     std::vector<ReportBlock> blocks;
-    for (ReportBlock& block : section.blocks) Place(std::move(block), blocks);
+    for (ReportBlock& block : section.blocks) Place(std::move(block), blocks, std::exchange(first_table, std::nullopt));
     section.blocks = std::move(blocks);
   }
 
  private:
-  static double First_Height(ReportBlock& block) {
+  static double First_Height(const ReportBlock& block, const std::optional<TableHeights>& table) {
     if (const auto* paragraph = std::get_if<ReportParagraph>(&block)) return Paragraph_Height(paragraph->text);
     if (const auto* list = std::get_if<ReportList>(&block)) return list->items.empty() ? 0 : List_Item_Height(list->items[0]);
-    if (auto* table = std::get_if<ReportTable>(&block)) {
-      table->column_widths = Column_Widths(*table);  // kept for Place_Table
-      const double header = table->header.empty() ? 0 : Row_Height(table->header, *table, true);
-      return header + (table->rows.empty() ? 0 : Row_Height(table->rows[0], *table, false));
-    }
+    if (table) return table->header + (table->rows.empty() ? 0 : table->rows[0]);
     if (const auto* graph = std::get_if<ReportGraph>(&block)) return graph->height + kBlockGap;
     return 0;
   }
@@ -242,7 +332,8 @@ class Pages {
     y_ = 0;
   }
 
-  void Place(ReportBlock&& block, std::vector<ReportBlock>& out) {
+  // `block` placed after what is in `out`; a table with its layout when it has been laid out.
+  void Place(ReportBlock&& block, std::vector<ReportBlock>& out, std::optional<TableHeights> table_heights) {
     if (auto* paragraph = std::get_if<ReportParagraph>(&block)) {
       const double height = Paragraph_Height(paragraph->text);
       if (!Fits(height)) Break(out);
@@ -251,7 +342,8 @@ class Pages {
     } else if (auto* list = std::get_if<ReportList>(&block)) {
       Place_List(std::move(*list), out);
     } else if (auto* table = std::get_if<ReportTable>(&block)) {
-      Place_Table(std::move(*table), out);
+      if (!table_heights) table_heights = Lay_Out_Table(*table);
+      Place_Table(std::move(*table), *table_heights, out);
     } else if (auto* graph = std::get_if<ReportGraph>(&block)) {
       const double height = graph->height + kBlockGap;
       if (!Fits(height)) Break(out);
@@ -279,21 +371,18 @@ class Pages {
     y_ += kBlockGap - kListItemGap;
   }
 
-  void Place_Table(ReportTable&& table, std::vector<ReportBlock>& out) {
-    if (table.column_widths.empty()) table.column_widths = Column_Widths(table);
-    const double header = table.header.empty() ? 0 : Row_Height(table.header, table, true);
+  void Place_Table(ReportTable&& table, const TableHeights& heights, std::vector<ReportBlock>& out) {
     const auto empty_part = [&] { return ReportTable{table.header, {}, table.column_widths, table.row_height}; };
     ReportTable part = empty_part();
-    y_ += header;
-    for (std::vector<std::string>& row : table.rows) {
-      const double height = Row_Height(row, table, false);
-      if (!Fits(height)) {
+    y_ += heights.header;
+    for (std::size_t row = 0; row < table.rows.size(); ++row) {
+      if (!Fits(heights.rows[row])) {
         if (!part.rows.empty()) out.emplace_back(std::exchange(part, empty_part()));
         Break(out);
-        y_ += header;
+        y_ += heights.header;
       }
-      y_ += height;
-      part.rows.push_back(std::move(row));
+      y_ += heights.rows[row];
+      part.rows.push_back(std::move(table.rows[row]));
     }
     out.emplace_back(std::move(part));
     y_ += kBlockGap;
