@@ -39,6 +39,7 @@ static_assert(*std::max_element(kRegularAdvance.begin(), kRegularAdvance.end()) 
 constexpr double kWidthMargin = 1.06;
 constexpr double kPageBudget = kBodyHeight - 6;
 constexpr double kCellBorder = 1;
+constexpr double kCellFrame = 2 * kCellPadding + kCellBorder;  // padding and border across a cell
 
 // The advance of every byte in thousandths of the type size, for a face: a character's
 // trailing bytes have none, any other byte beyond printable ASCII is a whole size; a blank
@@ -88,21 +89,18 @@ void For_Each_Word(std::string_view text, const Face& face, const Word& word) {
   for (const char c : text) {
     const int advance = face.word_advance[static_cast<unsigned char>(c)];
     if (advance == kWordEnd) {
-      word(static_cast<double>(thousandths), c);
+      word(thousandths, c);
       thousandths = 0;
     } else {
       thousandths += advance;
     }
   }
-  word(static_cast<double>(thousandths), '\0');
+  word(thousandths, '\0');
 }
 
-// A text too short to reach the end of the line even if every byte were the widest
-// character takes one line (the margin covers the rounding of the sums in Lines).
-bool Surely_One_Line(std::size_t bytes, bool line_end, double width, double points, bool bold) {
-  const double widest = bold ? kWidestBoldAdvance : kOtherAdvance;
-  return !line_end && Scaled(static_cast<double>(bytes) * widest, points) <= width * (1 - 1e-9);
-}
+// A text no wider on one line than `one_line` (or its bound) takes one line when that fits
+// `width` with a margin for the rounding of the sums in Wrapped_Lines.
+bool Surely_One_Line(double one_line, bool line_end, double width) { return !line_end && one_line <= width * (1 - 1e-9); }
 
 // Lines of the words that `for_each_word` gives (as For_Each_Word gives them) wrapped at
 // blanks into `width`, as a browser or Qt wraps them (a word longer than a line has a
@@ -112,8 +110,8 @@ int Wrapped_Lines(const ForEachWord& for_each_word, double width, double points,
   const double blank = Text_Width(" ", points, bold);
   int lines = 1;
   double used = 0;
-  for_each_word([&](double thousandths, char after) {
-    const double word = Scaled(thousandths, points);
+  for_each_word([&](long long thousandths, char after) {
+    const double word = Scaled(static_cast<double>(thousandths), points);
     if (used > 0 && used + blank + word > width) {
       ++lines;
       used = 0;
@@ -134,7 +132,10 @@ int Wrapped_Lines(const ForEachWord& for_each_word, double width, double points,
 }
 
 int Lines(std::string_view text, double width, double points, bool bold) {
-  if (Surely_One_Line(text.size(), text.find('\n') != std::string_view::npos, width, points, bold)) return 1;
+  // Every byte reckoned the widest character, the bound of the text's width needs no sums.
+  const double widest = bold ? kWidestBoldAdvance : kOtherAdvance;
+  const double bound = Scaled(static_cast<double>(text.size()) * widest, points);
+  if (Surely_One_Line(bound, text.find('\n') != std::string_view::npos, width)) return 1;
   return Wrapped_Lines([&](const auto& word) { For_Each_Word(text, Face_Of(bold), word); }, width, points, bold);
 }
 
@@ -169,9 +170,9 @@ class MeasuredTable {
   int Lines(std::size_t row, std::size_t column, double width) const {
     const CellWords& cell = Cell(row, column);
     const bool bold = Bold(row, column);
-    if (Surely_One_Line(cell.bytes, cell.line_end, width, kTablePoints, bold)) return 1;
+    if (Surely_One_Line(cell.natural - kCellFrame, cell.line_end, width)) return 1;
     const auto for_each_word = [&](const auto& word) {
-      for (const Word* w = &words_[cell.first]; w != &words_[cell.last]; ++w) word(static_cast<double>(w->thousandths), w->after);
+      for (const Word* w = &words_[cell.first]; w != &words_[cell.last]; ++w) word(w->thousandths, w->after);
     };
     return Wrapped_Lines(for_each_word, width, kTablePoints, bold);
   }
@@ -183,7 +184,6 @@ class MeasuredTable {
   };
   struct CellWords {
     std::size_t first, last;  // in words_
-    std::size_t bytes;
     bool line_end;
     double natural, least;
   };
@@ -205,18 +205,17 @@ class MeasuredTable {
     // Whole thousandths add up exactly, and the widest word scaled is the widest of the
     // words scaled: the scaling is done once.
     const Face& face = Face_Of(bold);
-    CellWords cell{word_count_, 0, text.size(), false, 0, 0};
-    double whole = 0, widest = 0;
-    For_Each_Word(text, face, [&](double word, char after) {
+    CellWords cell{word_count_, 0, false, 0, 0};
+    long long whole = 0, widest = 0;
+    For_Each_Word(text, face, [&](long long word, char after) {
       words_[word_count_++] = {static_cast<int>(word), after};
       whole += word + (after == '\0' ? 0 : Advance(after, face));
       widest = std::max(widest, word);
       cell.line_end = cell.line_end || after == '\n';
     });
-    const double frame = 2 * kCellPadding + kCellBorder;
     cell.last = word_count_;
-    cell.natural = Scaled(whole, kTablePoints) + frame;
-    cell.least = Scaled(widest, kTablePoints) + frame;
+    cell.natural = Scaled(static_cast<double>(whole), kTablePoints) + kCellFrame;
+    cell.least = Scaled(static_cast<double>(widest), kTablePoints) + kCellFrame;
     cells_.push_back(cell);
   }
 
