@@ -206,9 +206,11 @@ ProjectCheck& ProjectCheck::operator=(const ProjectCheck& other) {
   return *this;
 }
 
-void ProjectCheck::Add(Problem problem, std::string_view text) {
-  problem.text = texts_.Keep(text);
-  problems.push_back(problem);
+void ProjectCheck::Add(const Problem& place, std::string_view text) {
+  // Member by member into its room: a copy of the whole would load back in wide pieces what
+  // was just stored in narrow ones, and wait for the stores.
+  problems.emplace_back(place.file, place.table, place.row, place.column, place.severity, place.text_id,
+                        texts_.Keep(text));
 }
 
 bool ProjectCheck::Has_Errors() const { return Any_Of(*this, Severity::Error); }

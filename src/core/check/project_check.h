@@ -56,8 +56,8 @@ struct ProjectCheck {
   ProjectCheck& operator=(ProjectCheck&&) = default;
   ~ProjectCheck() = default;
 
-  // `problem` with a copy of `text` as its text, kept here.
-  void Add(Problem problem, std::string_view text);
+  // A problem placed as `place` with a copy of `text` as its text, kept here.
+  void Add(const Problem& place, std::string_view text);
 
   bool Has_Errors() const;
   bool Has_Warnings() const;

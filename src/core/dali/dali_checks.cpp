@@ -177,19 +177,19 @@ void Check_Functions(const TableCells& functions, const UiStrings& strings, Prob
 }
 
 RuleReading Read_Rule_Cells(const TableCells& rules, int row) {
-  RuleReading cells;
-  cells.dev_sen = Dev_Sen_Code(rules.Text(row, kRuleDevSen));
-  cells.type = Type_Code(cells.dev_sen, rules.Text(row, kRuleType));
-  cells.channel = text::Whole_Number(rules.Text(row, kRuleChNumber));
-  cells.instance = text::Whole_Number(rules.Text(row, kRuleInstance));
-  cells.command = text::Whole_Number(rules.Text(row, kRuleCommand));
-  cells.time_send = text::Whole_Number(rules.Text(row, kRuleTimeSend));
-  cells.time_out = text::Whole_Number(rules.Text(row, kRuleTimeOut));
-  cells.position = text::Whole_Number(rules.Text(row, kRulePosition));
+  // Every member set once where it lies, none cleared first.
+  const std::uint8_t dev_sen = Dev_Sen_Code(rules.Text(row, kRuleDevSen));
   const std::string_view function = rules.Text(row, kRuleFunction);
-  cells.names_function = !text::Trim(function).empty();
-  cells.function = Function_Rule_Number(function);
-  return cells;
+  return {dev_sen,
+          Type_Code(dev_sen, rules.Text(row, kRuleType)),
+          text::Whole_Number(rules.Text(row, kRuleChNumber)),
+          text::Whole_Number(rules.Text(row, kRuleInstance)),
+          text::Whole_Number(rules.Text(row, kRuleCommand)),
+          text::Whole_Number(rules.Text(row, kRuleTimeSend)),
+          text::Whole_Number(rules.Text(row, kRuleTimeOut)),
+          text::Whole_Number(rules.Text(row, kRulePosition)),
+          !text::Trim(function).empty(),
+          Function_Rule_Number(function)};
 }
 
 std::vector<TickedRule> Read_Ticked_Rules(const TableCells& rules) {
