@@ -1,9 +1,14 @@
 #include "core/report/report_html.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/base/number_text.h"
 #include "core/base/text.h"
@@ -143,6 +148,34 @@ struct RunEnds {
 };
 constexpr RunEnds kRunEnds;
 
+#if defined(__SSE2__)
+// A bit for each of the sixteen bytes at `block` that ends a run of plain text (kRunEnds).
+unsigned Run_Ends_In(const char* block) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  // Compared as signed, the bytes beyond ASCII are below the blank too.
+  const __m128i tab_or_line_feed = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  const __m128i others = _mm_andnot_si128(tab_or_line_feed, _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+  const __m128i markup = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(others, markup)));
+}
+#endif
+
+// `at` moved past the plain bytes of [at, end) that can be tested sixteen at a time, to
+// the first byte that ends the run or to the last bytes, fewer than sixteen, that cannot.
+const char* Past_Plain_Blocks(const char* at, const char* end) {
+#if defined(__SSE2__)
+  for (; end - at >= 16; at += 16) {
+    if (const unsigned ends = Run_Ends_In(at)) return at + std::countr_zero(ends);
+  }
+#else
+  (void)end;
+#endif
+  return at;
+}
+
 // The text as XML character data: valid UTF-8, markup escaped, carriage returns left out
 // (a line ends with its line feed), every other character XML cannot hold (and each byte
 // that starts no well-formed sequence) replaced by U+FFFD, as Repair_For_Xml replaces
@@ -152,6 +185,7 @@ void Append_Escaped(PageText& out, std::string_view text) {
   const char* const end = text.data() + text.size();
   const char* run = text.data();
   for (const char* at = run;;) {
+    at = Past_Plain_Blocks(at, end);
     while (at != end && !kRunEnds.ends[static_cast<unsigned char>(*at)]) ++at;
     if (at == end) break;
     const char c = *at;

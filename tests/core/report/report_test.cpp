@@ -234,6 +234,27 @@ TEST(ProjectReport, ProjectTextsAreEscapedAndAnEmptyProjectSaysSo) {
   EXPECT_FALSE(Report_Of_Project(copies.Root() / "missing", English(), "2026-12-21"));
 }
 
+// Each byte or character the escaping looks at, in every place of a long run of plain
+// text (the runs are passed over in blocks), is written as it is written alone.
+TEST(ProjectReport, EveryCharacterIsEscapedWhereverItStandsInALongText) {
+  const struct {
+    const char* text;
+    const char* html;
+  } cases[] = {{"&", "&amp;"},  {"<", "&lt;"},         {">", "&gt;"},  {"\"", "&quot;"},       {"\r", ""},
+               {"\t", "\t"},  {"\n", "\n"},          {"\x7F", "\x7F"}, {"\x01", "\uFFFD"},     {"\xFF", "\uFFFD"},
+               {"\u2192", "\u2192"}, {"\xEF\xBF\xBE", "\uFFFD"}};
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF";
+  for (const auto& each : cases) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      ReportDocument document;
+      document.sections.push_back({"s", {}});
+      document.sections[0].blocks.emplace_back(ReportParagraph{plain.substr(0, at) + each.text + plain.substr(at)});
+      const std::string expected = "<p>" + plain.substr(0, at) + each.html + plain.substr(at) + "</p>";
+      EXPECT_NE(Render_Html(document).find(expected), std::string::npos) << "case " << each.html << " at " << at;
+    }
+  }
+}
+
 TEST(ProjectReport, LastUpdateSaysWhetherTheProjectChangedSince) {
   test::ProjectCopies copies;
   const fs::path project = copies.Copy("hall");
