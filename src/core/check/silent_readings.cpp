@@ -237,7 +237,9 @@ void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, 
                                {"Enable", Held(enable, strings), Check_Word(true, strings), Check_Word(false, strings)}));
     }
     if (!enabled) continue;
-    const std::optional<std::string_view> event = Attribute_View(element, "Event");
+    // A row as the window writes it holds no Event; only other rows are searched for one.
+    const std::optional<std::string_view> event =
+        tables.rules_as_written[static_cast<std::size_t>(row - 1)] ? std::nullopt : Attribute_View(element, "Event");
     if (const std::uint16_t code = event ? dali::Event_Code(*event) : 0; code != 0) {
       Add_Rule_Problem(check, row, dali::kRuleEventAttribute, Severity::Info, kRuleNotShown,
                        Message(strings, kRuleNotShown, {row},

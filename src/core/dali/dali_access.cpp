@@ -109,7 +109,7 @@ DaliCells Read_Dali_Cells(const pugi::xml_document* device_document, const pugi:
   Number_And_Tick(cells.rules, true);
   Number_And_Tick(cells.functions, false);
   if (device_document) Read_Device_Document(*device_document, cells.devices);
-  if (dali2_document) Read_Dali2_Document(*dali2_document, cells.functions, cells.rules);
+  if (dali2_document) Read_Dali2_Document(*dali2_document, cells.functions, cells.rules, &cells.rules_as_written);
   cells.device_document = device_document;
   cells.dali2_document = dali2_document;
   return cells;

@@ -1,6 +1,7 @@
 #include "core/dali/dali_files.h"
 
 #include <array>
+#include <bitset>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -116,19 +117,22 @@ void Rebuild_Rows(pugi::xml_node section, const Table& table, int key_column) {
 
 // The value of the attribute `name`, as xml::Attribute_Value finds it; the hint's own
 // name is compared here first, which is where the window's rows keep it. (An empty hint
-// has the empty name, which no column has.)
-const char* Row_Attribute_Value(pugi::xml_node element, std::string_view name, pugi::xml_attribute& hint) {
+// has the empty name, which no column has.) `in_order` turns false when it is not the hint's.
+const char* Row_Attribute_Value(pugi::xml_node element, std::string_view name, pugi::xml_attribute& hint,
+                                bool& in_order) {
   if (text::Same_Text(hint.name(), name)) {
     const char* value = hint.value();
     hint = hint.next_attribute();
     return value;
   }
+  in_order = false;
   return xml::Attribute_Value(element, name.data(), hint);
 }
 
 // Every child element of the section in document order fills the next row; the rows
-// filled.
-int Read_Rows(pugi::xml_node section, TableCells& table) {
+// filled. With `as_written`, each row's bit tells whether its element holds the columns'
+// attributes alone, in the columns' order.
+int Read_Rows(pugi::xml_node section, TableCells& table, std::bitset<kRuleRowCount>* as_written) {
   // Column 0 has no attribute; the names are the vocabulary's literals.
   static_assert(static_cast<int>(kFunctionColumnCount) <= static_cast<int>(kRuleColumnCount));
   std::array<std::string_view, kRuleColumnCount> names{};
@@ -142,14 +146,16 @@ int Read_Rows(pugi::xml_node section, TableCells& table) {
     // Rows written by the window hold the attributes in column order: the hint finds
     // each one at once, and any other order still finds it.
     pugi::xml_attribute hint = element.first_attribute();
+    bool in_order = true;
     for (int column = 1; column < table.Column_Count(); ++column) {
-      const char* value = Row_Attribute_Value(element, names[static_cast<size_t>(column)], hint);
+      const char* value = Row_Attribute_Value(element, names[static_cast<size_t>(column)], hint, in_order);
       if (table.Is_Check_Box(column)) {
         table.Set_Checked(row, column, Rule_Is_Enabled(value ? value : ""));
       } else {
         table.Set_Text(row, column, value ? value : "");
       }
     }
+    if (as_written) as_written->set(static_cast<size_t>(row - 1), in_order && !hint);
     ++row;
   }
   return row - 1;
@@ -282,10 +288,11 @@ void Read_Device_Document(const pugi::xml_document& doc, Table& devices) {
   devices.Assign_Cells(cells);
 }
 
-Dali2FileRows Read_Dali2_Document(const pugi::xml_document& doc, TableCells& functions, TableCells& rules) {
+Dali2FileRows Read_Dali2_Document(const pugi::xml_document& doc, TableCells& functions, TableCells& rules,
+                                  std::bitset<kRuleRowCount>* rules_as_written) {
   const pugi::xml_node root = xml::Top_Level_Element(doc, kDali2Root);
-  const int function_rows = Read_Rows(xml::Child_Element(root, kFunctionSection), functions);
-  return {function_rows, Read_Rows(xml::Child_Element(root, kRuleSection), rules)};
+  const int function_rows = Read_Rows(xml::Child_Element(root, kFunctionSection), functions, nullptr);
+  return {function_rows, Read_Rows(xml::Child_Element(root, kRuleSection), rules, rules_as_written)};
 }
 
 void Read_Dali2_Document(const pugi::xml_document& doc, Table& functions, Table& rules) {

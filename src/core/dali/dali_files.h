@@ -79,8 +79,10 @@ struct Dali2FileRows {
 };
 
 // The same into cells, each text a view of the attribute in `doc` (a missing one the
-// empty text); the rows filled, those the tables have room for.
-Dali2FileRows Read_Dali2_Document(const pugi::xml_document& doc, TableCells& functions, TableCells& rules);
+// empty text); the rows filled, those the tables have room for. With `rules_as_written`, the
+// rule rows whose element holds the columns' attributes alone, in the columns' order.
+Dali2FileRows Read_Dali2_Document(const pugi::xml_document& doc, TableCells& functions, TableCells& rules,
+                                  std::bitset<kRuleRowCount>* rules_as_written = nullptr);
 
 // The element children of each section of a DALI-2 document (every one a row for
 // the readers), all of them, also those beyond the tables; 0 for a missing document,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -346,6 +347,10 @@ struct DaliCells {
   TableCells functions{kFunctionColumns, kFunctionRowCount};
   const pugi::xml_document* device_document = nullptr;
   const pugi::xml_document* dali2_document = nullptr;
+  // Rule rows whose element in the DALI-2 file holds the columns' attributes alone, in the
+  // columns' order, as the window writes them: the file holds nothing else for them. None
+  // for cells of a window's tables.
+  std::bitset<kRuleRowCount> rules_as_written;
 };
 
 }  // namespace qm::dali

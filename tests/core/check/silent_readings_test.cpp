@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/check/project_check.h"
 #include "core/i18n/language_file.h"
+#include "support/temp_workspace.h"
 
 namespace qm::check {
 namespace {
@@ -73,6 +75,37 @@ TEST(SilentReadings, EachWindowAndConverterDifferenceIsNamedWithBothReadings) {
     std::vector<std::string> lines;
     for (const Problem& problem : check.problems) lines.push_back(Problem_Line(problem));
     EXPECT_EQ(lines, std::vector<std::string>{c.line});
+  }
+}
+
+// A rule's Event is found wherever its element holds it: before the columns' attributes,
+// among them or after the last; a rule holding the columns' attributes alone has none.
+TEST(SilentReadings, AnEventIsFoundWhereverTheRuleHoldsIt) {
+  const char* const kColumns =
+      "Enable=\"Y\" DeviceSensor=\"Sensor\" Type=\"Push Button\" ChannelNumber=\"5\" Instance=\"0\" "
+      "Command=\"0\" TimeSend=\"100\" TimeOut=\"5000\" Function=\"1 - Up\" Position=\"10\" NumBytes=\"1\" "
+      "Mnemonic=\"Button\"";
+  const std::string event = "Event=\"Short Press\"";
+  const std::string columns = kColumns;
+  const std::string among = columns.substr(0, columns.find(" ChannelNumber")) + " " + event +
+                            columns.substr(columns.find(" ChannelNumber"));
+  const std::string rows[] = {event + " " + columns, among, columns + " " + event, columns};
+  const std::string info = "DALI2_Access.xml:DALI2_SetAccess_Rules:1:Event: info: Set Access - Information Row 1!! "
+                           "Event is \"Short Press\": the window does not show it, the converter gets event code 2";
+  const UiStrings strings = English();
+  for (const std::string& row : rows) {
+    SCOPED_TRACE(row);
+    test::TempWorkspace workspace;
+    const fs::path dali2 = workspace.Root() / "DALI2_Access.xml";
+    std::ofstream(dali2) << "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Dim Up\" Condition=\"When Equal "
+                            "to Value\" Value=\"Short Press\" Channel=\"DALI Channel 0\" Val=\"100\" "
+                            "Next_Function=\"0\" Mnemonic=\"Up\"/></DALI2_Functions_Rules><DALI2_SetAccess_Rules>"
+                            "<row " << row << "/></DALI2_SetAccess_Rules></DALI2_Access>";
+    const ProjectCheck check =
+        Check_Project({File_Of(nullptr, "ParGen.xml"), File_Of(nullptr, "DALI_Access.xml"), dali2}, strings);
+    std::vector<std::string> lines;
+    for (const Problem& problem : check.problems) lines.push_back(Problem_Line(problem));
+    EXPECT_EQ(lines, row == columns ? std::vector<std::string>{} : std::vector<std::string>{info});
   }
 }
 
