@@ -324,7 +324,8 @@ class Builder {
   // "Dim Up, DALI Channel 3" for function row `row`.
   void Add_Function_In_Words(int row, std::string& words) const {
     const dali::Table& functions = tables_.functions;
-    words.append(T(kFunctionN, row)).append(": ").append(Trim(functions.Text(row, dali::kFunFunction))).append(", ");
+    Append_Filled_Numbers(words, strings_[kFunctionN], {row});
+    words.append(": ").append(Trim(functions.Text(row, dali::kFunFunction))).append(", ");
     words.append(Target_Of_Channel(functions.Text(row, dali::kFunChannel)));
   }
 
