@@ -258,7 +258,9 @@ class PieceBuilder {
                            kColumnWidth[at], kNodeHeight});
   }
 
-  ReportGraph Lay_Out(Share piece, const std::vector<int>& pieces_of_function) const {
+  // Each input, and each function not `repeated`, is in this piece only: its label is
+  // moved into it.
+  ReportGraph Lay_Out(Share piece, const std::vector<int>& pieces_of_function) {
     // The inputs in the order of the functions they start, so that few lines cross.
     std::stable_sort(piece.inputs.begin(), piece.inputs.end(), [&](std::size_t a, std::size_t b) {
       return inputs_[a].function.value_or(functions_in_use_ + 1) < inputs_[b].function.value_or(functions_in_use_ + 1);
@@ -271,8 +273,8 @@ class PieceBuilder {
     graph.nodes.reserve(piece.inputs.size() + piece.functions.count() + piece.targets.count());
     graph.edges.reserve(piece.inputs.size() + 2 * piece.functions.count());
     for (std::size_t i = 0; i < piece.inputs.size(); ++i) {
-      const Input& input = inputs_[piece.inputs[i]];
-      Place(graph, Column::Input, i, input.label);
+      Input& input = inputs_[piece.inputs[i]];
+      Place(graph, Column::Input, i, std::move(input.label));
       graph.nodes.back().muted = !input.enabled;
     }
     // The node of each function and target of the piece; a piece holds every function its
@@ -282,7 +284,8 @@ class PieceBuilder {
     For_Each_Member(piece.functions, [&](std::size_t function) {
       const bool repeated = pieces_of_function[function] > 1;
       function_node[function] = graph.nodes.size();
-      Place(graph, Column::Function, functions++, Fit_Label(labels_[function], 1, repeated ? " *" : ""));
+      std::string label = repeated ? labels_[function] : std::move(labels_[function]);
+      Place(graph, Column::Function, functions++, Fit_Label(std::move(label), 1, repeated ? " *" : ""));
       graph.nodes.back().repeated = repeated;
     });
     std::array<std::size_t, 256> target_node{};
