@@ -95,6 +95,14 @@ void For_Each_Member(const std::bitset<N>& set, const Each& each) {
   }
 }
 
+// An input with the functions and targets it reaches, or a function no input reaches with
+// those its chain runs through and their targets.
+struct Part {
+  std::optional<std::size_t> input;
+  FunctionSet functions;
+  TargetSet targets;
+};
+
 // What a group of inputs and functions brings into a piece.
 struct Share {
   std::vector<std::size_t> inputs;
@@ -105,6 +113,11 @@ struct Share {
     inputs.insert(inputs.end(), other.inputs.begin(), other.inputs.end());
     functions |= other.functions;
     targets |= other.targets;
+  }
+  void Add(const Part& part) {
+    if (part.input) inputs.push_back(*part.input);
+    functions |= part.functions;
+    targets |= part.targets;
   }
   bool Empty() const { return inputs.empty() && functions.none(); }
   std::size_t Rows() const { return std::max({inputs.size(), functions.count(), targets.count()}); }
@@ -172,14 +185,14 @@ class PieceBuilder {
   }
 
   // The function and every function its chain runs through.
-  Share Reach(std::optional<int> function) const {
-    Share share;
-    for (; function && !share.functions.test(static_cast<std::size_t>(*function));
+  Part Reach(std::optional<int> function) const {
+    Part part;
+    for (; function && !part.functions.test(static_cast<std::size_t>(*function));
          function = next_[static_cast<std::size_t>(*function)]) {
-      share.functions.set(static_cast<std::size_t>(*function));
-      share.targets.set(target_[static_cast<std::size_t>(*function)]);
+      part.functions.set(static_cast<std::size_t>(*function));
+      part.targets.set(target_[static_cast<std::size_t>(*function)]);
     }
-    return share;
+    return part;
   }
 
   // The root of `at` among functions linked by chains (halving the path on the way).
@@ -190,9 +203,9 @@ class PieceBuilder {
 
   // The inputs and functions in groups that belong together: functions linked by a
   // chain, with the inputs that reach them; in the order of their first input, the
-  // groups no input reaches last. Each group is a list of shares: one per input, one
+  // groups no input reaches last. Each group is a list of parts: one per input, one
   // per function no input reaches (with its chain).
-  std::vector<std::vector<Share>> Groups() const {
+  std::vector<std::vector<Part>> Groups() const {
     std::vector<std::size_t> parent(next_.size());
     std::iota(parent.begin(), parent.end(), std::size_t{0});
     for (std::size_t row = 1; row < next_.size(); ++row) {
@@ -201,8 +214,8 @@ class PieceBuilder {
     // By root function: its group's place in `groups`, kNoGroup before it has one.
     constexpr std::size_t kNoGroup = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> group_of_root(next_.size(), kNoGroup);
-    std::vector<std::vector<Share>> groups;
-    const auto group_of = [&](int function) -> std::vector<Share>& {
+    std::vector<std::vector<Part>> groups;
+    const auto group_of = [&](int function) -> std::vector<Part>& {
       std::size_t& group = group_of_root[Root(parent, static_cast<std::size_t>(function))];
       if (group == kNoGroup) {
         group = groups.size();
@@ -212,38 +225,40 @@ class PieceBuilder {
     };
     FunctionSet reached;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
-      Share share = Reach(inputs_[i].function);
-      share.inputs.push_back(i);
-      reached |= share.functions;
+      Part part = Reach(inputs_[i].function);
+      part.input = i;
+      reached |= part.functions;
       // An input without a function is a group of its own.
-      std::vector<Share>& group = inputs_[i].function ? group_of(*inputs_[i].function) : groups.emplace_back();
-      group.push_back(std::move(share));
+      std::vector<Part>& group = inputs_[i].function ? group_of(*inputs_[i].function) : groups.emplace_back();
+      group.push_back(part);
     }
     for (int row = 1; row <= functions_in_use_; ++row) {
       if (reached.test(static_cast<std::size_t>(row))) continue;
-      Share share = Reach(row);
-      reached |= share.functions;
-      group_of(row).push_back(std::move(share));
+      const Part part = Reach(row);
+      reached |= part.functions;
+      group_of(row).push_back(part);
     }
     return groups;
   }
 
   // Whole groups while they fit the piece; a group too large for a piece of its own is
-  // split between its shares.
-  static std::vector<Share> Pack(const std::vector<std::vector<Share>>& groups) {
+  // split between its parts.
+  static std::vector<Share> Pack(const std::vector<std::vector<Part>>& groups) {
     std::vector<Share> pieces(1);
     const auto close = [&] {
       if (!pieces.back().Empty()) pieces.emplace_back();
     };
-    for (const std::vector<Share>& group : groups) {
+    for (const std::vector<Part>& group : groups) {
       Share whole;
-      for (const Share& share : group) whole.Add(share);
+      for (const Part& part : group) whole.Add(part);
       if (!Fits_Together(pieces.back(), whole)) close();
       if (Fits_Together(pieces.back(), whole)) {
         pieces.back().Add(whole);
         continue;
       }
-      for (const Share& share : group) {
+      for (const Part& part : group) {
+        Share share;
+        share.Add(part);
         if (!Fits_Together(pieces.back(), share)) close();
         pieces.back().Add(share);
       }
