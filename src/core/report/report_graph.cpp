@@ -177,6 +177,8 @@ class PieceBuilder {
       const auto at = static_cast<std::size_t>(row);
       next_[at] = Function_Row_Named(functions.Text(row, dali::kFunNextFunction), functions_in_use_);
       target_[at] = dali::Channel_Code(functions.Text(row, dali::kFunChannel));
+      std::string& target_label = target_labels_[target_[at]];
+      if (target_label.empty()) target_label = Fit_Label(dali::Channel_Name(target_[at]), 2);
       std::string& label = labels_[at];
       label.append("F").append(text::Whole_Text(row)).append(" ").append(Trim(functions.Text(row, dali::kFunFunction)));
       const std::string_view mnemonic = Trim(functions.Text(row, dali::kFunMnemonic));
@@ -307,7 +309,7 @@ class PieceBuilder {
     std::size_t targets = 0;
     For_Each_Member(piece.targets, [&](std::size_t target) {
       target_node[target] = graph.nodes.size();
-      Place(graph, Column::Target, targets++, Fit_Label(dali::Channel_Name(static_cast<std::uint8_t>(target)), 2));
+      Place(graph, Column::Target, targets++, target_labels_[target]);
     });
     for (std::size_t i = 0; i < piece.inputs.size(); ++i) {
       if (const auto function = inputs_[piece.inputs[i]].function) {
@@ -329,6 +331,7 @@ class PieceBuilder {
   // By function row (index 0 unused): its next function, the channel code it drives, its label.
   std::vector<std::optional<int>> next_;
   std::vector<std::uint8_t> target_;
+  std::array<std::string, 256> target_labels_;  // by channel code, fitted, for the targets driven
   std::vector<std::string> labels_;
 };
 
