@@ -144,8 +144,9 @@ void Check_Dali(const image::LoadedProject& project, const UiStrings& strings, C
   // The cells are read where they lie, in the loaded documents.
   const dali::DaliCells cells =
       dali::Read_Dali_Cells(project.dali_access.document.get(), project.dali2_access.document.get(), strings);
-  dali::Check_Dali_Tables(cells, strings, collector);
-  Add_Dali_Readings(cells, strings, collector.Check());
+  const std::vector<dali::TickedRule> ticked = dali::Read_Ticked_Rules(cells.rules);
+  dali::Check_Dali_Tables(cells, ticked, strings, collector);
+  Add_Dali_Readings(cells, ticked, strings, collector.Check());
 }
 
 bool Any_Of(const ProjectCheck& check, Severity severity) {

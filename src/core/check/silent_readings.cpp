@@ -222,9 +222,9 @@ void Add_Rule_Problem(ProjectCheck& check, int row, dali::RuleAttribute attribut
             text);
 }
 
-void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check) {
+// `in_use`: the rule rows in use.
+void Add_Rule_Readings(const dali::DaliCells& tables, int in_use, const UiStrings& strings, ProjectCheck& check) {
   const pugi::xml_node root = xml::Top_Level_Element(*tables.dali2_document, dali::kDali2Root);
-  const int in_use = dali::Rows_In_Use(tables.rules, dali::kRuleDevSen);
   int row = 0;
   for (pugi::xml_node element : xml::Child_Element(root, dali::kRuleSection).children()) {
     if (element.type() != pugi::node_element) continue;
@@ -255,25 +255,22 @@ void Add_Rule_Readings(const dali::DaliCells& tables, const UiStrings& strings, 
   }
 }
 
-// Function rows in use named by a ticked rule in use or by a Next Function.
-std::vector<bool> Named_Functions(const dali::DaliCells& tables, int count) {
+// Function rows in use (rows 1 to `count`) named by a ticked rule in use or by a Next Function.
+std::vector<bool> Named_Functions(const dali::DaliCells& tables, const std::vector<dali::TickedRule>& ticked,
+                                  int count) {
   std::vector<bool> named(static_cast<std::size_t>(count) + 1, false);
   const auto name = [&](std::optional<std::int64_t> number) {
     if (number && *number >= 1 && *number <= count) named[static_cast<std::size_t>(*number)] = true;
   };
-  const int rules = dali::Rows_In_Use(tables.rules, dali::kRuleDevSen);
-  for (int row = 1; row <= rules; ++row) {
-    if (tables.rules.Checked(row, dali::kRuleEnable)) {
-      name(dali::Function_Rule_Number(tables.rules.Text(row, dali::kRuleFunction)));
-    }
-  }
+  for (const dali::TickedRule& rule : ticked) name(rule.cells.function);
   for (int row = 1; row <= count; ++row) name(text::Whole_Number(tables.functions.Text(row, dali::kFunNextFunction)));
   return named;
 }
 
-void Add_Function_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check) {
-  const int count = dali::Function_Rule_Count(tables.functions);
-  const std::vector<bool> named = Named_Functions(tables, count);
+// `count`: the function rows in use.
+void Add_Function_Readings(const dali::DaliCells& tables, const std::vector<dali::TickedRule>& ticked, int count,
+                           const UiStrings& strings, ProjectCheck& check) {
+  const std::vector<bool> named = Named_Functions(tables, ticked, count);
   for (int row = 1; row <= count; ++row) {
     if (!named[static_cast<std::size_t>(row)] || !text::Trim(tables.functions.Text(row, dali::kFunChannel)).empty()) {
       continue;
@@ -309,10 +306,11 @@ void Add_Par_Gen_Readings(const pugi::xml_document* doc, const ParGenValues& val
   }
 }
 
-void Add_Dali_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check) {
+void Add_Dali_Readings(const dali::DaliCells& tables, const std::vector<dali::TickedRule>& ticked,
+                       const UiStrings& strings, ProjectCheck& check) {
   Add_Device_Readings(tables, strings, check);
-  if (tables.dali2_document) Add_Rule_Readings(tables, strings, check);
-  Add_Function_Readings(tables, strings, check);
+  if (tables.dali2_document) Add_Rule_Readings(tables, dali::Rows_In_Use(tables.rules, dali::kRuleDevSen), strings, check);
+  Add_Function_Readings(tables, ticked, dali::Function_Rule_Count(tables.functions), strings, check);
 }
 
 }  // namespace qm::check

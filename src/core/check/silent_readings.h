@@ -7,7 +7,7 @@
 #include "core/check/project_check.h"
 #include "core/comm/par_gen_check.h"
 #include "core/comm/par_gen_file.h"
-#include "core/dali/dali_tables.h"
+#include "core/dali/dali_checks.h"
 #include "core/i18n/ui_strings.h"
 
 namespace qm::check {
@@ -33,6 +33,8 @@ void Add_Par_Gen_Readings(const pugi::xml_document* doc, const ParGenValues& val
 //   (information), a blank Num Bytes of an enabled sensor rule (one byte);
 // - each function row in use with a blank Channel that a ticked rule or a Next
 //   Function names: it compiles as DALI Channel 0.
-void Add_Dali_Readings(const dali::DaliCells& tables, const UiStrings& strings, ProjectCheck& check);
+// `ticked`: Read_Ticked_Rules of tables.rules.
+void Add_Dali_Readings(const dali::DaliCells& tables, const std::vector<dali::TickedRule>& ticked,
+                       const UiStrings& strings, ProjectCheck& check);
 
 }  // namespace qm::check

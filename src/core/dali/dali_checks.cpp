@@ -128,12 +128,26 @@ void Check_Unheld_Characters(const DaliCells& tables, const UiStrings& strings, 
   }
 }
 
-// The checks of the window's OK: the gaps, the function table's, the rule table's.
-void Check_Window_Cells(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
-                        ProblemSink& problems) {
+// The function table's checks over its `count` rows in use.
+void Check_Function_Rows(const TableCells& functions, int count, const UiStrings& strings, ProblemSink& problems) {
+  for (int row = 1; row <= count; ++row) Check_Function_Row(functions, row, strings, problems);
+  for (int row = 1; row <= count; ++row) {
+    const std::string_view next = functions.Text(row, kFunNextFunction);
+    if (text::Trim(next).empty()) continue;
+    const std::int64_t number = text::Whole_Number(next).value_or(kNotANextFunction);
+    if (number < 0 || number > count) {
+      problems.Add(strings, {2552, DaliPage::Functions, row, kFunNextFunction, {row, count}});
+    }
+  }
+}
+
+// The checks of the window's OK: the gaps, the function table's, the rule table's;
+// `function_count` is N of the function table.
+void Check_Window_Cells(const DaliCells& tables, const std::vector<TickedRule>& ticked, int function_count,
+                        const UiStrings& strings, ProblemSink& problems) {
   Check_Gaps(tables, strings, problems);
-  Check_Functions(tables.functions, strings, problems);
-  Check_Ticked_Rules(ticked, Function_Rule_Count(tables.functions), strings, problems);
+  Check_Function_Rows(tables.functions, function_count, strings, problems);
+  Check_Ticked_Rules(ticked, function_count, strings, problems);
 }
 
 }  // namespace
@@ -164,16 +178,7 @@ std::optional<CheckFailure> First_Error(const CheckProblems& problems) {
 int Function_Rule_Count(const TableCells& functions) { return Rows_In_Use(functions, kFunFunction); }
 
 void Check_Functions(const TableCells& functions, const UiStrings& strings, ProblemSink& problems) {
-  const int count = Function_Rule_Count(functions);
-  for (int row = 1; row <= count; ++row) Check_Function_Row(functions, row, strings, problems);
-  for (int row = 1; row <= count; ++row) {
-    const std::string_view next = functions.Text(row, kFunNextFunction);
-    if (text::Trim(next).empty()) continue;
-    const std::int64_t number = text::Whole_Number(next).value_or(kNotANextFunction);
-    if (number < 0 || number > count) {
-      problems.Add(strings, {2552, DaliPage::Functions, row, kFunNextFunction, {row, count}});
-    }
-  }
+  Check_Function_Rows(functions, Function_Rule_Count(functions), strings, problems);
 }
 
 RuleReading Read_Rule_Cells(const TableCells& rules, int row) {
@@ -250,18 +255,25 @@ CheckProblems Check_Dali_Tables(const DaliCells& tables, const UiStrings& string
 }
 
 void Check_Dali_Tables(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems) {
+  Check_Dali_Tables(tables, Read_Ticked_Rules(tables.rules), strings, problems);
+}
+
+void Check_Dali_Tables(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+                       ProblemSink& problems) {
   Check_Capacity(tables, strings, problems);
-  // The ticked rules' cells are read once for the window's checks and the consistency.
-  const std::vector<TickedRule> ticked = Read_Ticked_Rules(tables.rules);
-  Check_Window_Cells(tables, ticked, strings, problems);
-  Check_List_Cells(tables, strings, problems);
+  // The ticked rules' cells and the function rows in use are read once for the window's
+  // checks, the list cells and the consistency.
+  const int function_count = Function_Rule_Count(tables.functions);
+  Check_Window_Cells(tables, ticked, function_count, strings, problems);
+  Check_List_Cells(tables, ticked, function_count, strings, problems);
   Check_Unheld_Characters(tables, strings, Severity::Warning, problems);
-  Check_Consistency(tables, ticked, strings, problems);
+  Check_Consistency(tables, ticked, function_count, strings, problems);
 }
 
 std::optional<CheckFailure> Controllo_dati(const DaliCells& tables, const UiStrings& strings) {
   CheckProblems problems;
-  Check_Window_Cells(tables, Read_Ticked_Rules(tables.rules), strings, problems);
+  Check_Window_Cells(tables, Read_Ticked_Rules(tables.rules), Function_Rule_Count(tables.functions), strings,
+                     problems);
   Check_Unheld_Characters(tables, strings, Severity::Error, problems);
   return First_Error(problems);
 }

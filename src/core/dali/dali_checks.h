@@ -148,6 +148,9 @@ void Check_Capacity(const DaliCells& tables, const UiStrings& strings, ProblemSi
 CheckProblems Check_Dali_Tables(const DaliCells& tables, const UiStrings& strings);
 // The same into `problems`.
 void Check_Dali_Tables(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems);
+// The same with the ticked rules read already (Read_Ticked_Rules of tables.rules).
+void Check_Dali_Tables(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
+                       ProblemSink& problems);
 
 // `Controllo_dati`, the window's OK: the first error of the gaps, the function table's
 // checks, the rule table's and the cells holding a character the project files cannot

@@ -37,16 +37,15 @@ void Check_Row(const TableCells& table, int row, std::span<const CellRule> rules
 }  // namespace
 
 void Check_List_Cells(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems) {
-  const int functions = Function_Rule_Count(tables.functions);
-  for (int row = 1; row <= functions; ++row) {
+  Check_List_Cells(tables, Read_Ticked_Rules(tables.rules), Function_Rule_Count(tables.functions), strings, problems);
+}
+
+void Check_List_Cells(const DaliCells& tables, const std::vector<TickedRule>& ticked, int function_count,
+                      const UiStrings& strings, ProblemSink& problems) {
+  for (int row = 1; row <= function_count; ++row) {
     Check_Row(tables.functions, row, kFunctionRules, DaliPage::Functions, strings, problems);
   }
-  const int rules = Rows_In_Use(tables.rules, kRuleDevSen);
-  for (int row = 1; row <= rules; ++row) {
-    if (tables.rules.Checked(row, kRuleEnable)) {
-      Check_Row(tables.rules, row, kRuleRules, DaliPage::Rules, strings, problems);
-    }
-  }
+  for (const TickedRule& rule : ticked) Check_Row(tables.rules, rule.row, kRuleRules, DaliPage::Rules, strings, problems);
 }
 
 }  // namespace qm::dali

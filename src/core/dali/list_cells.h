@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/dali/dali_checks.h"
 
 namespace qm::dali {
@@ -11,5 +13,9 @@ namespace qm::dali {
 // the ticked rules in use (a non-blank Num Bytes that names no item). A blank cell is left
 // to the window's own checks and reads as the compiler's fallback.
 void Check_List_Cells(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems);
+// The same with the ticked rules read already (Read_Ticked_Rules of tables.rules) and the
+// function rows in use counted already (Function_Rule_Count of tables.functions).
+void Check_List_Cells(const DaliCells& tables, const std::vector<TickedRule>& ticked, int function_count,
+                      const UiStrings& strings, ProblemSink& problems);
 
 }  // namespace qm::dali

@@ -211,12 +211,12 @@ void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& st
 }
 
 void Check_Consistency(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems) {
-  Check_Consistency(tables, Read_Ticked_Rules(tables.rules), strings, problems);
+  Check_Consistency(tables, Read_Ticked_Rules(tables.rules), Function_Rule_Count(tables.functions), strings,
+                    problems);
 }
 
-void Check_Consistency(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
-                       ProblemSink& problems) {
-  const int count = Rows_In_Use(tables.functions, kFunFunction);
+void Check_Consistency(const DaliCells& tables, const std::vector<TickedRule>& ticked, int count,
+                       const UiStrings& strings, ProblemSink& problems) {
   const std::vector<int> next = Next_Rows(tables.functions, count);
   Check_Loops(next, strings, problems);
   Check_Unreached(ticked, next, strings, problems);

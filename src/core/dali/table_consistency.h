@@ -22,8 +22,9 @@ void Check_Table_Gap(const DaliCells& tables, DaliPage page, const UiStrings& st
 //   instance and command as an earlier one, a function whose event the rule's Type
 //   cannot send, a Device rule on a channel whose device is not enabled.
 void Check_Consistency(const DaliCells& tables, const UiStrings& strings, ProblemSink& problems);
-// The same with the ticked rules read already (Read_Ticked_Rules of tables.rules).
-void Check_Consistency(const DaliCells& tables, const std::vector<TickedRule>& ticked, const UiStrings& strings,
-                       ProblemSink& problems);
+// The same with the ticked rules read already (Read_Ticked_Rules of tables.rules) and the
+// function rows in use counted already (`count`, Function_Rule_Count of tables.functions).
+void Check_Consistency(const DaliCells& tables, const std::vector<TickedRule>& ticked, int count,
+                       const UiStrings& strings, ProblemSink& problems);
 
 }  // namespace qm::dali
