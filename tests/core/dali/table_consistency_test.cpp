@@ -151,5 +151,51 @@ TEST(TableConsistency, EnabledRulesWhoseDataOverlapAreNamedWithTheFirstRowOfThat
             }));
 }
 
+// Same Dev/Sen, Type, channel, instance and command: each repeat names the first ticked
+// rule of that key, among many other keys; one cell of the key apart is another rule.
+TEST(TableConsistency, RepeatedRulesNameTheFirstTickedRuleOfTheirKey) {
+  auto tables = std::make_unique<DaliTables>();
+  struct Rule {
+    const char* dev_sen;
+    const char* type;
+    std::string channel, instance, command;
+    bool ticked = true;
+  };
+  const auto set = [&](int row, const Rule& rule) {
+    test::RuleRow texts = kValidRule;
+    texts[kRuleDevSen - kRuleDevSen] = rule.dev_sen;
+    texts[kRuleType - kRuleDevSen] = rule.type;
+    texts[kRuleChNumber - kRuleDevSen] = rule.channel;
+    texts[kRuleInstance - kRuleDevSen] = rule.instance;
+    texts[kRuleCommand - kRuleDevSen] = rule.command;
+    const std::string position = std::to_string(row);  // no data shared
+    texts[kRulePosition - kRuleDevSen] = position;
+    test::Set_Rule_Row(tables->rules, row, rule.ticked, texts);
+  };
+  for (int row = 1; row <= kDeviceRowCount; ++row) tables->devices.Set_Text(row, kDevEnable, "Y");
+  const Rule first{"Sensor", "Push Button", "0", "0", "0"};
+  const std::vector<Rule> rules{
+      first,
+      first,                                  // 2: repeats 1
+      {"Device", "Led Lamp", "0", "0", "0"},  // another Dev/Sen
+      {"Sensor", "Push Button", "5", "0", "0"},
+      {"Sensor", "Push Button", "0", "5", "0"},
+      {"Sensor", "Push Button", "0", "0", "5"},
+      {"Sensor", "Push Button", "0", "0", "0", false},  // 7: not ticked
+      {"Sensor", "Push Button", "5", "0", "0"},        // 8: repeats 4
+      first,                                            // 9: repeats 1, not 2
+  };
+  for (size_t at = 0; at < rules.size(); ++at) set(static_cast<int>(at) + 1, rules[at]);
+  for (int row = 10; row < 210; ++row) {
+    set(row, {"Sensor", "Push Button", std::to_string(row % 64), std::to_string(row), std::to_string(row % 7)});
+  }
+  set(210, {"Sensor", "Push Button", std::to_string(150 % 64), "150", std::to_string(150 % 7)});  // repeats 150
+  const auto repeat = [](int row, int of) {
+    return "Set Access - Warning Row " + std::to_string(row) + "!! Same Dev/Sen, Type, channel, instance and command "
+           "as row " + std::to_string(of) + ": the converter fires both";
+  };
+  EXPECT_EQ(Messages(*tables), (std::vector<std::string>{repeat(2, 1), repeat(8, 4), repeat(9, 1), repeat(210, 150)}));
+}
+
 }  // namespace
 }  // namespace qm::dali
