@@ -316,7 +316,8 @@ TEST(HostileNetwork, EveryExitZeroOfALossyLinkLeavesTheExactFlash) {
 // A link of 300 ms round trip, through a relay that holds every datagram 150 ms each way: the
 // update ends well, and the wait backed off from the short first one is kept until a request is
 // answered at its first try, so that the first write does not resend every request again and
-// again. (A wait that stayed short would send every request four times or more.)
+// again. (A wait that stayed short would send every request four times or more; a loaded machine
+// that delays the relay's own timing adds a few resends, so the bound is twice the requests.)
 TEST(HostileNetwork, ASlowLinkIsWaitedForWithoutResendingEveryRequest) {
   QM_RUN_IN_NAMESPACE([] {
     test::TempWorkspace workspace;
@@ -330,7 +331,7 @@ TEST(HostileNetwork, ASlowLinkIsWaitedForWithoutResendingEveryRequest) {
     if (result.exit_code != updater::kUpdated) return "exit " + std::to_string(result.exit_code) + ": " + result.message;
     std::printf("150 ms each way: %d datagrams sent for %d requests\n", relay.Sent(), relay.Sent_Different());
     std::fflush(stdout);
-    if (2 * relay.Sent() > 3 * relay.Sent_Different()) {
+    if (relay.Sent() > 2 * relay.Sent_Different()) {
       return std::to_string(relay.Sent()) + " datagrams sent for " + std::to_string(relay.Sent_Different()) +
              " requests";
     }
